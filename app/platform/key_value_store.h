@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFuture>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+
+#include <qcorotask.h>
+
+// A named container of settings: one JSON object held in memory, written through
+// to "<name>.json" in the documents folder (atomically, in the background) with a
+// backup copy "<name>.bak". A damaged file falls back to its backup, and a damaged
+// backup to an empty container; the damaged file is kept aside, never lost.
+class KeyValueStore : public QObject
+{
+    Q_OBJECT
+public:
+    // The handle of a container, made on first use; reads nothing from disk until open().
+    static KeyValueStore *instance(const QString &name);
+    // Opens the container: reads its file (or backup) once. Later calls do nothing.
+    static QCoro::Task<KeyValueStore *> open(const QString &name);
+    // Forgets every handle (tests).
+    static void resetAll();
+
+    QString name() const { return _name; }
+    bool isOpen() const { return _open; }
+    QString filePath() const;
+    QString backupPath() const;
+
+    bool hasData(const QString &key) const { return _values.contains(key); }
+    QJsonValue read(const QString &key) const { return _values.value(key); }
+    QStringList keys() const { return _values.keys(); }
+    QJsonObject values() const { return _values; }
+
+    void write(const QString &key, const QJsonValue &value);
+    void remove(const QString &key);
+    void erase();
+
+    // Completes when every change made so far is on disk.
+    QCoro::Task<void> flush();
+    // The same, blocking (the end of the process).
+    void flushNow();
+
+Q_SIGNALS:
+    void changed(const QString &key);
+
+private:
+    explicit KeyValueStore(const QString &name);
+    void load();
+    void scheduleWrite();
+
+    QString _name;
+    QString _folder;
+    QJsonObject _values;
+    bool _open = false;
+    bool _writeScheduled = false;
+    QFuture<void> _lastWrite;
+};
