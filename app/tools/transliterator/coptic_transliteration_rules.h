@@ -1,0 +1,14 @@
+#pragma once
+
+#include "transliteration_rule_table.h"
+
+#include <memory>
+
+// Coptic (Unicode Coptic letters) to Latin letters.
+class CopticTransliterationRules final
+{
+public:
+    // Built on first use (thread-safe) and shared by every caller for the
+    // rest of the process.
+    static std::shared_ptr<const TransliterationRuleTable> unicodeToEnglishRules();
+};

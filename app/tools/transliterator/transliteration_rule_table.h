@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ecma_pattern.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// An ordered table of rewrite rules: each pattern (ECMAScript syntax) with the
+// text that replaces its matches. Every pattern is compiled once, when the
+// table is built, and order is kept because each rule rewrites the output of
+// the rules before it.
+class TransliterationRuleTable final
+{
+public:
+    struct Rule
+    {
+        QString pattern;
+        QString replacement;
+        EcmaPattern compiled;
+        // A replacement with a space turns one word into several for the rules after it.
+        bool replacementSplitsWord = false;
+    };
+
+    TransliterationRuleTable() = default;
+
+    // Throws FormatError for an invalid pattern and ArgumentError for a
+    // pattern that occurs twice (a map cannot hold both, and silently keeping
+    // one would change what the table does).
+    explicit TransliterationRuleTable(const QList<std::pair<QString, QString>> &entries,
+                                      EcmaPattern::Engine engine = EcmaPattern::Engine::Jit);
+
+    bool isEmpty() const { return _rules.isEmpty(); }
+    qsizetype size() const { return _rules.size(); }
+    const QList<Rule> &rules() const { return _rules; }
+
+    // The (pattern, replacement) pairs in table order.
+    QList<std::pair<QString, QString>> entries() const;
+
+private:
+    QList<Rule> _rules;
+};
