@@ -1,0 +1,82 @@
+#pragma once
+
+// QCoro first: moc cannot read <coroutine> when it meets it before QCoro's own guard.
+#include <qcorotask.h>
+
+#include "database/connection/database_connection.h"
+#include "database/connection/result_set.h"
+#include "enums/errors.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// A fixed statement with its arguments, ready to run in one of two ways: every row,
+// or the single row (absent for none, a "Too many elements" StateError for more
+// than one). Nothing runs until get() or getSingleOrNull() is awaited.
+template<typename T>
+class NamedQuery
+{
+public:
+    using Mapper = std::function<QList<T>(const ResultSet &)>;
+
+    NamedQuery(std::shared_ptr<DatabaseConnection> connection, QString sql, QVariantList args, Mapper mapper)
+        : _connection(std::move(connection))
+        , _sql(std::move(sql))
+        , _args(std::move(args))
+        , _mapper(std::move(mapper))
+    {
+    }
+
+    const QString &sql() const { return _sql; }
+    const QVariantList &arguments() const { return _args; }
+
+    // Inside a transaction, pass it: the connection is held by it until it ends.
+    // The task keeps its own copies, so it may outlive this query object.
+    QCoro::Task<QList<T>> get(DatabaseTransaction *transaction = nullptr) const
+    {
+        return all(_connection, _sql, _args, _mapper, transaction);
+    }
+
+    QCoro::Task<std::optional<T>> getSingleOrNull(DatabaseTransaction *transaction = nullptr) const
+    {
+        return single(_connection, _sql, _args, _mapper, transaction);
+    }
+
+private:
+    static QCoro::Task<ResultSet> select(std::shared_ptr<DatabaseConnection> connection, QString sql,
+                                         QVariantList args, DatabaseTransaction *transaction)
+    {
+        if (transaction)
+            co_return co_await transaction->select(std::move(sql), std::move(args));
+        co_return co_await connection->select(std::move(sql), std::move(args));
+    }
+
+    static QCoro::Task<QList<T>> all(std::shared_ptr<DatabaseConnection> connection, QString sql,
+                                     QVariantList args, Mapper mapper, DatabaseTransaction *transaction)
+    {
+        const ResultSet rows = co_await select(std::move(connection), std::move(sql), std::move(args), transaction);
+        co_return mapper(rows);
+    }
+
+    static QCoro::Task<std::optional<T>> single(std::shared_ptr<DatabaseConnection> connection, QString sql,
+                                                QVariantList args, Mapper mapper,
+                                                DatabaseTransaction *transaction)
+    {
+        const ResultSet rows = co_await select(std::move(connection), std::move(sql), std::move(args), transaction);
+        if (rows.size() > 1)
+            throw StateError::tooManyElements();
+        if (rows.isEmpty())
+            co_return std::nullopt;
+        co_return mapper(rows).first();
+    }
+
+    std::shared_ptr<DatabaseConnection> _connection;
+    QString _sql;
+    QVariantList _args;
+    Mapper _mapper;
+};
