@@ -74,7 +74,8 @@ QCoro::Task<void> CopticCalendarHelper::init()
 {
     if (!_copticCalendar)
         _copticCalendar = std::make_unique<CopticCalendar>();
-    const std::optional<qint64> count = co_await database().getDayReadingsCount().getSingleOrNull();
+    const auto countQuery = database().getDayReadingsCount();
+    const std::optional<qint64> count = co_await countQuery.getSingleOrNull();
     if (count)
         co_await setDate(QDateTime::currentDateTime());
 }
@@ -127,13 +128,13 @@ QCoro::Task<std::optional<int>> CopticCalendarHelper::getDayID()
     if (*_lectionary == Lectionary::sunday) {
         const bool koiak28IsSunday = coptic.addDays(_feastOfNativity, -1).dayOfWeek() == 7;
         const SundayWeek week = sundayWeek(date, koiak28IsSunday);
-        const auto row =
-            co_await database().getSundayReadingsByMonth(week.month, week.week).getSingleOrNull();
+        const auto query = database().getSundayReadingsByMonth(week.month, week.week);
+        const auto row = co_await query.getSingleOrNull();
         if (row && row->id())
             readingDay = readingDayOf(row->id());
     } else if (*_lectionary == Lectionary::daily) {
-        const auto row =
-            co_await database().getDayReadingsByMonth(date.month(), date.day()).getSingleOrNull();
+        const auto query = database().getDayReadingsByMonth(date.month(), date.day());
+        const auto row = co_await query.getSingleOrNull();
         if (row && row->id())
             readingDay = co_await calcDayId(*row);
     }
@@ -148,8 +149,8 @@ QCoro::Task<std::optional<int>> CopticCalendarHelper::calcDayId(GetDayReadingsBy
     if (row.fromMonth() && *row.fromMonth() == 0)
         co_return readingDayOf(row.id());
     // One level only: the day redirected to is taken as it stands.
-    const auto target =
-        co_await database().getDayReadingsByMonth(row.fromMonth(), row.fromDay()).getSingleOrNull();
+    const auto query = database().getDayReadingsByMonth(row.fromMonth(), row.fromDay());
+    const auto target = co_await query.getSingleOrNull();
     if (!target)
         co_return std::nullopt;
     co_return readingDayOf(target->id());
