@@ -115,6 +115,9 @@ void TestEcmaPattern::replacesLikeEcmaScript()
     QCOMPARE(jit.replaceAll(subject, u"X"), expected);
     QCOMPARE(jit.replaceAllWithEngine(subject, u"X"), expected);
     QCOMPARE(interpreted.replaceAllWithEngine(subject, u"X"), expected);
+    // Callers skip the search when the subject lacks this unit.
+    if (const auto required = jit.requiredCodeUnit(); required && expected != subject)
+        QVERIFY(subject.contains(QChar(*required)));
 }
 
 void TestEcmaPattern::rejectsInvalidPatterns_data()

@@ -641,8 +641,20 @@ EcmaPattern::EcmaPattern(const QString &pattern, Engine engine)
     uint32_t captures = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
     _ovectorPairs = captures + 1;
-    if (isPlainText(pattern))
+    if (isPlainText(pattern)) {
         _literal = pattern;
+        _requiredUnit = pattern.front().unicode();
+        return;
+    }
+    uint32_t type = 0;
+    uint32_t unit = 0;
+    if (pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &type) == 0 && type == 1
+        && pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODEUNIT, &unit) == 0) {
+        _requiredUnit = char16_t(unit);
+    } else if (pcre2_pattern_info(code, PCRE2_INFO_LASTCODETYPE, &type) == 0 && type == 1
+               && pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &unit) == 0) {
+        _requiredUnit = char16_t(unit);
+    }
 }
 
 QString EcmaPattern::replaceAll(const QString &subject, QStringView replacement) const

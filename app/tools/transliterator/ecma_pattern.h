@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 
 struct pcre2_real_code_16;
 
@@ -31,6 +32,10 @@ public:
     // True when the pattern is plain text; matching then skips the regex engine.
     bool isLiteral() const { return !_literal.isEmpty(); }
 
+    // A code unit that every match contains, when there is one; a text
+    // without it cannot match, which lets callers skip the search.
+    std::optional<char16_t> requiredCodeUnit() const { return _requiredUnit; }
+
     // Every non-overlapping match, left to right, replaced by `replacement`
     // taken literally ("$" and "\" mean nothing special). After an empty match
     // the search moves on by one code unit. Returns `subject` itself (shared,
@@ -54,4 +59,5 @@ private:
     QString _literal;
     std::shared_ptr<pcre2_real_code_16> _code;
     quint32 _ovectorPairs = 1;
+    std::optional<char16_t> _requiredUnit;
 };

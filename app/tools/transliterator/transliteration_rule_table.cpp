@@ -15,8 +15,19 @@ TransliterationRuleTable::TransliterationRuleTable(const QList<std::pair<QString
             throw ArgumentError(QStringLiteral("pattern \"%1\" occurs twice").arg(pattern),
                                 QStringLiteral("rulesMap"));
         seen.insert(pattern);
-        _rules.append(Rule{pattern, replacement, EcmaPattern(pattern, engine), replacement.contains(u' ')});
+        EcmaPattern compiled(pattern, engine);
+        const auto required = compiled.requiredCodeUnit();
+        _rules.append(Rule{pattern, replacement, std::move(compiled), replacement.contains(u' '),
+                           required ? codeUnitSignature(*required) : 0});
     }
+}
+
+quint64 TransliterationRuleTable::codeUnitSignature(QStringView text)
+{
+    quint64 signature = 0;
+    for (const QChar c : text)
+        signature |= codeUnitSignature(c.unicode());
+    return signature;
 }
 
 QList<std::pair<QString, QString>> TransliterationRuleTable::entries() const

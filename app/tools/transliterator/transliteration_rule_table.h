@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <utility>
 
@@ -21,6 +22,9 @@ public:
         EcmaPattern compiled;
         // A replacement with a space turns one word into several for the rules after it.
         bool replacementSplitsWord = false;
+        // The bit of a code unit every match needs, in the 64-bit signature
+        // of codeUnitSignature(); 0 when the pattern has no such unit.
+        quint64 requiredSignature = 0;
     };
 
     TransliterationRuleTable() = default;
@@ -34,6 +38,11 @@ public:
     bool isEmpty() const { return _rules.isEmpty(); }
     qsizetype size() const { return _rules.size(); }
     const QList<Rule> &rules() const { return _rules; }
+
+    // A cheap summary of which code units a text holds (one bit per code
+    // unit modulo 64, so the 64 letters of the Coptic block never share one).
+    static quint64 codeUnitSignature(QStringView text);
+    static quint64 codeUnitSignature(char16_t unit) { return quint64(1) << (unit & 63); }
 
     // The (pattern, replacement) pairs in table order.
     QList<std::pair<QString, QString>> entries() const;
