@@ -1,0 +1,785 @@
+// The sample content server, spoken to over real TLS on loopback with the CA
+// trusted and verification on, the way the app's client speaks to it: a signed
+// multipart form labelled "Content-Encoding: gzip" but sent uncompressed.
+
+#include "sample_server.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(SampleServer::Fault)
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
+
+namespace {
+
+using Fields = QList<QPair<QByteArray, QByteArray>>;
+
+const QStringList bookFields {
+    "id", "table", "lines", "english", "arabic", "german", "french", "dutch", "spanish", "italian", "turkish",
+    "simplified_chinese", "traditional_chinese", "portuguese", "urdu", "indonesian", "thai", "description_english",
+    "description_arabic", "description_german", "description_french", "description_dutch", "description_spanish",
+    "description_italian", "description_turkish", "description_simplified_chinese", "description_traditional_chinese",
+    "description_portuguese", "description_urdu", "description_indonesian", "description_thai", "price", "released",
+    "updated_at",
+};
+const QStringList lineFields { "line_id", "response_id", "role", "season", "section", "subsection", "updated_at" };
+const QStringList textFields {
+    "english", "arabic", "coptic", "german", "french", "dutch", "spanish", "italian", "turkish",
+    "simplified_chinese", "traditional_chinese", "portuguese", "urdu", "indonesian", "thai",
+};
+const QString installationId = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+std::optional<QByteArray> inflate(const QByteArray &data)
+{
+    z_stream stream {};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return std::nullopt;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    QByteArray out;
+    char buffer[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef *>(buffer);
+        stream.avail_out = sizeof buffer;
+        rc = ::inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        if (rc == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)
+            rc = Z_DATA_ERROR;
+    }
+    inflateEnd(&stream);
+    return rc == Z_STREAM_END ? std::optional<QByteArray>(out) : std::nullopt;
+}
+
+QJsonObject request(const QString &object, const QStringList &fields, const QJsonArray &filter = {})
+{
+    QJsonObject r { { "object", object }, { "field", QJsonArray::fromStringList(fields) } };
+    if (!filter.isEmpty())
+        r.insert("filter", filter);
+    return r;
+}
+
+QJsonObject group(const QJsonValue &logic, const QJsonArray &members)
+{
+    return QJsonObject { { "logic", logic }, { "filter", members } };
+}
+
+QJsonObject condition(const QString &field, const QString &op, const QJsonValue &value)
+{
+    return QJsonObject { { "field", field }, { "operator", op }, { "value", value } };
+}
+
+QJsonObject inTable(const QString &field, const QString &table, const QString &column)
+{
+    return QJsonObject { { "field", field }, { "operator", "IN" }, { "value", QJsonValue::Null }, { "table", table }, { "column", column } };
+}
+
+QByteArray syncDocument(const QJsonArray &requests, int page = 1, bool count = false, int limit = 4000)
+{
+    // The members in the order the client writes them; QJsonObject would sort them.
+    QByteArray text = "{\"version\":1,\"limit\":" + QByteArray::number(limit) + ",\"page\":" + QByteArray::number(page)
+        + ",\"count\":" + (count ? "true" : "false") + ",\"request\":"
+        + QJsonDocument(requests).toJson(QJsonDocument::Compact) + "}";
+    return text;
+}
+
+QString timeText(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy:MM:dd:HH:mm"));
+}
+
+QByteArray signature(const QString &t, const QString &constant = SampleServer::signingConstant())
+{
+    return QCryptographicHash::hash((constant + "|" + t).toLatin1(), QCryptographicHash::Sha1).toHex();
+}
+
+Fields signedFields(const QByteArray &sync, const QDateTime &now = QDateTime::currentDateTimeUtc())
+{
+    const QString t = timeText(now);
+    return { { "hs", signature(t) },
+             { "g", SampleServer::gValue().toLatin1() },
+             { "t", t.toLatin1() },
+             { "a", "" },
+             { "m", "vellumark.sync" },
+             { "d", installationId.toLatin1() },
+             { "s", sync } };
+}
+
+Fields replaced(Fields fields, const QByteArray &name, const std::optional<QByteArray> &value)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].first == name) {
+            if (value)
+                fields[i].second = *value;
+            else
+                fields.removeAt(i);
+            return fields;
+        }
+    }
+    return fields;
+}
+
+struct Answer
+{
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    QByteArray contentType;
+    QByteArray contentEncoding;
+    QByteArray raw;
+    std::optional<QByteArray> body; // inflated
+    qint64 elapsedMs = 0;
+
+    QJsonObject object() const { return body ? QJsonDocument::fromJson(*body).object() : QJsonObject(); }
+    QJsonArray data() const { return object().value("data").toArray(); }
+};
+
+class Client final
+{
+public:
+    explicit Client(const QString &host)
+        : _url(QStringLiteral("https://%1/api/index.php").arg(host))
+    {
+        _ssl = QSslConfiguration::defaultConfiguration();
+        // Only the sample CA, and peer verification stays on.
+        _ssl.setCaCertificates(QSslCertificate::fromPath(SampleServer::caFile()));
+        _ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    }
+
+    Answer post(const Fields &fields)
+    {
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto &[name, value] : fields) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(QString::fromLatin1(name)));
+            part.setBody(value);
+            multipart->append(part);
+        }
+        QNetworkRequest request(_url);
+        request.setSslConfiguration(_ssl);
+        // Asked for explicitly, so Qt leaves the answer compressed and the test sees
+        // the bytes as they came.
+        request.setRawHeader("Accept-Encoding", "gzip");
+        request.setRawHeader("Content-Encoding", "gzip");
+        QElapsedTimer timer;
+        timer.start();
+        QNetworkReply *reply = _manager.post(request, multipart);
+        multipart->setParent(reply);
+        return wait(reply, timer);
+    }
+
+    Answer postUrlEncoded(const QByteArray &body)
+    {
+        QNetworkRequest request(_url);
+        request.setSslConfiguration(_ssl);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        request.setRawHeader("Accept-Encoding", "gzip");
+        QElapsedTimer timer;
+        timer.start();
+        return wait(_manager.post(request, body), timer);
+    }
+
+private:
+    Answer wait(QNetworkReply *reply, const QElapsedTimer &timer)
+    {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        Answer answer;
+        answer.elapsedMs = timer.elapsed();
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.error = reply->error();
+        answer.errorText = reply->errorString();
+        answer.contentType = reply->rawHeader("Content-Type");
+        answer.contentEncoding = reply->rawHeader("Content-Encoding");
+        answer.raw = reply->readAll();
+        answer.body = answer.contentEncoding == "gzip" ? inflate(answer.raw) : std::optional<QByteArray>(answer.raw);
+        reply->deleteLater();
+        return answer;
+    }
+
+    QUrl _url;
+    QSslConfiguration _ssl;
+    QNetworkAccessManager _manager;
+};
+
+// Ids the test's own SQL selects from the served copy: the oracle for the server's
+// filter evaluation.
+QList<qint64> selectIds(const QString &database, const QString &sql)
+{
+    QList<qint64> ids;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return { -1 };
+    }
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        qWarning() << sqlite3_errmsg(db);
+        ids = { -1 };
+    } else {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            ids.append(sqlite3_column_int64(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return ids;
+}
+
+QList<qint64> idsOf(const QJsonArray &data, const QString &key, qsizetype from = 0, qsizetype count = -1)
+{
+    QList<qint64> ids;
+    for (qsizetype i = from; i < data.size() && (count < 0 || i < from + count); ++i)
+        ids.append(data.at(i).toObject().value("data").toObject().value(key).toInteger(-1));
+    return ids;
+}
+
+}
+
+class TstContentServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void dataAnswerIsPagedGzipJson();
+    void countAnswerSumsEveryRequestObject();
+    void emptyResultHasNoPages();
+    void conditions_data();
+    void conditions();
+
+    void refusedSignature_data();
+    void refusedSignature();
+    void requestTimeWithinSkewIsAccepted();
+    void badRequest_data();
+    void badRequest();
+    void formThatIsNotMultipart();
+
+    void faults_data();
+    void faults();
+    void faultOnSecondPageOnly();
+    void faultAfterRequestsForCount();
+    void faultFromCommandLine();
+    void pageSizeOverridesLimit();
+
+    void adminChangesShowAsUpdates();
+    void requestsAreLogged();
+    void stopsWhenParentEnds();
+
+private:
+    std::unique_ptr<SampleServer> _server;
+};
+
+void TstContentServer::initTestCase()
+{
+    _server = std::make_unique<SampleServer>();
+    QVERIFY2(_server->isRunning(), qPrintable(_server->errorString()));
+}
+
+void TstContentServer::dataAnswerIsPagedGzipJson()
+{
+    Client client(_server->host());
+    const QJsonArray requests { request("book", bookFields), request("agpeya", lineFields) };
+    const QList<qint64> books = selectIds(_server->databasePath(), "SELECT id FROM book ORDER BY id");
+    const QList<qint64> lines = selectIds(_server->databasePath(), "SELECT line_id FROM agpeya ORDER BY line_id");
+    const qint64 total = books.size() + lines.size();
+    const int limit = 5;
+    const qint64 pages = (total + limit - 1) / limit;
+    QVERIFY(pages >= 3);
+
+    QJsonArray all;
+    for (int page = 1; page <= pages; ++page) {
+        const Answer answer = client.post(signedFields(syncDocument(requests, page, false, limit)));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.contentType, QByteArray("application/json"));
+        QCOMPARE(answer.contentEncoding, QByteArray("gzip"));
+        QVERIFY2(answer.body, "the answer is a valid gzip stream");
+        const QJsonObject object = answer.object();
+        QCOMPARE(object.value("page").toInt(), page);
+        QCOMPARE(object.value("pages").toInteger(), pages);
+        const QJsonArray data = answer.data();
+        QCOMPARE(data.size(), page < pages ? limit : int(total - (pages - 1) * limit));
+        for (const QJsonValue &row : data)
+            all.append(row);
+
+        // Each row keeps its columns in the order asked for.
+        if (page == 1) {
+            const QByteArray text = *answer.body;
+            qsizetype at = text.indexOf("\"data\":{");
+            for (const QString &field : bookFields) {
+                const qsizetype next = text.indexOf("\"" + field.toUtf8() + "\":", at);
+                QVERIFY2(next > at, qPrintable(field));
+                at = next;
+            }
+        }
+    }
+
+    // Request order: the catalogue first, then the book's lines, each by key.
+    QCOMPARE(all.size(), int(total));
+    QList<QString> objects;
+    for (const QJsonValue &row : all)
+        objects.append(row.toObject().value("object").toString());
+    QCOMPARE(objects.count("book"), books.size());
+    QCOMPARE(objects.indexOf("agpeya"), books.size());
+    QCOMPARE(idsOf(all, "id", 0, books.size()), books);
+    QCOMPARE(idsOf(all, "line_id", books.size()), lines);
+
+    static const QRegularExpression dateText("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$");
+    for (const QJsonValue &row : all) {
+        const QJsonObject data = row.toObject().value("data").toObject();
+        QVERIFY(dateText.match(data.value("updated_at").toString()).hasMatch());
+        // A NULL column travels as null, so that every row has the same keys.
+        QVERIFY(data.size() == (row.toObject().value("object") == "book" ? bookFields.size() : lineFields.size()));
+    }
+    const QJsonObject bible = all.at(int(books.indexOf(18))).toObject().value("data").toObject();
+    QCOMPARE(bible.value("table").toString(), QStringLiteral("bible"));
+    QVERIFY(bible.value("turkish").isString());
+    const QJsonObject firstLine = all.at(books.size()).toObject().value("data").toObject();
+    QVERIFY(firstLine.value("season").isNull());
+
+    // A page past the last one is empty, and says how many there are.
+    const Answer past = client.post(signedFields(syncDocument(requests, int(pages) + 1, false, limit)));
+    QCOMPARE(past.status, 200);
+    QCOMPARE(past.data().size(), 0);
+    QCOMPARE(past.object().value("pages").toInteger(), pages);
+}
+
+void TstContentServer::countAnswerSumsEveryRequestObject()
+{
+    Client client(_server->host());
+    const QJsonArray requests {
+        request("book", bookFields),
+        request("liturgy", lineFields, { group(QJsonValue::Null, { condition("line_id", ">", 40) }) }),
+        request("internal_days", { "_id", "MonthID", "Day", "FromMonth", "FromDay", "updated_at" }),
+    };
+    const qint64 expected = selectIds(_server->databasePath(), "SELECT COUNT(*) FROM book").first()
+        + selectIds(_server->databasePath(), "SELECT COUNT(*) FROM liturgy WHERE line_id > 40").first() + 366;
+    const Answer answer = client.post(signedFields(syncDocument(requests, 1, true)));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.contentEncoding, QByteArray("gzip"));
+    QCOMPARE(answer.object(), QJsonObject({ { "total", expected } }));
+}
+
+void TstContentServer::emptyResultHasNoPages()
+{
+    Client client(_server->host());
+    const QJsonArray requests { request("section", { "id" }, { group(QJsonValue::Null, { condition("id", "IN", QJsonArray()) }) }) };
+    const Answer answer = client.post(signedFields(syncDocument(requests)));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.object(), QJsonObject({ { "page", 1 }, { "pages", 0 }, { "data", QJsonArray() } }));
+    const Answer none = client.post(signedFields(syncDocument(QJsonArray())));
+    QCOMPARE(none.object(), QJsonObject({ { "page", 1 }, { "pages", 0 }, { "data", QJsonArray() } }));
+}
+
+void TstContentServer::conditions_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonArray>("filter");
+    QTest::addColumn<QString>("oracle");
+
+    const QString base = QStringLiteral("2024-09-11 08:00:00");
+    QTest::newRow("date later than a watermark")
+        << "section" << "id" << QJsonArray { group(QJsonValue::Null, { condition("updated_at", ">", base) }) }
+        << "SELECT id FROM section WHERE updated_at > '2024-09-11 08:00:00' ORDER BY id";
+    QTest::newRow("line id after the last stored line")
+        << "liturgy" << "line_id" << QJsonArray { group(QJsonValue::Null, { condition("line_id", ">", 40) }) }
+        << "SELECT line_id FROM liturgy WHERE line_id > 40 ORDER BY line_id";
+    QTest::newRow("integer on a Bible column")
+        << "bible" << "line_id" << QJsonArray { group(QJsonValue::Null, { condition("chapter", ">", 100) }) }
+        << "SELECT line_id FROM bible WHERE chapter > 100 ORDER BY line_id";
+    QTest::newRow("ids in a list, one unknown")
+        << "section" << "id" << QJsonArray { group(QJsonValue::Null, { condition("id", "IN", QJsonArray { 9, 1, 3, 99999 }) }) }
+        << "SELECT id FROM section WHERE id IN (1, 3, 9) ORDER BY id";
+    QTest::newRow("ids in an empty list")
+        << "subsection" << "id" << QJsonArray { group(QJsonValue::Null, { condition("id", "IN", QJsonArray()) }) }
+        << "SELECT id FROM subsection WHERE 0";
+    QTest::newRow("sections of a book")
+        << "section" << "id" << QJsonArray { group(QJsonValue::Null, { inTable("id", "liturgy", "section") }) }
+        << "SELECT id FROM section WHERE id IN (SELECT section FROM liturgy) ORDER BY id";
+    QTest::newRow("texts of a book")
+        << "responses" << "response_id" << QJsonArray { group(QJsonValue::Null, { inTable("response_id", "hymns", "response_id") }) }
+        << "SELECT response_id FROM responses WHERE response_id IN (SELECT response_id FROM hymns) ORDER BY response_id";
+    QTest::newRow("AND: texts of a book changed after a watermark")
+        << "responses" << "response_id"
+        << QJsonArray { group("AND", { inTable("response_id", "liturgy", "response_id"), condition("updated_at", ">", base) }) }
+        << "SELECT response_id FROM responses WHERE response_id IN (SELECT response_id FROM liturgy) AND updated_at > '2024-09-11 08:00:00' ORDER BY response_id";
+    QTest::newRow("OR of two book groups")
+        << "section" << "id"
+        << QJsonArray { group("OR", { group(QJsonValue::Null, { inTable("id", "agpeya", "section") }),
+                                      group("AND", { inTable("id", "hymns", "section"), condition("updated_at", ">", base) }) }) }
+        << "SELECT id FROM section WHERE id IN (SELECT section FROM agpeya) OR (id IN (SELECT section FROM hymns) AND updated_at > '2024-09-11 08:00:00') ORDER BY id";
+    QTest::newRow("two groups at the top both hold")
+        << "subsection" << "id"
+        << QJsonArray { group(QJsonValue::Null, { condition("id", "IN", QJsonArray { 1, 2 }) }),
+                        group(QJsonValue::Null, { condition("updated_at", ">", "2024-01-01 00:00:00") }) }
+        << "SELECT id FROM subsection WHERE id IN (1, 2) AND updated_at > '2024-01-01 00:00:00' ORDER BY id";
+    QTest::newRow("no filter: the whole table")
+        << "internal_sundays" << "_id" << QJsonArray()
+        << "SELECT _id FROM internal_sundays ORDER BY _id";
+}
+
+void TstContentServer::conditions()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, key);
+    QFETCH(QJsonArray, filter);
+    QFETCH(QString, oracle);
+
+    const QList<qint64> expected = selectIds(_server->databasePath(), oracle);
+    QVERIFY(!expected.contains(-1));
+    Client client(_server->host());
+    const Answer answer = client.post(signedFields(syncDocument({ request(object, { key, "updated_at" }, filter) })));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(idsOf(answer.data(), key), expected);
+    for (const QJsonValue &row : answer.data())
+        QCOMPARE(row.toObject().value("object").toString(), object);
+}
+
+void TstContentServer::refusedSignature_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<std::optional<QByteArray>>("value");
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString stale = timeText(now.addSecs(-10 * 60));
+    QTest::newRow("wrong signature") << QByteArray("hs") << std::optional<QByteArray>(signature(timeText(now), "vmk-other-k1x"));
+    QTest::newRow("signature in upper case") << QByteArray("hs") << std::optional<QByteArray>(signature(timeText(now)).toUpper());
+    QTest::newRow("stale time, signed for it") << QByteArray("t") << std::optional<QByteArray>(stale.toLatin1());
+    QTest::newRow("time in the future") << QByteArray("t") << std::optional<QByteArray>(timeText(now.addSecs(15 * 60)).toLatin1());
+    QTest::newRow("time not in the form") << QByteArray("t") << std::optional<QByteArray>(now.toString(Qt::ISODate).toLatin1());
+    QTest::newRow("wrong method") << QByteArray("m") << std::optional<QByteArray>("vellumark.other");
+    QTest::newRow("wrong g") << QByteArray("g") << std::optional<QByteArray>("not-the-g-value!");
+    QTest::newRow("a not empty") << QByteArray("a") << std::optional<QByteArray>("x");
+    QTest::newRow("d not an installation id") << QByteArray("d") << std::optional<QByteArray>("ABC");
+    QTest::newRow("hs missing") << QByteArray("hs") << std::optional<QByteArray>();
+    QTest::newRow("d missing") << QByteArray("d") << std::optional<QByteArray>();
+}
+
+void TstContentServer::refusedSignature()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(std::optional<QByteArray>, value);
+
+    Fields fields = replaced(signedFields(syncDocument({ request("book", bookFields) })), field, value);
+    // A changed time stays correctly signed, so only its age can be what fails.
+    if (field == "t" && value)
+        fields = replaced(fields, "hs", signature(QString::fromLatin1(*value)));
+    Client client(_server->host());
+    const Answer answer = client.post(fields);
+    QCOMPARE(answer.status, 403);
+    QVERIFY(answer.raw.isEmpty());
+}
+
+void TstContentServer::requestTimeWithinSkewIsAccepted()
+{
+    Client client(_server->host());
+    const Answer answer = client.post(signedFields(syncDocument({ request("book", { "id" }) }), QDateTime::currentDateTimeUtc().addSecs(-2 * 60)));
+    QCOMPARE(answer.status, 200);
+}
+
+void TstContentServer::badRequest_data()
+{
+    QTest::addColumn<QByteArray>("sync");
+    QTest::addColumn<QString>("reason");
+
+    const auto one = [](const QJsonObject &r) { return syncDocument(QJsonArray { r }); };
+    const auto filtered = [&](const QString &object, const QJsonObject &member) {
+        return one(request(object, { "id" }, { group(QJsonValue::Null, { member }) }));
+    };
+    QTest::newRow("unknown column asked for") << one(request("book", { "id", "title" })) << "is not a column of book";
+    QTest::newRow("unknown object") << one(request("books", { "id" })) << "unknown object";
+    QTest::newRow("the app's own line table") << one(request("book_contents", { "book_id" })) << "unknown object";
+    QTest::newRow("a name that tries SQL") << one(request("book", { "id\" FROM book; --" })) << "is not a column";
+    QTest::newRow("Bible columns of a plain book") << one(request("liturgy", { "line_id", "chapter" })) << "is not a column of liturgy";
+    QTest::newRow("no fields") << one(request("book", {})) << "\"field\"";
+    QTest::newRow("condition on an unknown column") << filtered("section", condition("title", ">", 1)) << "is not a column of section";
+    QTest::newRow("IN over a table that is no book") << filtered("section", inTable("id", "section", "id")) << "is not the line table of a book";
+    QTest::newRow("IN over an unknown column") << filtered("section", inTable("id", "liturgy", "chapter")) << "is not a column of liturgy";
+    QTest::newRow("IN with ids that are not numbers") << filtered("section", condition("id", "IN", QJsonArray { "1" })) << "is not a whole number";
+    QTest::newRow("unknown operator") << filtered("section", condition("id", "<", 3)) << "unknown operator";
+    QTest::newRow("date text that is not a date") << filtered("section", condition("updated_at", ">", "2024-13-01 00:00:00")) << "is not a date text";
+    QTest::newRow("date text on a number column") << filtered("section", condition("id", ">", "2024-01-01 00:00:00")) << "holds no dates";
+    QTest::newRow("number on a date column") << filtered("section", condition("updated_at", ">", 5)) << "holds no whole numbers";
+    QTest::newRow("logic null over two members")
+        << one(request("section", { "id" }, { group(QJsonValue::Null, { condition("id", ">", 1), condition("id", ">", 2) }) })) << "logic";
+    QTest::newRow("unknown logic")
+        << one(request("section", { "id" }, { group("XOR", { condition("id", ">", 1) }) })) << "logic";
+    QTest::newRow("empty filter") << one(request("section", { "id" }, {})).replace("\"field\":[\"id\"]", "\"field\":[\"id\"],\"filter\":[]") << "\"filter\"";
+    QTest::newRow("s is not JSON") << QByteArray("{\"version\":1,") << "not JSON";
+    QTest::newRow("version 2") << syncDocument({}).replace("\"version\":1", "\"version\":2") << "version";
+    QTest::newRow("page 0") << syncDocument({}, 0) << "page";
+    QTest::newRow("limit 0") << syncDocument({}, 1, false, 0) << "limit";
+}
+
+void TstContentServer::badRequest()
+{
+    QFETCH(QByteArray, sync);
+    QFETCH(QString, reason);
+
+    Client client(_server->host());
+    const Answer answer = client.post(signedFields(sync));
+    QCOMPARE(answer.status, 400);
+    QVERIFY2(answer.body, "the error answer is gzip JSON too");
+    QVERIFY2(answer.object().value("error").toString().contains(reason), qPrintable(answer.object().value("error").toString()));
+}
+
+void TstContentServer::formThatIsNotMultipart()
+{
+    Client client(_server->host());
+    QCOMPARE(client.postUrlEncoded("hs=1&g=2").status, 400);
+}
+
+void TstContentServer::faults_data()
+{
+    QTest::addColumn<SampleServer::Fault>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expect");
+
+    const auto fault = [](const char *name, int code = 0, int delayMs = 0) {
+        SampleServer::Fault f;
+        f.fault = QString::fromLatin1(name);
+        f.code = code;
+        f.delayMs = delayMs;
+        return f;
+    };
+    QTest::newRow("status 500") << fault("status500") << 500 << "no data";
+    QTest::newRow("status 201 with the real answer") << fault("status201") << 201 << "data";
+    QTest::newRow("status 204") << fault("status204") << 204 << "empty";
+    QTest::newRow("any status") << fault("status", 503) << 503 << "no data";
+    QTest::newRow("body that is not JSON") << fault("not_json") << 200 << "not json";
+    QTest::newRow("JSON array") << fault("json_array") << 200 << "array";
+    QTest::newRow("answer as plain text") << fault("wrong_type") << 200 << "text type";
+    QTest::newRow("gzip label on bytes that are not gzip") << fault("bad_gzip") << 200 << "bad gzip";
+    QTest::newRow("connection dropped halfway") << fault("drop") << 200 << "dropped";
+    QTest::newRow("delay") << fault("delay", 0, 1200) << 200 << "delayed";
+}
+
+void TstContentServer::faults()
+{
+    QFETCH(SampleServer::Fault, fault);
+    QFETCH(int, status);
+    QFETCH(QString, expect);
+
+    QVERIFY(_server->setFault(fault));
+    auto cleanup = qScopeGuard([this] { _server->clearFault(); });
+    Client client(_server->host());
+    // Enough rows that half an answer is well short of the whole.
+    const Answer answer = client.post(signedFields(syncDocument({ request("bible", lineFields), request("responses", textFields) })));
+
+    if (expect == "dropped") {
+        QVERIFY2(answer.error != QNetworkReply::NoError, "the client sees the connection end early");
+        QVERIFY(!answer.body || QJsonDocument::fromJson(*answer.body).isNull());
+        return;
+    }
+    QCOMPARE(answer.status, status);
+    if (expect == "data" || expect == "delayed") {
+        QCOMPARE(answer.contentEncoding, QByteArray("gzip"));
+        QVERIFY(answer.data().size() > 0);
+        if (expect == "delayed")
+            QVERIFY2(answer.elapsedMs >= 1200, qPrintable(QString::number(answer.elapsedMs)));
+    } else if (expect == "no data" || expect == "empty") {
+        QVERIFY(answer.contentEncoding.isEmpty());
+        QVERIFY(QJsonDocument::fromJson(answer.raw).isNull());
+        if (expect == "empty")
+            QVERIFY(answer.raw.isEmpty());
+    } else if (expect == "not json") {
+        QCOMPARE(answer.contentType, QByteArray("application/json"));
+        QVERIFY(answer.body);
+        QVERIFY(QJsonDocument::fromJson(*answer.body).isNull());
+    } else if (expect == "array") {
+        QVERIFY(answer.body);
+        QVERIFY(QJsonDocument::fromJson(*answer.body).isArray());
+    } else if (expect == "text type") {
+        QVERIFY(answer.contentType.startsWith("text/plain"));
+        QVERIFY(answer.object().contains("data"));
+    } else if (expect == "bad gzip") {
+        QCOMPARE(answer.contentEncoding, QByteArray("gzip"));
+        QCOMPARE(answer.contentType, QByteArray("application/json"));
+        QVERIFY2(!answer.body, "the bytes do not inflate");
+    }
+}
+
+void TstContentServer::faultOnSecondPageOnly()
+{
+    SampleServer::Fault fault;
+    fault.fault = "status500";
+    fault.page = 2;
+    fault.kind = "data";
+    QVERIFY(_server->setFault(fault));
+    auto cleanup = qScopeGuard([this] { _server->clearFault(); });
+
+    Client client(_server->host());
+    const QJsonArray requests { request("bible", lineFields) };
+    QList<int> statuses;
+    for (int page : { 1, 2, 3, 2 })
+        statuses.append(client.post(signedFields(syncDocument(requests, page, false, 10))).status);
+    statuses.append(client.post(signedFields(syncDocument(requests, 2, true))).status);
+    QCOMPARE(statuses, QList<int>({ 200, 500, 200, 500, 200 }));
+}
+
+void TstContentServer::faultAfterRequestsForCount()
+{
+    SampleServer::Fault fault;
+    fault.fault = "drop";
+    fault.afterRequests = 1;
+    fault.count = 1;
+    QVERIFY(_server->setFault(fault));
+    auto cleanup = qScopeGuard([this] { _server->clearFault(); });
+
+    Client client(_server->host());
+    const QByteArray sync = syncDocument({ request("bible", lineFields) });
+    QCOMPARE(client.post(signedFields(sync)).error, QNetworkReply::NoError);
+    QVERIFY(client.post(signedFields(sync)).error != QNetworkReply::NoError);
+    QCOMPARE(client.post(signedFields(sync)).error, QNetworkReply::NoError);
+
+    // Writing the plan again starts its count afresh.
+    fault.afterRequests = 0;
+    QVERIFY(_server->setFault(fault));
+    QVERIFY(client.post(signedFields(sync)).error != QNetworkReply::NoError);
+    QCOMPARE(client.post(signedFields(sync)).error, QNetworkReply::NoError);
+}
+
+void TstContentServer::faultFromCommandLine()
+{
+    SampleServer::Options options;
+    options.extraArguments = QStringList { "--fault", "status500", "--fault-kind", "count" };
+    SampleServer server(options);
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    Client client(server.host());
+    QCOMPARE(client.post(signedFields(syncDocument({ request("book", { "id" }) }))).status, 200);
+    QCOMPARE(client.post(signedFields(syncDocument({ request("book", { "id" }) }, 1, true))).status, 500);
+}
+
+void TstContentServer::pageSizeOverridesLimit()
+{
+    QVERIFY(_server->setPageSize(4));
+    auto cleanup = qScopeGuard([this] { _server->setPageSize(0); });
+    Client client(_server->host());
+    const Answer answer = client.post(signedFields(syncDocument({ request("agpeya", lineFields) })));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.data().size(), 4);
+    QCOMPARE(answer.object().value("pages").toInt(), (21 + 3) / 4);
+}
+
+void TstContentServer::adminChangesShowAsUpdates()
+{
+    SampleServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    Client client(server.host());
+    const auto changedSince = [&](const QString &object, const QString &key, const QString &watermark) {
+        const Answer answer = client.post(signedFields(syncDocument(
+            { request(object, { key, "updated_at" }, { group(QJsonValue::Null, { condition("updated_at", ">", watermark) }) }) })));
+        return answer.data();
+    };
+    const auto newest = [&](const QString &object, const QString &key) {
+        QString max;
+        const Answer answer = client.post(signedFields(syncDocument({ request(object, { key, "updated_at" }) })));
+        for (const QJsonValue &row : answer.data())
+            max = qMax(max, row.toObject().value("data").toObject().value("updated_at").toString());
+        return max;
+    };
+
+    const QString sectionWatermark = newest("section", "id");
+    QVERIFY(changedSince("section", "id", sectionWatermark).isEmpty());
+    QVERIFY2(server.touch("section", { 101, 9 }), qPrintable(server.errorString()));
+    const QJsonArray changed = changedSince("section", "id", sectionWatermark);
+    QCOMPARE(idsOf(changed, "id"), QList<qint64>({ 9, 101 }));
+
+    // Touched twice within one second, rows still come out newer than before.
+    const QString afterTouch = newest("section", "id");
+    QVERIFY(server.touch("section", { 1 }));
+    QCOMPARE(idsOf(changedSince("section", "id", afterTouch), "id"), QList<qint64>({ 1 }));
+
+    const QString bookWatermark = newest("book", "id");
+    const QString textWatermark = newest("responses", "response_id");
+    QVERIFY2(server.addLines("liturgy", 3), qPrintable(server.errorString()));
+    const Answer book = client.post(signedFields(syncDocument(
+        { request("book", { "id", "lines" }, { group(QJsonValue::Null, { condition("updated_at", ">", bookWatermark) }) }) })));
+    QCOMPARE(book.data().size(), 1);
+    QCOMPARE(book.data().first().toObject().value("data").toObject(), QJsonObject({ { "id", 2 }, { "lines", 53 } }));
+    const Answer added = client.post(signedFields(syncDocument(
+        { request("liturgy", lineFields, { group(QJsonValue::Null, { condition("line_id", ">", 50) }) }),
+          request("responses", { "response_id", "english" }, { group(QJsonValue::Null, { inTable("response_id", "liturgy", "response_id") }),
+                                                               group(QJsonValue::Null, { condition("updated_at", ">", textWatermark) }) }) })));
+    QCOMPARE(idsOf(added.data(), "line_id", 0, 3), QList<qint64>({ 51, 52, 53 }));
+    QCOMPARE(added.data().size(), 6);
+    QCOMPARE(added.data().last().toObject().value("data").toObject().value("english").toString(), QStringLiteral("Added line 53"));
+
+    QVERIFY(server.truncate("liturgy", 45));
+    QCOMPARE(selectIds(server.databasePath(), "SELECT lines FROM book WHERE id = 2"), QList<qint64>({ 45 }));
+    QCOMPARE(selectIds(server.databasePath(), "SELECT MAX(line_id) FROM liturgy"), QList<qint64>({ 45 }));
+
+    QVERIFY(!server.touch("section", { 424242 }));
+    QVERIFY(!server.addLines("section", 1));
+}
+
+void TstContentServer::requestsAreLogged()
+{
+    SampleServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    Client client(server.host());
+    const QByteArray sync = syncDocument({ request("agpeya", lineFields) }, 1, false, 10);
+    client.post(signedFields(sync));
+    client.post(replaced(signedFields(sync), "g", QByteArray("wrong-g-value!!!")));
+
+    const QList<QJsonObject> received = server.receivedRequests();
+    QCOMPARE(received.size(), 2);
+    QCOMPARE(received[0].value("status").toInt(), 200);
+    QCOMPARE(received[0].value("kind").toString(), QStringLiteral("data"));
+    QCOMPARE(received[0].value("pages").toInt(), 3);
+    QCOMPARE(received[0].value("rows").toInt(), 10);
+    QCOMPARE(received[0].value("sync").toObject(), QJsonDocument::fromJson(sync).object());
+    QCOMPARE(received[1].value("status").toInt(), 403);
+    QVERIFY(received[1].value("reason").toString().contains("g"));
+    QVERIFY(server.log().contains("refused"));
+
+    server.clearReceivedRequests();
+    QVERIFY(server.receivedRequests().isEmpty());
+}
+
+void TstContentServer::stopsWhenParentEnds()
+{
+    QProcess parent;
+    parent.start("sleep", { "60" });
+    QVERIFY(parent.waitForStarted());
+
+    QProcess server;
+    const QString certificates = QFileInfo(SampleServer::caFile()).absolutePath() + "/";
+    server.start(SampleServer::serverBinary(),
+                 { "--db", SampleServer::sampleDatabase(), "--cert", certificates + "server.crt", "--key", certificates + "server.key",
+                   "--port", "0", "--parent-pid", QString::number(parent.processId()) });
+    QVERIFY(server.waitForReadyRead(10000));
+    QVERIFY(server.readAllStandardOutput().startsWith("listening on 127.0.0.1:"));
+
+    parent.kill();
+    parent.waitForFinished();
+    QVERIFY2(server.waitForFinished(5000), "the server ends within seconds of its parent");
+    QCOMPARE(server.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TstContentServer)
+#include "tst_content_server.moc"

@@ -1,0 +1,269 @@
+#include "content_server.h"
+
+#include "content_schema.h"
+#include "fault_control.h"
+#include "gzip_codec.h"
+#include "json_text_writer.h"
+#include "request_error.h"
+#include "request_log.h"
+#include "request_signature.h"
+#include "sqlite_connection.h"
+#include "sqlite_statement.h"
+#include "sync_document.h"
+#include "sync_query.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+const char *const endpoint = "/api/index.php";
+const char *const jsonType = "application/json";
+// Far more than any sync form; keeps a runaway client from filling memory.
+constexpr size_t maximumFormBytes = 16 * 1024 * 1024;
+
+struct Answer
+{
+    int status = 200;
+    QByteArray body;
+    std::string contentType = jsonType;
+    bool gzip = true;
+    bool dropHalfway = false;
+};
+
+// The answer's bytes leave through a content provider of known length: httplib
+// then sends them as they are (no second compression when the client accepts
+// gzip), and the provider can stop halfway to stage a dropped connection.
+void send(httplib::Response &response, const Answer &answer)
+{
+    response.status = answer.status;
+    if (answer.body.isEmpty() && !answer.gzip)
+        return;
+    if (answer.gzip)
+        response.set_header("Content-Encoding", "gzip");
+    auto body = std::make_shared<QByteArray>(answer.body);
+    const size_t end = answer.dropHalfway ? size_t(body->size()) / 2 : size_t(body->size());
+    response.set_content_provider(size_t(body->size()), answer.contentType,
+        [body, end](size_t offset, size_t length, httplib::DataSink &sink) {
+            if (offset >= end)
+                return false;
+            const size_t n = std::min(length, end - offset);
+            return sink.write(body->constData() + offset, n);
+        });
+}
+
+Answer errorAnswer(const RequestError &error)
+{
+    Answer answer;
+    answer.status = error.status();
+    if (error.status() == 403) {
+        // A refused signature learns nothing about the content.
+        answer.gzip = false;
+        return answer;
+    }
+    JsonTextWriter json;
+    json.beginObject();
+    json.key("error");
+    json.string(error.reason());
+    json.endObject();
+    answer.body = gzipCompress(json.text());
+    return answer;
+}
+
+std::optional<QByteArray> formField(const httplib::Request &request, const char *name)
+{
+    if (!request.has_file(name))
+        return std::nullopt;
+    const std::string &content = request.get_file_value(name).content;
+    return QByteArray(content.data(), qsizetype(content.size()));
+}
+
+}
+
+ContentServer::ContentServer(ServerOptions options)
+    : _options(std::move(options))
+{
+    for (const QString &file : { _options.database, _options.certificate, _options.privateKey }) {
+        if (!QFileInfo(file).isFile())
+            throw std::runtime_error("no such file: " + file.toStdString());
+    }
+    {
+        // Fail at start, not at the first request, when the file holds no content.
+        SqliteConnection connection(_options.database, SqliteConnection::Mode::ReadOnly);
+        if (!ContentSchema::load(connection).table(QStringLiteral("book")))
+            throw std::runtime_error(_options.database.toStdString() + " holds no book catalogue");
+    }
+
+    _server = std::make_unique<httplib::SSLServer>(_options.certificate.toUtf8().constData(), _options.privateKey.toUtf8().constData());
+    if (!_server->is_valid())
+        throw std::runtime_error("cannot load the certificate or the private key");
+    _faults = std::make_unique<FaultControl>(_options.fault, _options.controlFile);
+    _log = std::make_unique<RequestLog>(_options.requestLog);
+    _signature = std::make_unique<RequestSignature>(_options.signingConstant, _options.gValue, _options.maximumSkewMinutes);
+
+    _server->set_payload_max_length(maximumFormBytes);
+    // The app labels its form "Content-Encoding: gzip" but sends it uncompressed, as
+    // the exchange prescribes; httplib would try to inflate it and refuse the request.
+    // Drop the label before the body is read.
+    _server->set_pre_routing_handler([](const httplib::Request &request, httplib::Response &) {
+        const_cast<httplib::Request &>(request).headers.erase("Content-Encoding");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    _server->Post(endpoint, [this](const httplib::Request &request, httplib::Response &response) {
+        handleSync(request, response);
+    });
+    _server->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
+        if (request.method == "POST" && request.path == endpoint)
+            return; // handleSync wrote its own line
+        QJsonObject facts { { QStringLiteral("status"), response.status },
+                            { QStringLiteral("method"), QString::fromStdString(request.method) },
+                            { QStringLiteral("path"), QString::fromStdString(request.path) } };
+        _log->write(QStringLiteral("%1 %2 %3").arg(QString::fromStdString(request.method), QString::fromStdString(request.path)).arg(response.status), facts);
+    });
+}
+
+ContentServer::~ContentServer() = default;
+
+int ContentServer::bind()
+{
+    if (_options.port == 0) {
+        const int port = _server->bind_to_any_port("127.0.0.1");
+        if (port <= 0)
+            throw std::runtime_error("cannot bind 127.0.0.1");
+        return port;
+    }
+    if (!_server->bind_to_port("127.0.0.1", _options.port))
+        throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(_options.port));
+    return _options.port;
+}
+
+bool ContentServer::run()
+{
+    return _server->listen_after_bind();
+}
+
+void ContentServer::stop()
+{
+    _server->stop();
+}
+
+void ContentServer::handleSync(const httplib::Request &request, httplib::Response &response)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QJsonObject facts;
+    QString summary;
+    Answer answer;
+    QString fault = QStringLiteral("none");
+
+    try {
+        if (!request.is_multipart_form_data())
+            throw RequestError(400, QStringLiteral("the request is not a multipart form"));
+        _signature->check([&](const char *name) { return formField(request, name); }, QDateTime::currentDateTimeUtc());
+
+        const std::optional<QByteArray> s = formField(request, "s");
+        if (!s)
+            throw RequestError(400, QStringLiteral("form field s is missing"));
+        const SyncDocument sync = SyncDocument::parse(*s);
+        facts.insert(QStringLiteral("sync"), sync.json());
+        facts.insert(QStringLiteral("kind"), sync.isCount() ? QStringLiteral("count") : QStringLiteral("data"));
+        facts.insert(QStringLiteral("page"), sync.page());
+
+        const FaultControl::Decision decision = _faults->decide(sync.isCount(), sync.page());
+        fault = decision.name;
+        if (decision.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(decision.delayMs));
+
+        using Fault = FaultPlan::Fault;
+        const bool failingStatus = decision.fault == Fault::Status && (decision.code < 200 || decision.code > 299);
+        if (failingStatus || (decision.fault == Fault::Status && decision.code == 204)) {
+            answer.status = decision.code;
+            answer.gzip = false;
+            if (decision.code != 204) {
+                answer.contentType = "text/plain; charset=utf-8";
+                answer.body = QByteArrayLiteral("staged failure\n");
+            }
+            summary = QStringLiteral("staged status %1").arg(decision.code);
+        } else if (decision.fault == Fault::NotJson) {
+            answer.body = gzipCompress(QByteArrayLiteral("<html><body>Service temporarily unavailable</body></html>"));
+            summary = QStringLiteral("staged body that is not JSON");
+        } else if (decision.fault == Fault::JsonArray) {
+            answer.body = gzipCompress(QByteArrayLiteral("[1,2,3]"));
+            summary = QStringLiteral("staged JSON array");
+        } else if (decision.fault == Fault::BadGzip) {
+            answer.body = QByteArrayLiteral("this is not a gzip stream {\"page\":1,\"pages\":1,\"data\":[]}");
+            summary = QStringLiteral("staged body that is not gzip");
+        } else {
+            SqliteConnection connection(_options.database, SqliteConnection::Mode::ReadOnly);
+            // One read transaction: counts and rows come from the same state of the
+            // content even while the admin tool changes it.
+            connection.exec(QStringLiteral("BEGIN"));
+            const ContentSchema schema = ContentSchema::load(connection);
+            SyncQuery query(schema, sync.requests());
+            facts.insert(QStringLiteral("objects"), QJsonArray::fromStringList(query.objectNames()));
+            const QString objects = query.objectNames().join(QLatin1Char(','));
+
+            JsonTextWriter json;
+            json.beginObject();
+            if (sync.isCount()) {
+                const qint64 total = query.total(connection);
+                json.key("total");
+                json.integer(total);
+                facts.insert(QStringLiteral("total"), total);
+                summary = QStringLiteral("count total=%1 objects=%2").arg(total).arg(objects);
+            } else {
+                qint64 limit = sync.limit();
+                if (decision.pageSize > 0)
+                    limit = qMin(limit, decision.pageSize);
+                const qint64 total = query.total(connection);
+                const qint64 pages = (total + limit - 1) / limit;
+                json.key("page");
+                json.integer(sync.page());
+                json.key("pages");
+                json.integer(pages);
+                json.key("data");
+                json.beginArray();
+                const qint64 rows = query.writeRows(connection, (sync.page() - 1) * limit, limit, json);
+                json.endArray();
+                facts.insert(QStringLiteral("pages"), pages);
+                facts.insert(QStringLiteral("rows"), rows);
+                summary = QStringLiteral("data page=%1/%2 rows=%3 objects=%4").arg(sync.page()).arg(pages).arg(rows).arg(objects);
+            }
+            json.endObject();
+            connection.exec(QStringLiteral("COMMIT"));
+
+            answer.body = gzipCompress(json.text());
+            if (decision.fault == Fault::Status)
+                answer.status = decision.code;
+            if (decision.fault == Fault::WrongType)
+                answer.contentType = "text/plain; charset=utf-8";
+            answer.dropHalfway = decision.fault == Fault::Drop;
+        }
+    } catch (const RequestError &error) {
+        answer = errorAnswer(error);
+        summary = QStringLiteral("refused: %1").arg(error.reason());
+        facts.insert(QStringLiteral("reason"), error.reason());
+    } catch (const std::exception &error) {
+        answer = errorAnswer(RequestError(500, QString::fromUtf8(error.what())));
+        summary = QStringLiteral("server error: %1").arg(QString::fromUtf8(error.what()));
+        facts.insert(QStringLiteral("reason"), QString::fromUtf8(error.what()));
+    }
+
+    send(response, answer);
+    facts.insert(QStringLiteral("status"), answer.status);
+    facts.insert(QStringLiteral("fault"), fault);
+    _log->write(QStringLiteral("POST %1 %2 %3 fault=%4 %5ms")
+                    .arg(QLatin1String(endpoint))
+                    .arg(answer.status)
+                    .arg(summary, fault)
+                    .arg(timer.elapsed()),
+                facts);
+}
