@@ -66,10 +66,10 @@ void appendCodeUnit(QString &out, char16_t unit)
 }
 
 // Reads an ECMAScript pattern (non-Unicode mode, with the web-compatibility
-// grammar of Annex B that browsers and the tables' authors rely on) and writes
-// the PCRE2 pattern with the same meaning. Every literal goes out as \uhhhh
-// (the form PCRE2_ALT_BSUX reads), so PCRE2's own escapes, POSIX classes and
-// verbs can never be triggered by accident.
+// grammar of ECMA-262 Annex B that browsers and the tables' authors rely on)
+// and writes the PCRE2 pattern with the same meaning. Every literal goes out
+// as \uhhhh (the form PCRE2_ALT_BSUX reads), so PCRE2's own escapes, POSIX
+// classes and verbs can never be triggered by accident.
 class EcmaToPcre2
 {
 public:
