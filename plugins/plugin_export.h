@@ -1,0 +1,3 @@
+#pragma once
+
+#define VMK_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))

@@ -1,0 +1,11 @@
+#include "runner/plugin_registrant.h"
+
+#include "engine/engine.h"
+#include "plugins/deep_links/deep_links_plugin.h"
+#include "plugins/window_manager/window_manager_plugin.h"
+
+void RegisterAllPlugins(Engine *engine)
+{
+    DeepLinksPluginRegisterWithRegistrar(engine->registrarForPlugin(QStringLiteral("DeepLinksPlugin")));
+    WindowManagerPluginRegisterWithRegistrar(engine->registrarForPlugin(QStringLiteral("WindowManagerPlugin")));
+}
