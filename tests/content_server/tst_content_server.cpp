@@ -3,27 +3,19 @@
 // multipart form labelled "Content-Encoding: gzip" but sent uncompressed.
 
 #include "sample_server.h"
+#include "signed_sync_client.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QEventLoop>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTest>
-#include <QTimer>
 
 #include <sqlite3.h>
-#include <zlib.h>
 
 #include <optional>
 
@@ -32,7 +24,7 @@ Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 namespace {
 
-using Fields = QList<QPair<QByteArray, QByteArray>>;
+using Fields = SignedSyncClient::Fields;
 
 const QStringList bookFields {
     "id", "table", "lines", "english", "arabic", "german", "french", "dutch", "spanish", "italian", "turkish",
@@ -47,29 +39,6 @@ const QStringList textFields {
     "english", "arabic", "coptic", "german", "french", "dutch", "spanish", "italian", "turkish",
     "simplified_chinese", "traditional_chinese", "portuguese", "urdu", "indonesian", "thai",
 };
-const QString installationId = QStringLiteral("0123456789abcdef0123456789abcdef");
-
-std::optional<QByteArray> inflate(const QByteArray &data)
-{
-    z_stream stream {};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK)
-        return std::nullopt;
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    QByteArray out;
-    char buffer[16384];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef *>(buffer);
-        stream.avail_out = sizeof buffer;
-        rc = ::inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-        if (rc == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)
-            rc = Z_DATA_ERROR;
-    }
-    inflateEnd(&stream);
-    return rc == Z_STREAM_END ? std::optional<QByteArray>(out) : std::nullopt;
-}
 
 QJsonObject request(const QString &object, const QStringList &fields, const QJsonArray &filter = {})
 {
@@ -96,33 +65,22 @@ QJsonObject inTable(const QString &field, const QString &table, const QString &c
 
 QByteArray syncDocument(const QJsonArray &requests, int page = 1, bool count = false, int limit = 4000)
 {
-    // The members in the order the client writes them; QJsonObject would sort them.
-    QByteArray text = "{\"version\":1,\"limit\":" + QByteArray::number(limit) + ",\"page\":" + QByteArray::number(page)
-        + ",\"count\":" + (count ? "true" : "false") + ",\"request\":"
-        + QJsonDocument(requests).toJson(QJsonDocument::Compact) + "}";
-    return text;
+    return SignedSyncClient::syncDocument(requests, page, count, limit);
 }
 
 QString timeText(const QDateTime &time)
 {
-    return time.toUTC().toString(QStringLiteral("yyyy:MM:dd:HH:mm"));
+    return SignedSyncClient::timeText(time);
 }
 
 QByteArray signature(const QString &t, const QString &constant = SampleServer::signingConstant())
 {
-    return QCryptographicHash::hash((constant + "|" + t).toLatin1(), QCryptographicHash::Sha1).toHex();
+    return SignedSyncClient::signature(t, constant);
 }
 
 Fields signedFields(const QByteArray &sync, const QDateTime &now = QDateTime::currentDateTimeUtc())
 {
-    const QString t = timeText(now);
-    return { { "hs", signature(t) },
-             { "g", SampleServer::gValue().toLatin1() },
-             { "t", t.toLatin1() },
-             { "a", "" },
-             { "m", "vellumark.sync" },
-             { "d", installationId.toLatin1() },
-             { "s", sync } };
+    return SignedSyncClient::signedFields(sync, now);
 }
 
 Fields replaced(Fields fields, const QByteArray &name, const std::optional<QByteArray> &value)
@@ -139,90 +97,21 @@ Fields replaced(Fields fields, const QByteArray &name, const std::optional<QByte
     return fields;
 }
 
-struct Answer
-{
-    int status = 0;
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText;
-    QByteArray contentType;
-    QByteArray contentEncoding;
-    QByteArray raw;
-    std::optional<QByteArray> body; // inflated
-    qint64 elapsedMs = 0;
+using Answer = SignedSyncClient::Answer;
 
-    QJsonObject object() const { return body ? QJsonDocument::fromJson(*body).object() : QJsonObject(); }
-    QJsonArray data() const { return object().value("data").toArray(); }
-};
-
+// Every test speaks to the one shared server unless it needs its own.
 class Client final
 {
 public:
     explicit Client(const QString &host)
-        : _url(QStringLiteral("https://%1/api/index.php").arg(host))
+        : _client(host, SampleServer::caFile())
     {
-        _ssl = QSslConfiguration::defaultConfiguration();
-        // Only the sample CA, and peer verification stays on.
-        _ssl.setCaCertificates(QSslCertificate::fromPath(SampleServer::caFile()));
-        _ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     }
-
-    Answer post(const Fields &fields)
-    {
-        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto &[name, value] : fields) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(QString::fromLatin1(name)));
-            part.setBody(value);
-            multipart->append(part);
-        }
-        QNetworkRequest request(_url);
-        request.setSslConfiguration(_ssl);
-        // Asked for explicitly, so Qt leaves the answer compressed and the test sees
-        // the bytes as they came.
-        request.setRawHeader("Accept-Encoding", "gzip");
-        request.setRawHeader("Content-Encoding", "gzip");
-        QElapsedTimer timer;
-        timer.start();
-        QNetworkReply *reply = _manager.post(request, multipart);
-        multipart->setParent(reply);
-        return wait(reply, timer);
-    }
-
-    Answer postUrlEncoded(const QByteArray &body)
-    {
-        QNetworkRequest request(_url);
-        request.setSslConfiguration(_ssl);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        request.setRawHeader("Accept-Encoding", "gzip");
-        QElapsedTimer timer;
-        timer.start();
-        return wait(_manager.post(request, body), timer);
-    }
+    Answer post(const Fields &fields) { return _client.post(fields); }
+    Answer postUrlEncoded(const QByteArray &body) { return _client.postUrlEncoded(body); }
 
 private:
-    Answer wait(QNetworkReply *reply, const QElapsedTimer &timer)
-    {
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        Answer answer;
-        answer.elapsedMs = timer.elapsed();
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.error = reply->error();
-        answer.errorText = reply->errorString();
-        answer.contentType = reply->rawHeader("Content-Type");
-        answer.contentEncoding = reply->rawHeader("Content-Encoding");
-        answer.raw = reply->readAll();
-        answer.body = answer.contentEncoding == "gzip" ? inflate(answer.raw) : std::optional<QByteArray>(answer.raw);
-        reply->deleteLater();
-        return answer;
-    }
-
-    QUrl _url;
-    QSslConfiguration _ssl;
-    QNetworkAccessManager _manager;
+    SignedSyncClient _client;
 };
 
 // Ids the test's own SQL selects from the served copy: the oracle for the server's

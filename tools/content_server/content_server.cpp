@@ -78,6 +78,11 @@ Answer errorAnswer(const RequestError &error)
     return answer;
 }
 
+// httplib logs a request on the thread that handled it; a request refused before
+// it reached the handler (a form too large, a body that did not arrive) still
+// gets its line.
+thread_local bool handledOnThisThread = false;
+
 std::optional<QByteArray> formField(const httplib::Request &request, const char *name)
 {
     if (!request.has_file(name))
@@ -121,8 +126,10 @@ ContentServer::ContentServer(ServerOptions options)
         handleSync(request, response);
     });
     _server->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
-        if (request.method == "POST" && request.path == endpoint)
-            return; // handleSync wrote its own line
+        if (handledOnThisThread) {
+            handledOnThisThread = false; // handleSync wrote its own line
+            return;
+        }
         QJsonObject facts { { QStringLiteral("status"), response.status },
                             { QStringLiteral("method"), QString::fromStdString(request.method) },
                             { QStringLiteral("path"), QString::fromStdString(request.path) } };
@@ -258,8 +265,10 @@ void ContentServer::handleSync(const httplib::Request &request, httplib::Respons
     }
 
     send(response, answer);
+    handledOnThisThread = true;
     facts.insert(QStringLiteral("status"), answer.status);
     facts.insert(QStringLiteral("fault"), fault);
+    facts.insert(QStringLiteral("elapsed_ms"), timer.elapsed());
     _log->write(QStringLiteral("POST %1 %2 %3 fault=%4 %5ms")
                     .arg(QLatin1String(endpoint))
                     .arg(answer.status)

@@ -12,7 +12,9 @@ constexpr int gzipWindowBits = 15 + 16;
 QByteArray gzipCompress(const QByteArray &data)
 {
     z_stream stream {};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, gzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // Answers travel over loopback: the fastest level saves about a sixth of the time
+    // per page and costs about a sixth more bytes.
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, gzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2 failed");
     QByteArray out;
     out.resize(qsizetype(deflateBound(&stream, uLong(data.size()))));
