@@ -1,0 +1,123 @@
+#include "common/coro_test.h"
+#include "platform/diagnostics.h"
+#include "platform/key_value_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestKeyValueStore : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir _dir;
+
+    KeyValueStore *reopen(const QString &name)
+    {
+        KeyValueStore::resetAll();
+        return runTask(KeyValueStore::open(name));
+    }
+
+    void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(QDir(_dir.path()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(_dir.isValid());
+        QDir(_dir.path()).removeRecursively();
+        QDir().mkpath(_dir.path());
+        qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8());
+        KeyValueStore::resetAll();
+    }
+
+    void valuesSurviveARestart()
+    {
+        KeyValueStore *store = runTask(KeyValueStore::open("preferences"));
+        store->write("fontSize", 16.5);
+        store->write("languages", QJsonArray{"en", "cop"});
+        store->write("dark", true);
+        runTask(store->flush());
+        QVERIFY(QFile::exists(QDir(_dir.path()).filePath("preferences.json")));
+        QVERIFY(QFile::exists(QDir(_dir.path()).filePath("preferences.bak")));
+
+        store = reopen("preferences");
+        QCOMPARE(store->read("fontSize").toDouble(), 16.5);
+        QCOMPARE(store->read("languages").toArray(), (QJsonArray{"en", "cop"}));
+        QCOMPARE(store->read("dark").toBool(), true);
+        store->remove("dark");
+        store->flushNow();
+        QVERIFY(!reopen("preferences")->hasData("dark"));
+    }
+
+    void storesAreSeparate()
+    {
+        runTask(KeyValueStore::open("appData"))->write("isFirstLaunch", false);
+        runTask(KeyValueStore::open("preferences"))->write("fontSize", 12);
+        KeyValueStore::instance("appData")->flushNow();
+        QVERIFY(!reopen("preferences")->hasData("isFirstLaunch"));
+        QCOMPARE(KeyValueStore::instance("preferences")->keys(), QStringList({"fontSize"}));
+    }
+
+    void truncatedFileFallsBackToItsBackup_data()
+    {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::newRow("truncated") << QByteArray("{\"fontSize\":18,\"lang");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not an object") << QByteArray("[1,2,3]");
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe", 3);
+    }
+    void truncatedFileFallsBackToItsBackup()
+    {
+        QFETCH(QByteArray, damage);
+        KeyValueStore *store = runTask(KeyValueStore::open("preferences"));
+        store->write("fontSize", 18);
+        store->flushNow();
+        writeFile("preferences.json", damage);
+
+        QStringList lines;
+        setDiagnosticSink([&](const QString &line) { lines << line; });
+        store = reopen("preferences");
+        setDiagnosticSink({});
+        QCOMPARE(store->read("fontSize").toInt(), 18);
+        QVERIFY(lines.join('\n').contains("damaged"));
+        // The damaged file is kept aside and a good one written again.
+        store->flushNow();
+        const QStringList aside = QDir(_dir.path()).entryList({"preferences.json.damaged-*"});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(reopen("preferences")->read("fontSize").toInt(), 18);
+    }
+
+    void bothFilesDamagedStartsEmptyWithoutCrashing()
+    {
+        writeFile("appData.json", "{{{");
+        writeFile("appData.bak", "nope");
+        KeyValueStore *store = runTask(KeyValueStore::open("appData"));
+        QVERIFY(store->keys().isEmpty());
+        store->write("baseHash", "abc");
+        store->flushNow();
+        QCOMPARE(reopen("appData")->read("baseHash").toString(), QString("abc"));
+        QCOMPARE(QDir(_dir.path()).entryList({"appData.*.damaged-*", "appData.json.damaged-*", "appData.bak.damaged-*"}).size(), 2);
+    }
+
+    void eraseEmptiesTheContainer()
+    {
+        KeyValueStore *store = runTask(KeyValueStore::open("appData"));
+        store->write("a", 1);
+        store->write("b", 2);
+        store->erase();
+        store->write("baseHash", "kept");
+        store->flushNow();
+        QCOMPARE(reopen("appData")->keys(), QStringList({"baseHash"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeyValueStore)
+#include "tst_key_value_store.moc"

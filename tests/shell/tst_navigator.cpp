@@ -1,0 +1,128 @@
+#include "platform/dependency_container.h"
+#include "ui/core/navigator.h"
+#include "ui/core/placeholder_screen.h"
+#include "ui/routes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+struct RouteObject
+{
+    ~RouteObject() { ++deleted; }
+    static inline int deleted = 0;
+};
+
+struct Recorder : RouteObserver
+{
+    QStringList log;
+    void didPush(const RouteState &route, const RouteState *) override { log << "push " + route.name; }
+    void didPop(const RouteState &route, const RouteState *) override { log << "pop " + route.name; }
+};
+}
+
+class TestNavigator : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { DependencyContainer::instance().clear(); }
+
+    void matchesTheRouteTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("bookSlug");
+        QTest::addColumn<QString>("sectionSlug");
+        QTest::addColumn<QString>("lineID");
+        QTest::newRow("home") << "/" << "/" << "" << "" << "";
+        QTest::newRow("tour") << "/introduction" << "/introduction" << "" << "" << "";
+        QTest::newRow("reader alone") << "/book" << "/book" << "" << "" << "";
+        QTest::newRow("book and section") << "/book/12-Holy-Pascha/3-Prime" << "/book/:bookSlug/:sectionSlug"
+                                          << "12-Holy-Pascha" << "3-Prime" << "";
+        QTest::newRow("book only with line") << "/book/12-Holy-Pascha?lineID=40" << "/book/:bookSlug"
+                                             << "12-Holy-Pascha" << "" << "40";
+        QTest::newRow("section with line") << "/book/12/3?lineID=7" << "/book/:bookSlug/:sectionSlug" << "12" << "3" << "7";
+        QTest::newRow("forgot password") << "/forgotPassword" << "/forgotPassword" << "" << "" << "";
+    }
+    void matchesTheRouteTable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pattern);
+        QFETCH(QString, bookSlug);
+        QFETCH(QString, sectionSlug);
+        QFETCH(QString, lineID);
+        const auto state = AppNavigator::match(routes(), name);
+        QVERIFY(state);
+        QCOMPARE(state->pattern, pattern);
+        QCOMPARE(state->parameters.value("bookSlug"), bookSlug);
+        QCOMPARE(state->parameters.value("sectionSlug"), sectionSlug);
+        QCOMPARE(state->query.value("lineID"), lineID);
+    }
+
+    void refusesNamesOutsideTheTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown") << "/nowhere";
+        QTest::newRow("too deep") << "/book/1/2/3";
+        QTest::newRow("absolute url") << "https://example.org/book/1";
+        QTest::newRow("relative") << "book/1";
+        QTest::newRow("empty") << "";
+    }
+    void refusesNamesOutsideTheTable()
+    {
+        QFETCH(QString, name);
+        QVERIFY(!AppNavigator::match(routes(), name));
+    }
+
+    void routesOwnWhatTheyCreate()
+    {
+        auto &container = DependencyContainer::instance();
+        QList<RouteDefinition> table = {
+            {"/", [](const RouteState &s) -> QWidget * { return new PlaceholderScreen("Home", s); },
+             {{"book", [](const RouteState &s) -> QWidget * {
+                   DependencyContainer::instance().put(std::make_unique<RouteObject>());
+                   return new PlaceholderScreen("BookReader", s);
+               }, {}}}}};
+        AppNavigator navigator(table);
+        auto recorder = std::make_shared<Recorder>();
+        navigator.addObserver(recorder);
+        RouteObject::deleted = 0;
+
+        QVERIFY(navigator.pushNamed("/"));
+        QVERIFY(navigator.pushNamed("/book"));
+        QVERIFY(container.isRegistered<RouteObject>());
+        QCOMPARE(navigator.currentRouteName(), QString("/book"));
+        QVERIFY(!navigator.pushNamed("/missing"));
+        QCOMPARE(navigator.depth(), 2);
+
+        navigator.back();
+        QCOMPARE(RouteObject::deleted, 1);
+        QVERIFY(!container.isRegistered<RouteObject>());
+        QCOMPARE(navigator.currentRouteName(), QString("/"));
+
+        // Each visit builds a new screen and a new object.
+        navigator.pushNamed("/book");
+        QVERIFY(navigator.offAllNamed("/"));
+        QCOMPARE(RouteObject::deleted, 2);
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(recorder->log, QStringList({"push /", "push /book", "pop /book", "push /book", "pop /book", "pop /", "push /"}));
+        navigator.back(); // the last route stays
+        QCOMPARE(navigator.depth(), 1);
+    }
+
+    void snackbarShowsOverTheRoute()
+    {
+        AppNavigator navigator(routes());
+        navigator.resize(800, 600);
+        navigator.show();
+        navigator.pushNamed("/");
+        navigator.showSnackbar("Download complete", "The book <1> is ready");
+        auto *bar = navigator.findChild<QLabel *>("snackbar");
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(bar->text().contains("&lt;1&gt;"));
+    }
+};
+
+QTEST_MAIN(TestNavigator)
+#include "tst_navigator.moc"
