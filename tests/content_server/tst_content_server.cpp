@@ -6,6 +6,7 @@
 #include "signed_sync_client.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -172,6 +174,9 @@ private slots:
     void faultOnSecondPageOnly();
     void faultAfterRequestsForCount();
     void faultFromCommandLine();
+    void sharedValuesFromCommandLine();
+    void startUpErrors_data();
+    void startUpErrors();
     void pageSizeOverridesLimit();
 
     void adminChangesShowAsUpdates();
@@ -561,6 +566,58 @@ void TstContentServer::faultFromCommandLine()
     Client client(server.host());
     QCOMPARE(client.post(signedFields(syncDocument({ request("book", { "id" }) }))).status, 200);
     QCOMPARE(client.post(signedFields(syncDocument({ request("book", { "id" }) }, 1, true))).status, 500);
+}
+
+void TstContentServer::sharedValuesFromCommandLine()
+{
+    SampleServer::Options options;
+    options.extraArguments = QStringList { "--signing-constant", "other-signing", "--g", "other-g-value-16" };
+    SampleServer server(options);
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    Client client(server.host());
+    const QByteArray sync = syncDocument({ request("book", { "id" }) });
+    QCOMPARE(client.post(signedFields(sync)).status, 403);
+
+    const QString t = timeText(QDateTime::currentDateTimeUtc());
+    Fields fields = replaced(signedFields(sync), "t", t.toLatin1());
+    fields = replaced(fields, "hs", signature(t, "other-signing"));
+    QCOMPARE(client.post(fields).status, 403);
+    fields = replaced(fields, "g", QByteArray("other-g-value-16"));
+    QCOMPARE(client.post(fields).status, 200);
+}
+
+void TstContentServer::startUpErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QString certificates = QFileInfo(SampleServer::caFile()).absolutePath() + "/";
+    const QStringList tls { "--cert", certificates + "server.crt", "--key", certificates + "server.key", "--port", "0" };
+    QTest::newRow("no such database") << (QStringList { "--db", "/nonexistent/content.db" } + tls) << "no such file";
+    QTest::newRow("a database without a catalogue") << (QStringList { "--db", "EMPTY" } + tls) << "holds no book catalogue";
+    QTest::newRow("the key in place of the certificate")
+        << QStringList { "--db", SampleServer::sampleDatabase(), "--cert", certificates + "server.key", "--key", certificates + "server.key", "--port", "0" }
+        << "certificate";
+    QTest::newRow("unknown fault") << (QStringList { "--db", SampleServer::sampleDatabase(), "--fault", "explode" } + tls) << "unknown fault";
+    QTest::newRow("unknown option") << (QStringList { "--db", SampleServer::sampleDatabase(), "--verbose" } + tls) << "unknown option";
+}
+
+void TstContentServer::startUpErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    const QString empty = dir.filePath("empty.db");
+    QFile(empty).open(QIODevice::WriteOnly);
+    arguments.replaceInStrings(QRegularExpression("^EMPTY$"), empty);
+    QProcess server;
+    server.start(SampleServer::serverBinary(), arguments);
+    QVERIFY(server.waitForFinished(10000));
+    QCOMPARE(server.exitCode(), 2);
+    const QString error = QString::fromUtf8(server.readAllStandardError());
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY(server.readAllStandardOutput().isEmpty());
 }
 
 void TstContentServer::pageSizeOverridesLimit()
