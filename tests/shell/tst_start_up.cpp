@@ -1,0 +1,100 @@
+#include "app_main.h"
+#include "common/coro_test.h"
+#include "database/connection/database_connection.h"
+#include "engine/engine_host.h"
+#include "engine/message_channel.h"
+#include "engine/plugin_registrar.h"
+#include "platform/dependency_container.h"
+#include "platform/key_value_store.h"
+#include "plugins/window_manager/window_manager_plugin.h"
+#include "ui/core/navigator.h"
+#include "ui/my_app.h"
+
+#include "vmk_build_settings.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+// The engine as the module sees it, with the window-management plug-in behind it.
+class TestHost final : public EngineHost
+{
+public:
+    TestHost()
+    {
+        window.resize(1280, 720);
+        auto *layout = new QVBoxLayout(&window);
+        _view = new QWidget(&window);
+        _view->setLayout(new QVBoxLayout);
+        layout->addWidget(_view);
+        registrar = std::make_unique<PluginRegistrar>("WindowManagerPlugin", &_messenger, _view);
+        WindowManagerPluginRegisterWithRegistrar(registrar.get());
+        EngineHost::setCurrent(this);
+        window.show();
+    }
+    ~TestHost() override { EngineHost::setCurrent(nullptr); }
+
+    QStringList arguments() const override { return {}; }
+    QString assetsPath() const override { return QStringLiteral(VMK_SOURCE_DIR); }
+    BinaryMessenger *messenger() const override { return const_cast<BinaryMessenger *>(&_messenger); }
+    void setRootWidget(QWidget *widget) override
+    {
+        root = widget;
+        _view->layout()->addWidget(widget);
+    }
+    QWidget *view() const override { return _view; }
+
+    QWidget window;
+    QWidget *_view = nullptr;
+    BinaryMessenger _messenger;
+    std::unique_ptr<PluginRegistrar> registrar;
+    QWidget *root = nullptr;
+};
+}
+
+class TestStartUp : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir _dir;
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8()); }
+
+    void firstStartCreatesTheDatabaseAndShowsTheTour()
+    {
+        TestHost host;
+        runTask(appMain(&host));
+        auto *app = qobject_cast<MyApp *>(host.root);
+        QVERIFY(app);
+        QCOMPARE(app->navigator()->currentRouteName(), QString("/introduction"));
+
+        auto db = DatabaseConnection::forFile(QDir(_dir.path()).filePath("app.db"));
+        QCOMPARE(runTask(db->select("PRAGMA user_version")).row(0).at(0).toInt(), 9);
+        const ResultSet tables = runTask(db->select("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"));
+        QCOMPARE(tables.row(0).at(0).toInt(), 9);
+
+        // The window is sized once it is ready, detached from start-up.
+        QTRY_COMPARE(host.window.minimumSize(), QSize(400, 400));
+        QTRY_VERIFY(host.window.isMaximized() || host.window.windowState().testFlag(Qt::WindowMaximized));
+        QCOMPARE(host.window.windowTitle(), QString("Vellumark"));
+    }
+
+    void laterStartShowsHome()
+    {
+        KeyValueStore::instance("appData")->write("isFirstLaunch", false);
+        KeyValueStore::instance("appData")->flushNow();
+        KeyValueStore::resetAll();
+        DependencyContainer::instance().clear();
+        TestHost host;
+        runTask(appMain(&host));
+        auto *app = qobject_cast<MyApp *>(host.root);
+        QVERIFY(app);
+        QCOMPARE(app->navigator()->currentRouteName(), QString("/"));
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_start_up.moc"
