@@ -29,6 +29,7 @@ const char *const endpoint = "/api/index.php";
 const char *const jsonType = "application/json";
 // Far more than any sync form; keeps a runaway client from filling memory.
 constexpr size_t maximumFormBytes = 16 * 1024 * 1024;
+constexpr size_t workerThreads = 32;
 
 struct Answer
 {
@@ -115,6 +116,10 @@ ContentServer::ContentServer(ServerOptions options)
     _signature = std::make_unique<RequestSignature>(_options.signingConstant, _options.gValue, _options.maximumSkewMinutes);
 
     _server->set_payload_max_length(maximumFormBytes);
+    // httplib holds a worker for every kept-alive connection. A client opens several
+    // at once, and a staged delay holds its worker, so keep enough for several
+    // clients of one test.
+    _server->new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
     // The app labels its form "Content-Encoding: gzip" but sends it uncompressed, as
     // the exchange prescribes; httplib would try to inflate it and refuse the request.
     // Drop the label before the body is read.
