@@ -134,19 +134,19 @@ class Bible:
             return 0
         return sum(1 for c, v, _ in self.verses[number] if (sc, sv) <= (c, v) <= (ec, ev))
 
-    def check_range(self, spec, where):
-        if not (isinstance(spec, list) and len(spec) == 3):
+    def check_range(self, bounds, where):
+        if not (isinstance(bounds, list) and len(bounds) == 3):
             raise SourceError(f"{where}: a range is [book number, 'c:v', 'c:v']")
-        number = spec[0]
-        start = parse_point(spec[1], where)
-        end = parse_point(spec[2], where)
+        number = bounds[0]
+        start = parse_point(bounds[1], where)
+        end = parse_point(bounds[2], where)
         if self.count(number, start, end) == 0:
-            raise SourceError(f"{where}: range {spec} names no verse of the sample Bible")
+            raise SourceError(f"{where}: range {bounds} names no verse of the sample Bible")
         return number, start, end
 
 
-def import_bible_directive(bible, spec, where):
-    number, (sc, sv), (ec, ev) = bible.check_range(spec, where)
+def import_bible_directive(bible, bounds, where):
+    number, (sc, sv), (ec, ev) = bible.check_range(bounds, where)
     # The reader reads the Bible book's section straight from "bible_book_id",
     # and every value is a text holding digits.
     return {"type": "import_bible", "import_bible": {
@@ -366,16 +366,16 @@ def build_lectionary(content, bible):
     content.sundays = sundays
 
     kata_days = {}
-    for kata, spec in rules["kata_days"].items():
-        if spec == "internal_days":
+    for kata, rule in rules["kata_days"].items():
+        if rule == "internal_days":
             # Days that borrow another day's readings have none of their own.
             kata_days[int(kata)] = [d["_id"] for d in days if d["FromMonth"] == 0]
-        elif spec == "internal_sundays":
+        elif rule == "internal_sundays":
             kata_days[int(kata)] = [s["_id"] for s in sundays]
-        elif "days" in spec:
-            kata_days[int(kata)] = spec["days"]
+        elif "days" in rule:
+            kata_days[int(kata)] = rule["days"]
         else:
-            kata_days[int(kata)] = list(range(spec["from"], spec["to"] + 1))
+            kata_days[int(kata)] = list(range(rule["from"], rule["to"] + 1))
 
     psalms = [bible.check_range(r, "lectionary.json psalm_ranges") for r in rules["psalm_ranges"]]
     gospels = [bible.check_range(r, "lectionary.json gospel_ranges") for r in rules["gospel_ranges"]]
