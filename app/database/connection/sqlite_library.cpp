@@ -3,6 +3,11 @@
 #include "database/connection/database_error.h"
 #include "platform/build_settings.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
 std::shared_ptr<SqliteLibrary> SqliteLibrary::load(const QStringList &names)
 {
     QStringList failures;
@@ -31,7 +36,20 @@ std::shared_ptr<SqliteLibrary> SqliteLibrary::load(const QStringList &names)
 
 QStringList SqliteLibrary::defaultNames()
 {
-    return {BuildSettings::sqliteLibrary(), QStringLiteral("libsqlite3.so.0")};
+    // The bundled library sits in the bundle's lib/ folder, beside the folder of
+    // the module this code is in (data/app.so); a bare name would be searched for
+    // on the loader's paths only.
+    QString bundled = BuildSettings::sqliteLibrary();
+    if (!bundled.contains(QLatin1Char('/'))) {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void *>(&SqliteLibrary::defaultNames), &info) && info.dli_fname) {
+            const QFileInfo module(QString::fromLocal8Bit(info.dli_fname));
+            const QString candidate = module.absoluteDir().filePath(QStringLiteral("../lib/") + bundled);
+            if (QFileInfo::exists(candidate))
+                bundled = QFileInfo(candidate).canonicalFilePath();
+        }
+    }
+    return {bundled, QStringLiteral("libsqlite3.so.0")};
 }
 
 bool SqliteLibrary::resolveAll()
