@@ -1,0 +1,490 @@
+#include "controllers/sync_controller.h"
+
+#include "database/app_database.h"
+#include "database/connection/database_connection.h"
+#include "database/server_row.h"
+#include "enums/errors.h"
+#include "i18n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "platform/diagnostics.h"
+#include "platform/navigation.h"
+#include "services/error_text.h"
+#include "services/service.h"
+#include "tools/coptic_calendar_helper.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QString pageKey = QStringLiteral("page");
+const QString pagesKey = QStringLiteral("pages");
+const QString dataKey = QStringLiteral("data");
+const QString objectKey = QStringLiteral("object");
+const QString totalKey = QStringLiteral("total");
+
+std::optional<qint64> integerValue(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::floor(number) != number || std::fabs(number) > 9007199254740992.0)
+        return std::nullopt;
+    return qint64(number);
+}
+
+qint64 integerMember(const QJsonObject &answer, const QString &key)
+{
+    const std::optional<qint64> value = integerValue(answer.value(key));
+    if (!value)
+        throw FormatError(QStringLiteral("the answer has no integer \"%1\"").arg(key));
+    return *value;
+}
+
+QJsonArray arrayMember(const QJsonObject &answer, const QString &key)
+{
+    const QJsonValue value = answer.value(key);
+    if (!value.isArray())
+        throw FormatError(QStringLiteral("the answer has no array \"%1\"").arg(key));
+    return value.toArray();
+}
+
+// A first answer of no pages (nothing selected) counts as a finished download.
+double progressOf(qint64 page, qint64 pages)
+{
+    if (pages <= 0)
+        return 1.0;
+    return std::clamp(double(page) / double(pages), 0.0, 1.0);
+}
+
+// Stops a job whose controller has gone or that the reset took off the queue.
+void ensureRunning(const QPointer<SyncController> &self, const std::shared_ptr<SyncJob> &job)
+{
+    if (!self)
+        throw StateError(QStringLiteral("the sync controller was closed"));
+    if (job->isCancelled())
+        throw StateError(QStringLiteral("the download was cancelled"));
+}
+
+void showSnackbar(const QString &title)
+{
+    if (Navigation *navigation = Navigation::current())
+        navigation->showSnackbar(title, QString());
+}
+
+QCoro::Task<void> storeChunks(const AppDatabase *database, QString table, QList<ServerRow> rows,
+                              DatabaseTransaction *transaction)
+{
+    for (qsizetype start = 0; start < rows.size(); start += SyncController::rowsPerStatement)
+        co_await database->customBulkInsert(table, rows.mid(start, SyncController::rowsPerStatement), transaction);
+}
+
+// Made outside any coroutine: GCC 12 miscompiles lambdas that capture by copy
+// inside a coroutine body.
+std::function<QCoro::Task<void>(DatabaseTransaction &)> tableLoader(const AppDatabase *database, QString table,
+                                                                    QList<ServerRow> rows)
+{
+    return [database, table = std::move(table), rows = std::move(rows)](DatabaseTransaction &transaction) {
+        return storeChunks(database, table, rows, &transaction);
+    };
+}
+
+struct TableRows
+{
+    QString table;
+    QList<ServerRow> rows;
+};
+
+} // namespace
+
+SyncController::SyncController(QObject *parent)
+    : QObject(parent)
+    , _database(DependencyContainer::instance().find<AppDatabase>())
+{
+}
+
+SyncController::~SyncController()
+{
+    failAllJobs(QStringLiteral("the sync controller was closed"));
+}
+
+void SyncController::onClose()
+{
+    failAllJobs(QStringLiteral("the sync controller was closed"));
+}
+
+void SyncController::failAllJobs(const QString &reason)
+{
+    const std::exception_ptr error = std::make_exception_ptr(StateError(reason));
+    for (const std::shared_ptr<SyncJob> &job : std::as_const(_syncQueue))
+        job->cancel(error);
+    _syncQueue.clear();
+}
+
+// ---------------------------------------------------------------- observable state
+
+void SyncController::setSyncRequest(QList<SyncRequest> requests)
+{
+    if (_syncRequest == requests)
+        return;
+    _syncRequest = std::move(requests);
+    Q_EMIT syncRequestChanged();
+}
+
+void SyncController::setUpdateCount(qint64 count)
+{
+    if (_updateCount == count)
+        return;
+    _updateCount = count;
+    Q_EMIT updateCountChanged();
+}
+
+void SyncController::setIsSyncing(bool syncing)
+{
+    if (_isSyncing == syncing)
+        return;
+    _isSyncing = syncing;
+    Q_EMIT isSyncingChanged();
+}
+
+void SyncController::setSyncProgress(double progress)
+{
+    if (_syncProgress == progress)
+        return;
+    _syncProgress = progress;
+    Q_EMIT syncProgressChanged();
+}
+
+void SyncController::setCurrentSyncStatus(SyncStatus status)
+{
+    if (_currentSyncStatus == status)
+        return;
+    _currentSyncStatus = status;
+    Q_EMIT currentSyncStatusChanged();
+}
+
+// ---------------------------------------------------------------- the queue
+
+QCoro::Task<void> SyncController::syncBooks(std::optional<QList<SyncRequest>> syncRequestBody, SyncStatus syncStatus)
+{
+    auto job = std::make_shared<SyncJob>(std::move(syncRequestBody), syncStatus);
+    _syncQueue.enqueue(job);
+    if (!_queueRunning)
+        processQueue();
+    return awaitJob(std::move(job));
+}
+
+QCoro::Task<void> SyncController::awaitJob(std::shared_ptr<SyncJob> job)
+{
+    co_await job->completed();
+}
+
+QCoro::Task<void> SyncController::processQueue()
+{
+    if (_queueRunning)
+        co_return;
+    _queueRunning = true;
+    QPointer<SyncController> self(this);
+    for (;;) {
+        while (!_syncQueue.isEmpty()) {
+            const std::shared_ptr<SyncJob> job = _syncQueue.head();
+            setCurrentSyncStatus(job->syncStatus());
+            setIsSyncing(true);
+            Q_EMIT updated();
+
+            std::exception_ptr failure;
+            try {
+                co_await runJob(job);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self)
+                co_return;
+            endJob(job, failure);
+        }
+        co_await finalSteps();
+        if (!self)
+            co_return;
+        // A job queued while the final steps ran found the loop still running and
+        // did not start another, so this loop takes it.
+        if (_syncQueue.isEmpty())
+            break;
+    }
+    _queueRunning = false;
+    setIsSyncing(false);
+    setCurrentSyncStatus(SyncStatus::done);
+    Q_EMIT updated();
+}
+
+QCoro::Task<QJsonObject> SyncController::fetchPage(std::shared_ptr<SyncJob> job, int page)
+{
+    // A job without its own body sends the full request as it stands now.
+    QList<SyncRequest> body = job->syncRequestBody() ? *job->syncRequestBody() : _syncRequest;
+    return Service::instance().sync(false, std::move(body), page);
+}
+
+QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
+{
+    QPointer<SyncController> self(this);
+    AppDatabase *database = _database;
+    setSyncProgress(0.0);
+
+    const QJsonObject first = co_await fetchPage(job, 1);
+    ensureRunning(self, job);
+    qint64 page = integerMember(first, pageKey);
+    const qint64 pages = integerMember(first, pagesKey);
+    const QJsonArray firstRows = arrayMember(first, dataKey);
+    co_await loadRows(database, firstRows);
+    ensureRunning(self, job);
+    setSyncProgress(progressOf(page, pages));
+
+    while (page < pages) {
+        if (page >= std::numeric_limits<int>::max())
+            throw FormatError(QStringLiteral("the answer's page number is out of range"));
+        const QJsonObject answer = co_await fetchPage(job, int(page + 1));
+        ensureRunning(self, job);
+        const QJsonArray rows = arrayMember(answer, dataKey);
+        co_await loadRows(database, rows);
+        ensureRunning(self, job);
+        const qint64 answered = integerMember(answer, pageKey);
+        // A server that repeats a page would otherwise keep the job asking forever.
+        if (answered <= page)
+            throw FormatError(QStringLiteral("the server answered page %1 after page %2").arg(answered).arg(page));
+        page = answered;
+        setSyncProgress(progressOf(page, pages));
+        Q_EMIT updated();
+    }
+}
+
+void SyncController::endJob(const std::shared_ptr<SyncJob> &job, std::exception_ptr failure)
+{
+    if (job->isCancelled()) {
+        // The reset took it off the queue and gave its caller the error already.
+        diagnostic(QStringLiteral("A download was cancelled: ") + errorText(failure));
+    } else if (!failure) {
+        job->complete();
+        showSnackbar(LocalizationScope::instance()->localizations().downloadComplete());
+    } else {
+        diagnostic(QStringLiteral("An error occurred requesting sync: ") + errorText(failure));
+        job->fail(failure);
+        showSnackbar(LocalizationScope::instance()->localizations().errorDownloadingBook());
+    }
+    setSyncProgress(0.0);
+    Q_EMIT updated();
+    // A job that the reset dropped is no longer at the head; the queue it left must
+    // not lose a job queued after the reset.
+    if (!_syncQueue.isEmpty() && _syncQueue.head() == job)
+        _syncQueue.dequeue();
+}
+
+QCoro::Task<void> SyncController::finalSteps()
+{
+    QPointer<SyncController> self(this);
+    AppDatabase *database = _database;
+    try {
+        co_await database->pruneOrphanedLines();
+        co_await database->pruneOrphanedSections();
+        co_await database->pruneOrphanedResponses();
+    } catch (...) {
+        // The queue must still end: a failed prune leaves rows to the next run.
+        diagnostic(QStringLiteral("An error occurred pruning orphaned rows: ") + currentErrorText());
+    }
+    if (!self)
+        co_return;
+    co_await checkForSyncUpdate();
+}
+
+void SyncController::reset()
+{
+    failAllJobs(QStringLiteral("the download was cancelled by the application reset"));
+    setSyncProgress(0.0);
+    setCurrentSyncStatus(SyncStatus::done);
+    Q_EMIT updated();
+}
+
+// ---------------------------------------------------------------- storing rows
+
+QCoro::Task<void> SyncController::parseAndLoadResponse(QJsonArray rows)
+{
+    return loadRows(_database, std::move(rows));
+}
+
+QCoro::Task<void> SyncController::loadRows(AppDatabase *database, QJsonArray rows)
+{
+    const QString lineTable = database->bookContents().sqlName();
+    const QString bookIdKey = database->bookContents().bookId().name();
+    QList<TableRows> groups;
+    QHash<QString, qsizetype> groupOf;
+    // Which object names are book tables, asked once per name and answer: the book
+    // table cannot change while the answer is grouped, as nothing is stored yet.
+    QHash<QString, std::optional<qint64>> bookIds;
+
+    for (const QJsonValue &element : std::as_const(rows)) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject item = element.toObject();
+        if (!item.contains(objectKey) || !item.contains(dataKey))
+            continue;
+        const QJsonValue object = item.value(objectKey);
+        if (!object.isString())
+            throw FormatError(QStringLiteral("a row's \"object\" is not text"));
+        const QString name = object.toString();
+        std::optional<qint64> bookId;
+        if (const auto known = bookIds.constFind(name); known != bookIds.constEnd()) {
+            bookId = *known;
+        } else {
+            bookId = co_await database->getBookIdFromTable(name);
+            bookIds.insert(name, bookId);
+        }
+        const QJsonValue data = item.value(dataKey);
+        if (!data.isObject())
+            throw FormatError(QStringLiteral("the \"data\" of a row of \"%1\" is not an object").arg(name));
+        ServerRow row = ServerRow::fromJson(data.toObject());
+        QString table = name;
+        if (bookId) {
+            row.insert(bookIdKey, *bookId);
+            table = lineTable;
+        }
+        auto at = groupOf.constFind(table);
+        if (at == groupOf.constEnd()) {
+            at = groupOf.insert(table, groups.size());
+            groups.append(TableRows{table, {}});
+        }
+        groups[*at].rows.append(std::move(row));
+    }
+
+    for (const TableRows &group : std::as_const(groups))
+        co_await database->transaction(tableLoader(database, group.table, group.rows));
+}
+
+// ---------------------------------------------------------------- downloads
+
+QCoro::Task<void> SyncController::downloadBooks(QStringList tables, bool ignoreDates)
+{
+    return downloadBooksTask(QPointer<SyncController>(this), _database, std::move(tables), ignoreDates);
+}
+
+QCoro::Task<void> SyncController::downloadBooksTask(QPointer<SyncController> self, AppDatabase *database,
+                                                    QStringList tables, bool ignoreDates)
+{
+    try {
+        const SyncRequestBuilder builder(database);
+        QList<SyncRequest> body = co_await builder.getBookContentsSyncForBooks(tables, ignoreDates);
+        body += co_await builder.getSectionSyncForBooks(tables, ignoreDates);
+        body += co_await builder.getResponsesSyncForBooks(tables, ignoreDates);
+        if (!self)
+            throw StateError(QStringLiteral("the sync controller was closed"));
+        co_await self->syncBooks(body, SyncStatus::downloadingBooks);
+    } catch (...) {
+        diagnostic(QStringLiteral("An error occurred downloading books ") + currentErrorText());
+    }
+}
+
+QCoro::Task<void> SyncController::downloadInternalTables()
+{
+    return downloadInternalTablesTask(QPointer<SyncController>(this), _database);
+}
+
+QCoro::Task<void> SyncController::downloadInternalTablesTask(QPointer<SyncController> self, AppDatabase *database)
+{
+    try {
+        if (!self)
+            throw StateError(QStringLiteral("the sync controller was closed"));
+        std::shared_ptr<SyncJob> queued;
+        for (const std::shared_ptr<SyncJob> &job : std::as_const(self->_syncQueue)) {
+            if (job->syncStatus() == SyncStatus::downloadingReadings) {
+                queued = job;
+                break;
+            }
+        }
+        if (queued) {
+            co_await awaitJob(queued);
+        } else {
+            const QList<SyncRequest> body = co_await SyncRequestBuilder(database).getInternalTablesSync();
+            if (!self)
+                throw StateError(QStringLiteral("the sync controller was closed"));
+            co_await self->syncBooks(body, SyncStatus::downloadingReadings);
+        }
+        // The day's readings are worked out again from the tables just stored. Not
+        // awaited; its own failure is reported by itself.
+        setCalendarToNow();
+    } catch (...) {
+        diagnostic(QStringLiteral("An error occurred downloading internal tables ") + currentErrorText());
+    }
+}
+
+QCoro::Task<void> SyncController::setCalendarToNow()
+{
+    try {
+        co_await CopticCalendarHelper::instance().setDate(QDateTime::currentDateTime());
+    } catch (...) {
+        diagnostic(QStringLiteral("An error occurred setting the calendar's date: ") + currentErrorText());
+    }
+}
+
+QCoro::Task<void> SyncController::checkForSyncUpdate()
+{
+    return checkForSyncUpdateTask(QPointer<SyncController>(this), _database);
+}
+
+QCoro::Task<void> SyncController::checkForSyncUpdateTask(QPointer<SyncController> self, AppDatabase *database)
+{
+    try {
+        const QList<SyncRequest> request = co_await SyncRequestBuilder(database).getSyncRequest();
+        if (!self)
+            co_return;
+        self->setSyncRequest(request);
+        const QJsonObject answer = co_await Service::instance().sync(true, request, 1);
+        if (!self)
+            co_return;
+        if (const std::optional<qint64> total = integerValue(answer.value(totalKey))) {
+            diagnostic(QStringLiteral("# of updates from sync request: ") + QString::number(*total));
+            self->setUpdateCount(*total);
+            Q_EMIT self->updated();
+        }
+    } catch (...) {
+        diagnostic(QStringLiteral("An error occurred checking for sync update: ") + currentErrorText());
+    }
+}
+
+// ---------------------------------------------------------------- builders
+
+QCoro::Task<QList<SyncRequest>> SyncController::getBookSync() const
+{
+    return SyncRequestBuilder(_database).getBookSync();
+}
+
+QCoro::Task<QList<SyncRequest>> SyncController::getBookContentsSyncForBooks(QStringList tables, bool ignoreDates) const
+{
+    return SyncRequestBuilder(_database).getBookContentsSyncForBooks(std::move(tables), ignoreDates);
+}
+
+QCoro::Task<QList<SyncRequest>> SyncController::getSectionSyncForBooks(QStringList tables, bool ignoreDates) const
+{
+    return SyncRequestBuilder(_database).getSectionSyncForBooks(std::move(tables), ignoreDates);
+}
+
+QCoro::Task<QList<SyncRequest>> SyncController::getResponsesSyncForBooks(QStringList tables, bool ignoreDates) const
+{
+    return SyncRequestBuilder(_database).getResponsesSyncForBooks(std::move(tables), ignoreDates);
+}
+
+QCoro::Task<QList<SyncRequest>> SyncController::getSubsectionSync() const
+{
+    return SyncRequestBuilder(_database).getSubsectionSync();
+}
+
+QCoro::Task<QList<SyncRequest>> SyncController::getInternalTablesSync() const
+{
+    return SyncRequestBuilder(_database).getInternalTablesSync();
+}
+
+QCoro::Task<QList<SyncRequest>> SyncController::getSyncRequest() const
+{
+    return SyncRequestBuilder(_database).getSyncRequest();
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+// QCoro first: moc cannot read <coroutine> when it meets it before QCoro's own guard.
+#include <qcorotask.h>
+
+#include "controllers/sync_job.h"
+#include "enums/sync_status.h"
+#include "platform/dependency_container.h"
+#include "services/sync_request.h"
+#include "services/sync_request_builder.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+
+// Downloads content into the local database as a queue of jobs that run one at a
+// time, page by page, and publishes what the screens show: whether a download
+// runs, its progress and state, and how many updates wait on the server.
+class SyncController final : public QObject, public Lifecycle
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<SyncRequest> syncRequest READ syncRequest NOTIFY syncRequestChanged)
+    Q_PROPERTY(qint64 updateCount READ updateCount NOTIFY updateCountChanged)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+    Q_PROPERTY(double syncProgress READ syncProgress NOTIFY syncProgressChanged)
+    Q_PROPERTY(SyncStatus currentSyncStatus READ currentSyncStatus NOTIFY currentSyncStatusChanged)
+
+public:
+    // Rows per insert statement.
+    static constexpr int rowsPerStatement = 1000;
+
+    // Finds the registered AppDatabase.
+    explicit SyncController(QObject *parent = nullptr);
+    ~SyncController() override;
+
+    // ---- observable state
+    const QList<SyncRequest> &syncRequest() const { return _syncRequest; }
+    qint64 updateCount() const { return _updateCount; }
+    bool isSyncing() const { return _isSyncing; }
+    double syncProgress() const { return _syncProgress; }
+    SyncStatus currentSyncStatus() const { return _currentSyncStatus; }
+
+    AppDatabase *database() const { return _database; }
+    // The waiting jobs; the running one stays at the head until it ends.
+    const QQueue<std::shared_ptr<SyncJob>> &syncQueue() const { return _syncQueue; }
+
+    // ---- operations
+
+    // Queues a job (no body: the full request of the last update check, as it
+    // stands at each page) and completes when it has ended; fails with its error.
+    QCoro::Task<void> syncBooks(std::optional<QList<SyncRequest>> syncRequestBody = std::nullopt,
+                                SyncStatus syncStatus = SyncStatus::downloadingBooks);
+    // The lines, sections and texts of the books; never fails.
+    QCoro::Task<void> downloadBooks(QStringList tables, bool ignoreDates = false);
+    // The three lectionary tables, then today's date for the calendar; joins a
+    // lectionary download already queued instead of adding one. Never fails.
+    QCoro::Task<void> downloadInternalTables();
+    // Refreshes the full request and the number of updates waiting. Never fails.
+    QCoro::Task<void> checkForSyncUpdate();
+    // Runs the queue until it is empty, then the final steps. Started by syncBooks.
+    QCoro::Task<void> processQueue();
+    // Stores the rows of one answer: one transaction per table, in the order the
+    // tables first appear, 1000 rows a statement.
+    QCoro::Task<void> parseAndLoadResponse(QJsonArray rows);
+
+    // The application reset: empties the queue (every waiting caller gets an
+    // error), progress 0, status done. A running job stops at its next step.
+    void reset();
+
+    // ---- the request builders, over this controller's database
+    QCoro::Task<QList<SyncRequest>> getBookSync() const;
+    QCoro::Task<QList<SyncRequest>> getBookContentsSyncForBooks(QStringList tables, bool ignoreDates = false) const;
+    QCoro::Task<QList<SyncRequest>> getSectionSyncForBooks(QStringList tables, bool ignoreDates = false) const;
+    QCoro::Task<QList<SyncRequest>> getResponsesSyncForBooks(QStringList tables, bool ignoreDates = false) const;
+    QCoro::Task<QList<SyncRequest>> getSubsectionSync() const;
+    QCoro::Task<QList<SyncRequest>> getInternalTablesSync() const;
+    QCoro::Task<QList<SyncRequest>> getSyncRequest() const;
+
+    void onClose() override;
+
+Q_SIGNALS:
+    void syncRequestChanged();
+    void updateCountChanged();
+    void isSyncingChanged();
+    void syncProgressChanged();
+    void currentSyncStatusChanged();
+    // Sent where the views rebuild on any change.
+    void updated();
+
+private:
+    QCoro::Task<void> runJob(std::shared_ptr<SyncJob> job);
+    QCoro::Task<QJsonObject> fetchPage(std::shared_ptr<SyncJob> job, int page);
+    QCoro::Task<void> finalSteps();
+    void endJob(const std::shared_ptr<SyncJob> &job, std::exception_ptr failure);
+    void failAllJobs(const QString &reason);
+
+    static QCoro::Task<void> loadRows(AppDatabase *database, QJsonArray rows);
+    static QCoro::Task<void> awaitJob(std::shared_ptr<SyncJob> job);
+    static QCoro::Task<void> downloadBooksTask(QPointer<SyncController> self, AppDatabase *database,
+                                               QStringList tables, bool ignoreDates);
+    static QCoro::Task<void> downloadInternalTablesTask(QPointer<SyncController> self, AppDatabase *database);
+    static QCoro::Task<void> checkForSyncUpdateTask(QPointer<SyncController> self, AppDatabase *database);
+    static QCoro::Task<void> setCalendarToNow();
+
+    void setSyncRequest(QList<SyncRequest> requests);
+    void setUpdateCount(qint64 count);
+    void setIsSyncing(bool syncing);
+    void setSyncProgress(double progress);
+    void setCurrentSyncStatus(SyncStatus status);
+
+    AppDatabase *_database;
+    QList<SyncRequest> _syncRequest;
+    qint64 _updateCount = 0;
+    QQueue<std::shared_ptr<SyncJob>> _syncQueue;
+    bool _isSyncing = false;
+    double _syncProgress = 0.0;
+    SyncStatus _currentSyncStatus = SyncStatus::done;
+    // True while processQueue's loop runs, final steps included: a job queued
+    // then is taken by that loop rather than by a second one.
+    bool _queueRunning = false;
+};

@@ -1,0 +1,185 @@
+#include "services/service.h"
+
+#include "platform/build_settings.h"
+#include "platform/diagnostics.h"
+#include "services/crypt.h"
+#include "services/error_text.h"
+#include "services/session_manager.h"
+#include "services/sync_document.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <qcoronetworkreply.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+class SyncFailure : public std::runtime_error
+{
+public:
+    explicit SyncFailure(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+};
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+QSslConfiguration tlsConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    // Verification is never relaxed; the extra CA (the sample server's) is trusted
+    // on top of the system's, not instead of them.
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QString caFile = BuildSettings::contentCaFile();
+    if (!caFile.isEmpty() && QFile::exists(caFile)) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (extra.isEmpty())
+            diagnostic(QStringLiteral("service: no certificate in ") + caFile);
+        configuration.addCaCertificates(extra);
+    }
+    return configuration;
+}
+
+}
+
+Service &Service::instance()
+{
+    // Lives until the process ends; its client is parented to the application so it
+    // goes before the event loop machinery does.
+    static Service *service = new Service;
+    return *service;
+}
+
+Service::Service()
+    : _client(new QNetworkAccessManager(QCoreApplication::instance()))
+{
+}
+
+QUrl Service::endpoint()
+{
+    return QUrl(QStringLiteral("https://") + BuildSettings::contentHost() + QStringLiteral("/api/index.php"));
+}
+
+Service::ApiParameters Service::getApiParameters() const
+{
+    const QString id = sessionManager().getBaseHash();
+    diagnostic(QStringLiteral("service baseHash: ") + id);
+    return getApiParameters(QDateTime::currentDateTimeUtc(), id);
+}
+
+Service::ApiParameters Service::getApiParameters(const QDateTime &now, const QString &installationId)
+{
+    // QDateTime::toString with a format always writes ASCII digits, whatever the
+    // UI language.
+    const QString t = now.toUTC().toString(QStringLiteral("yyyy:MM:dd:HH:mm"));
+    const QString hs = sha1(BuildSettings::signingConstant() + QLatin1Char('|') + t);
+    return {
+        {QStringLiteral("hs"), hs},
+        {QStringLiteral("g"), BuildSettings::gValue()},
+        {QStringLiteral("t"), t},
+        {QStringLiteral("a"), QString()},
+        {QStringLiteral("m"), QString::fromLatin1(methodTag)},
+        {QStringLiteral("d"), installationId},
+    };
+}
+
+Service::ApiParameters Service::formFields(bool count, const QList<SyncRequest> &request, int page) const
+{
+    ApiParameters fields = getApiParameters();
+    fields.append({QStringLiteral("s"), QString::fromUtf8(SyncDocument(page, count, request).toJson())});
+    return fields;
+}
+
+QCoro::Task<QJsonObject> Service::sync(bool count, QList<SyncRequest> request, int page)
+{
+    ApiParameters fields;
+    try {
+        fields = formFields(count, request, page);
+    } catch (...) {
+        diagnostic(QStringLiteral("sync response error: ") + currentErrorText());
+        fields.clear();
+    }
+    return exchange(std::move(fields));
+}
+
+QNetworkRequest Service::newRequest() const
+{
+    QNetworkRequest request(endpoint());
+    request.setSslConfiguration(tlsConfiguration());
+    request.setTransferTimeout(0);
+    if (!_clientInflates) {
+        // Asking for gzip ourselves keeps the client's hands off the body: the
+        // interceptor inflates it, and no client-side size heuristic can reject a
+        // large page.
+        request.setRawHeader("Accept-Encoding", "gzip");
+    }
+    return request;
+}
+
+QHttpMultiPart *Service::buildForm(const ApiParameters &fields)
+{
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &[name, value] : fields) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=\"" + name.toLatin1() + '"');
+        part.setBody(value.toUtf8());
+        form->append(part);
+    }
+    return form;
+}
+
+QCoro::Task<QJsonObject> Service::exchange(ApiParameters fields)
+{
+    if (fields.isEmpty())
+        co_return QJsonObject();
+    try {
+        QNetworkRequest request = newRequest();
+        QHttpMultiPart *form = buildForm(fields);
+        // The client would label the form itself when it encodes it; doing it here
+        // first keeps the interceptor from labelling the body as JSON.
+        request.setRawHeader("Content-Type", "multipart/form-data; boundary=\"" + form->boundary() + '"');
+        _interceptor.onRequest(request);
+
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(_client->post(request, form));
+        form->setParent(reply.get());
+        co_await reply.get();
+
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError)
+            throw SyncFailure(reply->errorString());
+        if (status != 200)
+            throw SyncFailure(QStringLiteral("Failed to submit sync request"));
+
+        const GzipInterceptor::Body body = _interceptor.onResponse(*reply, reply->readAll());
+        QJsonValue value;
+        if (body.json) {
+            value = *body.json;
+        } else if (reply->rawHeader("Content-Type").contains("json")) {
+            value = GzipInterceptor::decodeJson(body.bytes);
+        } else {
+            throw SyncFailure(QStringLiteral("the answer is not JSON (content type \"%1\")")
+                                  .arg(QString::fromLatin1(reply->rawHeader("Content-Type"))));
+        }
+        if (!value.isObject())
+            throw SyncFailure(QStringLiteral("the answer is not a JSON object"));
+        co_return value.toObject();
+    } catch (...) {
+        diagnostic(QStringLiteral("sync response error: ") + currentErrorText());
+    }
+    co_return QJsonObject();
+}

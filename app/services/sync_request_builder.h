@@ -1,0 +1,72 @@
+#pragma once
+
+// QCoro first: moc cannot read <coroutine> when it meets it before QCoro's own guard.
+#include <qcorotask.h>
+
+#include "services/sync_request.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class AppDatabase;
+
+// Builds the request objects of a sync from what the database already holds, so
+// that the server sends only what is missing or changed: the catalogue, the lines
+// of chosen books with the sections and texts they use, the stored subsections and
+// the three lectionary tables.
+class SyncRequestBuilder
+{
+public:
+    // The database must outlive every task this builder starts.
+    explicit SyncRequestBuilder(const AppDatabase *database);
+
+    // The "book" request, filtered by the catalogue's watermark; empty on failure.
+    QCoro::Task<QList<SyncRequest>> getBookSync() const;
+    // One request per book table: the lines after the last stored one while a
+    // download is unfinished, else the lines changed since the book's watermark
+    // (unless ignoreDates), else all. Empty on failure.
+    QCoro::Task<QList<SyncRequest>> getBookContentsSyncForBooks(QStringList tables, bool ignoreDates = false) const;
+    // The sections / texts that the books' lines use, changed since each book's
+    // watermark (unless ignoreDates); empty for no tables. Failures reach the caller.
+    QCoro::Task<QList<SyncRequest>> getSectionSyncForBooks(QStringList tables, bool ignoreDates = false) const;
+    QCoro::Task<QList<SyncRequest>> getResponsesSyncForBooks(QStringList tables, bool ignoreDates = false) const;
+    // The stored subsections changed since the table's watermark; empty when none is stored.
+    QCoro::Task<QList<SyncRequest>> getSubsectionSync() const;
+    // internal_readings, internal_days, internal_sundays, each after its watermark.
+    QCoro::Task<QList<SyncRequest>> getInternalTablesSync() const;
+    // Everything stored that may have changed: catalogue, downloaded books' lines,
+    // sections and texts, subsections, lectionary tables. On failure, what was
+    // built up to that point.
+    QCoro::Task<QList<SyncRequest>> getSyncRequest() const;
+
+    // The columns asked for, by object (a book's line table: `bookLineFields`).
+    QStringList bookFields() const;
+    QStringList bookLineFields(const QString &bookTable) const;
+    QStringList sectionFields() const;
+    QStringList responseFields() const;
+    QStringList subsectionFields() const;
+    QStringList internalReadingFields() const;
+    QStringList internalDayFields() const;
+    QStringList internalSundayFields() const;
+
+    // A watermark as the server writes update times: "yyyy-MM-dd HH:mm:ss", local time.
+    static QString dateText(const QDateTime &time);
+
+private:
+    static QCoro::Task<QList<SyncRequest>> bookSync(const AppDatabase *database);
+    static QCoro::Task<QList<SyncRequest>> bookContentsSync(const AppDatabase *database, QStringList tables,
+                                                            bool ignoreDates);
+    static QCoro::Task<SyncRequest> bookLineRequest(const AppDatabase *database, QString table, bool ignoreDates);
+    enum class UsedTexts { sections, responses };
+    static QCoro::Task<QList<SyncRequest>> usedTextsSync(const AppDatabase *database, UsedTexts kind,
+                                                         QStringList tables, bool ignoreDates);
+    static QCoro::Task<SyncFilterGroup> usedTextsGroup(const AppDatabase *database, UsedTexts kind, QString table,
+                                                       bool ignoreDates);
+    static QCoro::Task<QList<SyncRequest>> subsectionSync(const AppDatabase *database);
+    static QCoro::Task<QList<SyncRequest>> internalTablesSync(const AppDatabase *database);
+    static QCoro::Task<QList<SyncRequest>> fullSync(const AppDatabase *database);
+
+    const AppDatabase *_database;
+};
