@@ -1,0 +1,124 @@
+#include "ui/core/app_theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <QVBoxLayout>
+
+class TestAppTheme : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void schemesHoldTheirColours_data();
+    void schemesHoldTheirColours();
+    void widgetsFollowTheAppliedScheme();
+    void themeModesPickTheirScheme();
+    void disabledControlsAreDimmed();
+};
+
+void TestAppTheme::schemesHoldTheirColours_data()
+{
+    QTest::addColumn<QRgb>("light");
+    QTest::addColumn<QRgb>("dark");
+    QTest::addColumn<QRgb>("expectedLight");
+    QTest::addColumn<QRgb>("expectedDark");
+    const auto &l = AppTheme::lightColorScheme();
+    const auto &d = AppTheme::darkColorScheme();
+    QTest::newRow("primary") << l.primary << d.primary << QRgb(0xFFA23E1E) << QRgb(0xFFFFB59F);
+    QTest::newRow("onPrimaryContainer") << l.onPrimaryContainer << d.onPrimaryContainer << QRgb(0xFF3A0A00)
+                                        << QRgb(0xFFFFDBD0);
+    // Not a tone of the light one.
+    QTest::newRow("secondaryContainer") << l.secondaryContainer << d.secondaryContainer << QRgb(0xFFFFDBD0)
+                                        << QRgb(0xFF5D4037);
+    QTest::newRow("tertiaryContainer") << l.tertiaryContainer << d.tertiaryContainer << QRgb(0xFFF5E2A7)
+                                       << QRgb(0xFF524619);
+    QTest::newRow("errorContainer") << l.errorContainer << d.errorContainer << QRgb(0xFFFFDAD6) << QRgb(0xFF93000A);
+    QTest::newRow("surfaceVariant") << l.surfaceVariant << d.surfaceVariant << QRgb(0xFFF5DED7) << QRgb(0xFF53433F);
+    QTest::newRow("outlineVariant") << l.outlineVariant << d.outlineVariant << QRgb(0xFFD8C2BC) << QRgb(0xFF53433F);
+    QTest::newRow("inverseSurface") << l.inverseSurface << d.inverseSurface << QRgb(0xFF362F2D) << QRgb(0xFFEDE0DC);
+    QTest::newRow("onInverseSurface") << l.onInverseSurface << d.onInverseSurface << QRgb(0xFFFBEEEA)
+                                      << QRgb(0xFF201A18);
+    QTest::newRow("inversePrimary") << l.inversePrimary << d.inversePrimary << QRgb(0xFFFFB59F) << QRgb(0xFFA23E1E);
+    QTest::newRow("surfaceTint") << l.surfaceTint << d.surfaceTint << QRgb(0xFFA23E1E) << QRgb(0xFFFFB59F);
+    QTest::newRow("background") << l.background << d.background << QRgb(0xFFFFFBFF) << QRgb(0xFF201A18);
+    QTest::newRow("onBackground") << l.onBackground << d.onBackground << QRgb(0xFF201A18) << QRgb(0xFFEDE0DC);
+}
+
+void TestAppTheme::schemesHoldTheirColours()
+{
+    QFETCH(QRgb, light);
+    QFETCH(QRgb, dark);
+    QFETCH(QRgb, expectedLight);
+    QFETCH(QRgb, expectedDark);
+    QCOMPARE(light, expectedLight);
+    QCOMPARE(dark, expectedDark);
+    QVERIFY(AppTheme::lightColorScheme().brightness == AppTheme::Brightness::light);
+    QVERIFY(AppTheme::darkColorScheme().brightness == AppTheme::Brightness::dark);
+}
+
+void TestAppTheme::widgetsFollowTheAppliedScheme()
+{
+    // A screen built before the switch, with children, as the root view's are.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *label = new QLabel(u"Vellumark"_qs);
+    auto *button = new QPushButton(u"OK"_qs);
+    layout->addWidget(label);
+    layout->addWidget(button);
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    for (const AppTheme::ColorScheme *scheme : {&AppTheme::darkColorScheme(), &AppTheme::lightColorScheme(),
+                                                &AppTheme::darkColorScheme()}) {
+        AppTheme::apply(*scheme);
+        QCOMPARE(&AppTheme::current(), scheme);
+        QCOMPARE(QApplication::style()->name().toLower(), u"fusion"_qs);
+        QCOMPARE(window.palette().color(QPalette::Window).rgba(), scheme->background);
+        QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), scheme->onBackground);
+        QCOMPARE(button->palette().color(QPalette::Button).rgba(), scheme->secondaryContainer);
+        QCOMPARE(button->palette().color(QPalette::Highlight).rgba(), scheme->primary);
+
+        // What is drawn follows too: a pixel of the window's own background.
+        const QImage image = window.grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() - 2, image.height() - 2).rgba(), scheme->background);
+    }
+
+    // A widget made after the switch starts in the scheme in force.
+    QLabel late;
+    QCOMPARE(late.palette().color(QPalette::Window).rgba(), AppTheme::darkColorScheme().background);
+}
+
+void TestAppTheme::themeModesPickTheirScheme()
+{
+    using Mode = PreferenceController::ThemeMode;
+    QVERIFY(AppTheme::brightnessFor(Mode::light) == AppTheme::Brightness::light);
+    QVERIFY(AppTheme::brightnessFor(Mode::dark) == AppTheme::Brightness::dark);
+    // "system" follows the desktop, not whichever scheme was applied last.
+    AppTheme::apply(Mode::dark);
+    const bool systemDark = AppTheme::systemPrefersDark();
+    AppTheme::apply(Mode::light);
+    QCOMPARE(AppTheme::systemPrefersDark(), systemDark);
+    QVERIFY(AppTheme::brightnessFor(Mode::system)
+            == (systemDark ? AppTheme::Brightness::dark : AppTheme::Brightness::light));
+
+    AppTheme::apply(Mode::dark);
+    QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), AppTheme::darkColorScheme().background);
+    AppTheme::apply(Mode::light);
+    QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), AppTheme::lightColorScheme().background);
+}
+
+void TestAppTheme::disabledControlsAreDimmed()
+{
+    const QPalette p = AppTheme::palette(AppTheme::darkColorScheme());
+    const QColor disabled = p.color(QPalette::Disabled, QPalette::ButtonText);
+    QCOMPARE(disabled.rgb(), QColor::fromRgba(AppTheme::darkColorScheme().onSurface).rgb());
+    QVERIFY(disabled.alpha() < 128);
+    QCOMPARE(p.color(QPalette::Active, QPalette::ButtonText).alpha(), 255);
+}
+
+QTEST_MAIN(TestAppTheme)
+#include "tst_app_theme.moc"
