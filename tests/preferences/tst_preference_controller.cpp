@@ -62,6 +62,7 @@ private slots:
     void badFontSizesAreIgnored();
     void contrastModeSwitchesColourSets();
     void partialColourMapKeepsOtherColours();
+    void coloursFromFractionsRoundPerChannel();
     void storedValuesOfTheWrongKindRestoreDefaults_data();
     void storedValuesOfTheWrongKindRestoreDefaults();
     void unreadableStoreFileStartsFromDefaults();
@@ -393,6 +394,14 @@ void TestPreferenceController::partialColourMapKeepsOtherColours()
     QCOMPARE(prefs->customAppearanceColors(), expected);
     QCOMPARE(prefs->bookAppearanceColors(), expected);
     QCOMPARE(restart()->customAppearanceColors(), expected);
+}
+
+void TestPreferenceController::coloursFromFractionsRoundPerChannel()
+{
+    // Each channel is its fraction times 255, rounded: 0.5 gives 128, 0.25 gives 64.
+    QCOMPARE(PreferenceController::colorValue(QColor::fromRgbF(0.5f, 0.25f, 1.0f, 0.5f)), qRgba(128, 64, 255, 128));
+    QCOMPARE(PreferenceController::colorValue(QColor(Qt::red)), QRgb(0xFFFF0000));
+    QCOMPARE(PreferenceController::colorValue(QColor::fromHsv(0, 0, 0)), QRgb(0xFF000000));
 }
 
 void TestPreferenceController::storedValuesOfTheWrongKindRestoreDefaults_data()
