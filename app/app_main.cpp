@@ -2,6 +2,8 @@
 
 #include "app_main.h"
 
+#include "controllers/firebase_controller.h"
+#include "controllers/sync_controller.h"
 #include "database/app_database.h"
 #include "database/connection/database_connection.h"
 #include "engine/engine_host.h"
@@ -10,6 +12,8 @@
 #include "platform/dependency_container.h"
 #include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
+#include "services/deep_linking_service.h"
+#include "services/session_manager.h"
 #include "tools/coptic_calendar_helper.h"
 #include "ui/core/license_registry.h"
 #include "ui/core/window_control.h"
@@ -51,7 +55,9 @@ QCoro::Task<void> appMain(EngineHost *host)
                              DeepLinkSource::instance()->deliver(event.toString());
                      });
 
-    // 2-3. The account back end is not available on this platform.
+    // 2-3. The account back end: its failure (certain on this platform) is logged
+    //      and start-up goes on.
+    co_await startAccountBackEnd();
 
     // 4-5. Window control; the sizing runs detached from start-up.
     co_await WindowControl::ensureInitialized();
@@ -63,6 +69,7 @@ QCoro::Task<void> appMain(EngineHost *host)
     // 7. Shared objects made on first lookup.
     auto &container = DependencyContainer::instance();
     container.lazyPut<AppDatabase>([] { return new AppDatabase(DatabaseConnection::connect()); });
+    container.lazyPut<SyncController>([] { return new SyncController; });
 
     // 8. The calendar is the database's first user: the file opens (created or upgraded) here.
     co_await CopticCalendarHelper::instance().init();
@@ -70,6 +77,13 @@ QCoro::Task<void> appMain(EngineHost *host)
     // 9-10. The stores.
     co_await KeyValueStore::open(QStringLiteral("preferences"));
     co_await KeyValueStore::open(QStringLiteral("appData"));
+
+    // 11. The installation id exists from the first start on.
+    co_await sessionManager().init();
+
+    // 12. Links: no navigator exists yet, so a launch link opens nothing here; the
+    //     root view starts the service again once it is built.
+    co_await deepLinkingService().init();
 
     // 13. The root view.
     host->setRootWidget(new MyApp);

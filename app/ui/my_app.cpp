@@ -1,8 +1,14 @@
 #include "ui/my_app.h"
 
+#include "controllers/preference_controller.h"
 #include "i18n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "l10n/qt_translations.h"
 #include "platform/dependency_container.h"
 #include "platform/key_value_store.h"
+#include "services/deep_linking_service.h"
+#include "ui/core/app_theme.h"
+#include "ui/core/text_theme.h"
 #include "ui/core/navigator.h"
 #include "ui/routes.h"
 
@@ -25,6 +31,10 @@ MyApp::~MyApp()
     _state->dispose();
 }
 
+namespace {
+std::unique_ptr<TextTheme> currentTheme;
+}
+
 AppNavigator *MyApp::navigator() const
 {
     return _state->navigator();
@@ -42,18 +52,35 @@ MyAppState::MyAppState(MyApp *view)
     , _view(view)
     , _appData(KeyValueStore::instance(QStringLiteral("appData")))
 {
+    // Registered before any route exists, so it lives for the process; the
+    // container's onInit restores every setting.
+    auto *preferences = DependencyContainer::instance().put(std::make_unique<PreferenceController>());
+    connect(preferences, &PreferenceController::updated, this, &MyAppState::build);
+    connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this,
+            [](const QLocale &locale) { installQtTranslations(locale); });
+    installQtTranslations(LocalizationScope::instance()->locale());
 }
 
 MyAppState::~MyAppState() = default;
 
 void MyAppState::initState()
 {
+    // The second start of the service: this one opens the launch link, since the
+    // navigator is about to exist; it keeps the one subscription of the first.
+    deepLinkingService().init();
 }
 
 void MyAppState::dispose()
 {
+    deepLinkingService().dispose();
     if (Navigation::current() == _navigator)
         Navigation::setCurrent(nullptr);
+}
+
+const TextTheme &MyApp::currentTextTheme()
+{
+    static TextTheme fallback = textTheme(1024.0);
+    return currentTheme ? *currentTheme : fallback;
 }
 
 bool MyAppState::_isFirstLaunch() const
@@ -72,7 +99,23 @@ void MyAppState::build()
         Navigation::setCurrent(_navigator);
         _navigator->pushNamed(_isFirstLaunch() ? QStringLiteral("/introduction") : QStringLiteral("/"));
     }
+    auto *preferences = DependencyContainer::instance().find<PreferenceController>();
+    const Language mainLanguage = preferences->mainLanguage();
+
+    // Theme and theme mode: the light or the dark scheme on every widget.
+    AppTheme::apply(preferences->themeMode());
+
+    // The text theme follows the main language's family and the window width.
+    QWidget *window = _view->window();
+    currentTheme = std::make_unique<TextTheme>(textTheme(window ? window : _view, mainLanguage.fontFamily()));
+    QApplication::setFont(currentTheme->bodyMedium().font);
+
+    // Locale and reading direction (Urdu and Arabic read right to left even where
+    // Qt ships no translation that would flip the layout by itself).
+    const QLocale locale = LocalizationScope::instance()->locale();
+    QApplication::setLayoutDirection(locale.textDirection());
+
     const AppLocalizations &texts = AppLocalizations::of(_view);
-    if (QWidget *window = _view->window())
+    if (window)
         window->setWindowTitle(texts.appName());
 }

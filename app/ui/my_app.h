@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AppNavigator;
+class TextTheme;
 class KeyValueStore;
 class MyAppState;
 
@@ -16,6 +17,8 @@ public:
     ~MyApp() override;
 
     AppNavigator *navigator() const;
+    // The text styles of the last build (for the current width and main language).
+    static const TextTheme &currentTextTheme();
     MyAppState *state() const { return _state; }
 
 protected:

@@ -1,10 +1,14 @@
 #include "common/coro_test.h"
+#include "controllers/preference_controller.h"
+#include "l10n/localization_scope.h"
 #include "platform/dependency_container.h"
 #include "platform/key_value_store.h"
 #include "ui/core/navigator.h"
 #include "ui/core/placeholder_screen.h"
 #include "ui/my_app.h"
 
+#include <QApplication>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +53,32 @@ private Q_SLOTS:
         QVERIFY(shown);
         QCOMPARE(shown->screenName(), screen);
         QCOMPARE(Navigation::current(), static_cast<Navigation *>(app.navigator()));
+    }
+
+    void settingsTakeEffectAtOnce()
+    {
+        runTask(KeyValueStore::open("appData"));
+        runTask(KeyValueStore::open("preferences"));
+        MyApp app;
+        app.resize(1000, 700);
+        app.show();
+        auto *preferences = DependencyContainer::instance().find<PreferenceController>();
+        preferences->setTheme(PreferenceController::ThemeMode::light);
+        const QColor lightWindow = QApplication::palette().color(QPalette::Window);
+        preferences->setTheme(PreferenceController::ThemeMode::dark);
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < lightWindow.lightness());
+
+        const Language german = Language::fromJson(QJsonObject{{"iso", "de"}});
+        preferences->setMainLang(german);
+        QCOMPARE(LocalizationScope::instance()->locale().language(), QLocale::German);
+        QCOMPARE(app.window()->windowTitle(), QString("Vellumark"));
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+
+        const Language arabic = Language::fromJson(QJsonObject{{"iso", "ar"}});
+        preferences->setMainLang(arabic);
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        preferences->setMainLang(Language::fromJson(QJsonObject{{"iso", "en"}}));
+        QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
     }
 
     void laterBuildsDoNotMoveTheNavigator()

@@ -5,6 +5,7 @@
 #include "engine/message_channel.h"
 #include "engine/plugin_registrar.h"
 #include "platform/dependency_container.h"
+#include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
 #include "plugins/window_manager/window_manager_plugin.h"
 #include "ui/core/navigator.h"
@@ -59,12 +60,23 @@ class TestStartUp : public QObject
     Q_OBJECT
 private:
     QTemporaryDir _dir;
+    QStringList _lines;
+    int accountLines() const
+    {
+        int n = 0;
+        for (const QString &line : _lines)
+            n += line.contains("no-app") || line.contains("not supported") || line.contains("Unsupported") ? 1 : 0;
+        return n;
+    }
 
 private Q_SLOTS:
     void initTestCase() { qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8()); }
+    void cleanupTestCase() { setDiagnosticSink({}); }
 
     void firstStartCreatesTheDatabaseAndShowsTheTour()
     {
+        _lines.clear();
+        setDiagnosticSink([this](const QString &line) { _lines << line; });
         TestHost host;
         runTask(appMain(&host));
         auto *app = qobject_cast<MyApp *>(host.root);
@@ -75,6 +87,16 @@ private Q_SLOTS:
         QCOMPARE(runTask(db->select("PRAGMA user_version")).row(0).at(0).toInt(), 9);
         const ResultSet tables = runTask(db->select("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"));
         QCOMPARE(tables.row(0).at(0).toInt(), 9);
+
+        // Both stores are on disk: the installation id and the restored settings.
+        KeyValueStore::instance("appData")->flushNow();
+        KeyValueStore::instance("preferences")->flushNow();
+        QVERIFY(QFile::exists(QDir(_dir.path()).filePath("appData.json")));
+        QVERIFY(QFile::exists(QDir(_dir.path()).filePath("preferences.json")));
+        QCOMPARE(KeyValueStore::instance("appData")->read("baseHash").toString().size(), 32);
+
+        // The account back end failed once, logged, and start-up went on.
+        QCOMPARE(accountLines(), 1);
 
         // The window is sized once it is ready, detached from start-up.
         QTRY_COMPARE(host.window.minimumSize(), QSize(400, 400));
