@@ -1,0 +1,31 @@
+#pragma once
+
+#include <qcorotask.h>
+
+#include "database/row_records.g.h"
+#include "models/book_line.h"
+#include "models/ui_book.h"
+
+#include <QList>
+
+#include <optional>
+
+class AppDatabase;
+
+// What the reader asks of the content database when it opens a book. Each runs
+// on the database worker; the database must outlive the returned task.
+
+// Every stored line of the book in ascending line order, each with its own
+// section (every field absent when the line's section is not stored) and its
+// response (absent when not stored), read by one query with two left joins.
+// A stored role outside 0 to 14 fails the whole book with a RangeError; a book
+// without an id has no lines.
+QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book);
+
+// Whether at least as many lines are stored as the catalogue row announces (a
+// book that announces none is always present; a book without an id counts
+// none). Counts without reading the lines.
+QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book);
+
+// The section row of that id, or none.
+QCoro::Task<std::optional<SectionData>> getSection(const AppDatabase &database, qint64 id);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "database/row_records.g.h"
+#include "enums/role.h"
+#include "models/season.h"
+#include "models/ui_section.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class BookReaderController;
+
+// One line of a book: who says it, its section, its chapter and verse when it is
+// a Bible line, and the response row that holds its text in every language.
+// A plain value; the reader keeps its lines for one visit.
+class BookLine final
+{
+public:
+    // The fields a caller names, besides the response and the role.
+    struct Named
+    {
+        std::optional<qint64> lineId{};
+        std::optional<qint64> chapter{};
+        std::optional<qint64> verse{};
+        std::optional<Season> season{};
+        std::optional<UISection> section{};
+    };
+
+    // Also finds the reader's controller, registering one when none is (the
+    // settings preview builds lines outside the reader): the "-t" columns need
+    // its transliterated languages. Build lines on the UI thread.
+    explicit BookLine(std::optional<Response> response = std::nullopt, std::optional<Role> role = std::nullopt);
+    BookLine(std::optional<Response> response, std::optional<Role> role, Named named);
+
+    // The text in the language of that key: absent when the line has no such
+    // text or only the empty text; the Latin transliteration for "arabic-t" and
+    // "coptic-t"; "language not supported" for a key outside the table.
+    std::optional<QString> getLocalizedResponse(const QString &langKey) const;
+    // The "chapter:verse " prefix of a Bible line in that language's digits
+    // (Coptic numerals for "coptic", verse first for "arabic"); absent without a
+    // verse.
+    std::optional<QString> getVerseString(const QString &langKey) const;
+    // "line_id", "role" (the stored index), "season", "section", "response" and
+    // "updated_at"; absent values are null.
+    QJsonObject toJson() const;
+
+    std::optional<qint64> lineId;
+    std::optional<Role> role;
+    std::optional<Season> season;
+    std::optional<UISection> section;
+    std::optional<Response> response;
+    std::optional<qint64> chapter;
+    std::optional<qint64> verse;
+    // Never set by the app; kept so a line's JSON form has its place.
+    std::optional<QDateTime> updatedAt;
+    // Guarded: the controller goes with the reader's route, a line may outlive it.
+    QPointer<BookReaderController> bookReaderController;
+};

@@ -1,0 +1,11 @@
+# The reader's model of a book (its lines, sections and the book itself) and the
+# queries that read a book's contents for it.
+vmk_add_library(NAME vmk_reader_model
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/book_line.cpp ${CMAKE_CURRENT_LIST_DIR}/book_line.h
+    ${CMAKE_CURRENT_LIST_DIR}/ui_book.cpp ${CMAKE_CURRENT_LIST_DIR}/ui_book.h
+    ${CMAKE_CURRENT_LIST_DIR}/ui_section.cpp ${CMAKE_CURRENT_LIST_DIR}/ui_section.h
+    ${CMAKE_CURRENT_LIST_DIR}/../database/book_contents_queries.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../database/book_contents_queries.h
+  LIBS Qt6::Core QCoro6::Core vmk_content_types vmk_database vmk_reader_controller vmk_preferences
+       vmk_l10n vmk_text_tools vmk_platform)
