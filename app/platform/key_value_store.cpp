@@ -94,11 +94,14 @@ QCoro::Task<KeyValueStore *> KeyValueStore::open(const QString &name)
 
 void KeyValueStore::resetAll()
 {
+    // Handles stay valid (singletons keep theirs); each store forgets its values and
+    // reads its file again at the next open().
     for (KeyValueStore *store : std::as_const(stores())) {
         store->flushNow();
-        delete store;
+        store->_values = QJsonObject();
+        store->_open = false;
+        store->_folder.clear();
     }
-    stores().clear();
 }
 
 QString KeyValueStore::filePath() const
@@ -174,7 +177,9 @@ void KeyValueStore::scheduleWrite()
     const QString path = filePath();
     const QString backup = backupPath();
     auto writeSnapshot = [this, path, backup] {
-        _writeScheduled = false;
+        // flushNow() may have written this change already.
+        if (!std::exchange(_writeScheduled, false))
+            return;
         const QByteArray bytes = QJsonDocument(_values).toJson(QJsonDocument::Compact);
         _lastWrite = QtConcurrent::run(&writerPool(), [path, backup, bytes] {
             if (!writeAtomically(path, bytes) || !writeAtomically(backup, bytes))

@@ -20,7 +20,8 @@ public:
     static KeyValueStore *instance(const QString &name);
     // Opens the container: reads its file (or backup) once. Later calls do nothing.
     static QCoro::Task<KeyValueStore *> open(const QString &name);
-    // Forgets every handle (tests).
+    // Closes every store without invalidating handles: values are dropped and files
+    // read again at the next open() (tests, a new documents folder).
     static void resetAll();
 
     QString name() const { return _name; }

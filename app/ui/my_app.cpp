@@ -13,6 +13,7 @@
 #include "ui/routes.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 
 MyApp::MyApp(QWidget *parent)
@@ -65,9 +66,10 @@ MyAppState::~MyAppState() = default;
 
 void MyAppState::initState()
 {
-    // The second start of the service: this one opens the launch link, since the
-    // navigator is about to exist; it keeps the one subscription of the first.
-    deepLinkingService().init();
+    // The second start of the service, not awaited: it runs once this first build
+    // has made the navigator, so it opens the launch link; it keeps the one
+    // subscription to later links that the first start took.
+    QTimer::singleShot(0, this, [] { deepLinkingService().init(); });
 }
 
 void MyAppState::dispose()

@@ -4,6 +4,7 @@
 #include "engine/engine_host.h"
 #include "engine/message_channel.h"
 #include "engine/plugin_registrar.h"
+#include "platform/deep_link_source.h"
 #include "platform/dependency_container.h"
 #include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
@@ -37,7 +38,8 @@ public:
     }
     ~TestHost() override { EngineHost::setCurrent(nullptr); }
 
-    QStringList arguments() const override { return {}; }
+    QStringList arguments() const override { return launchArguments; }
+    QStringList launchArguments;
     QString assetsPath() const override { return QStringLiteral(VMK_SOURCE_DIR); }
     BinaryMessenger *messenger() const override { return const_cast<BinaryMessenger *>(&_messenger); }
     void setRootWidget(QWidget *widget) override
@@ -115,6 +117,32 @@ private Q_SLOTS:
         auto *app = qobject_cast<MyApp *>(host.root);
         QVERIFY(app);
         QCOMPARE(app->navigator()->currentRouteName(), QString("/"));
+    }
+
+    void launchLinkOpensTheReaderOnceTheRootViewExists()
+    {
+        KeyValueStore::resetAll();
+        DependencyContainer::instance().clear();
+        TestHost host;
+        host.launchArguments = {"--verbose", "vmk://book/12-Holy-Pascha/3-Prime/?lineID=40"};
+        runTask(appMain(&host));
+        auto *app = qobject_cast<MyApp *>(host.root);
+        QVERIFY(app);
+        // Home first (the tour is done), then the reader on top of it, once.
+        QTRY_COMPARE(app->navigator()->depth(), 2);
+        const RouteState *route = app->navigator()->currentRoute();
+        QCOMPARE(route->pattern, QString("/book/:bookSlug/:sectionSlug"));
+        QCOMPARE(route->parameters.value("bookSlug"), QString("12-Holy-Pascha"));
+        QCOMPARE(route->parameters.value("sectionSlug"), QString("3-Prime"));
+        QCOMPARE(route->query.value("lineID"), QString("40"));
+
+        // A later link handed over by a second start opens too; a hostile one goes nowhere.
+        DeepLinkSource::instance()->deliver("vellumark://book/7/");
+        QCOMPARE(app->navigator()->currentRouteName(), QString("/book/7/"));
+        DeepLinkSource::instance()->deliver("vmk://book/../../settings");
+        DeepLinkSource::instance()->deliver("javascript:alert(1)");
+        QCOMPARE(app->navigator()->currentRouteName(), QString("/book/7/"));
+        QCOMPARE(app->navigator()->depth(), 3);
     }
 };
 
