@@ -3,7 +3,6 @@
 #include "database/connection/migration_strategy.h"
 #include "database/connection/sql_executor.h"
 #include "database/connection/sqlite_library.h"
-#include "platform/diagnostics.h"
 
 #include <QMetaObject>
 
@@ -66,8 +65,6 @@ void DatabaseWorker::openOnWorker()
             _strategy->beforeOpen(*executor);
         }
         _libraryName = library->loadedName();
-        diagnostic(QStringLiteral("database: SQLite ") + QString::fromUtf8(library->sqlite3_libversion()) +
-                   QStringLiteral(" from ") + _libraryName + QStringLiteral(", file ") + path);
         _executor = std::move(executor);
     } catch (...) {
         _openError = std::current_exception();
