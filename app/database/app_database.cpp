@@ -18,6 +18,8 @@
 
 namespace {
 
+// GCC 12 destroys a lambda written inside a co_await expression twice, so every
+// job for the worker is first bound to a named std::function and then awaited.
 template<typename R>
 QCoro::Task<R> runOn(std::shared_ptr<DatabaseConnection> connection, DatabaseTransaction *transaction,
                      std::function<R(SqlExecutor &)> work)
@@ -160,22 +162,41 @@ QCoro::Task<void> AppDatabase::transaction(std::function<QCoro::Task<void>(Datab
     co_await connection().transaction(std::move(body));
 }
 
+QCoro::Task<ResultSet> AppDatabase::customSelect(QString sql, QVariantList args, DatabaseTransaction *transaction) const
+{
+    std::function<ResultSet(SqlExecutor &)> work = [sql = std::move(sql), args = std::move(args)](SqlExecutor &db) {
+        return db.select(sql, args);
+    };
+    co_return co_await runOn<ResultSet>(sharedConnection(), transaction, std::move(work));
+}
+
+QCoro::Task<qint64> AppDatabase::customStatement(QString sql, QVariantList args, DatabaseTransaction *transaction) const
+{
+    std::function<qint64(SqlExecutor &)> work = [sql = std::move(sql), args = std::move(args)](SqlExecutor &db) {
+        return db.execute(sql, args);
+    };
+    co_return co_await runOn<qint64>(sharedConnection(), transaction, std::move(work));
+}
+
 QCoro::Task<void> AppDatabase::deleteAllRows(DatabaseTransaction &transaction) const
 {
     for (const TableInfo *table : allTables())
-        co_await transaction.execute(QStringLiteral("DELETE FROM ") + table->escapedName());
+        co_await customStatement(QStringLiteral("DELETE FROM ") + table->escapedName(), {}, &transaction);
 }
 
 QCoro::Task<void> AppDatabase::clearDatabase() const
 {
-    co_await connection().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    co_await customStatement(QStringLiteral("PRAGMA foreign_keys = OFF"));
     std::exception_ptr failure;
     try {
-        co_await connection().transaction([this](DatabaseTransaction &tx) { return deleteAllRows(tx); });
+        std::function<QCoro::Task<void>(DatabaseTransaction &)> body = [this](DatabaseTransaction &tx) {
+            return deleteAllRows(tx);
+        };
+        co_await connection().transaction(std::move(body));
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await connection().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    co_await customStatement(QStringLiteral("PRAGMA foreign_keys = ON"));
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -186,7 +207,7 @@ QCoro::Task<bool> AppDatabase::isTablePresent(QString name) const
     if (!table)
         throw StateError::noElement();
     const ResultSet rows =
-        co_await connection().select(QStringLiteral("SELECT COUNT(*) as count FROM ") + table->escapedName());
+        co_await customSelect(QStringLiteral("SELECT COUNT(*) as count FROM ") + table->escapedName());
     const qint64 count =
         rows.isEmpty() ? 0 : StoredValue::toInteger(rows.row(0).value(QStringLiteral("count"))).value_or(0);
     diagnostic(QStringLiteral("table: ") + name + QStringLiteral(" -> ") + QString::number(count));
@@ -208,11 +229,12 @@ QCoro::Task<void> AppDatabase::customBulkInsert(QString table, QList<ServerRow> 
         columns.insert(column.name());
     // The checks and the binding run on the worker too, keeping a page of a few
     // thousand rows off the UI thread; they finish before the statement starts.
-    co_await runOn<void>(sharedConnection(), transaction,
-                         [table = target->sqlName(), columns = std::move(columns), rows = std::move(rows)](SqlExecutor &db) {
-                             const BulkInsertStatement insert = BulkInsertStatement::build(table, columns, rows);
-                             db.execute(insert.sql(), insert.arguments());
-                         });
+    std::function<void(SqlExecutor &)> work = [table = target->sqlName(), columns = std::move(columns),
+                                               rows = std::move(rows)](SqlExecutor &db) {
+        const BulkInsertStatement insert = BulkInsertStatement::build(table, columns, rows);
+        db.execute(insert.sql(), insert.arguments());
+    };
+    co_await runOn<void>(sharedConnection(), transaction, std::move(work));
 }
 
 // ---------------------------------------------------------------- watermarks
@@ -226,7 +248,7 @@ QCoro::Task<std::optional<QDateTime>> AppDatabase::getMaxUpdatedAtForTable(QStri
     if (!target)
         throw ArgumentError(QStringLiteral("\"%1\" is not a column of table \"%2\"").arg(column, table),
                             QStringLiteral("column"));
-    const ResultSet rows = co_await connection().select(QStringLiteral("SELECT MAX(") + target->escapedName()
+    const ResultSet rows = co_await customSelect(QStringLiteral("SELECT MAX(") + target->escapedName()
                                                         + QStringLiteral(") as max_last_updated FROM ")
                                                         + source->escapedName());
     co_return singleDateTime(rows, QStringLiteral("max_last_updated"));
@@ -239,8 +261,8 @@ QCoro::Task<std::optional<QDateTime>> AppDatabase::maxUpdatedAtOfJoinedTable(con
 {
     const QString sql = maxOfJoinedSql(joined, joinColumn, lineColumn, bookContents().createAlias(QStringLiteral("bc")));
     // (The arguments are built apart: GCC 12 rejects a braced list inside co_await.)
-    const QVariantList args{bookId};
-    const ResultSet rows = co_await connection().select(sql, args);
+    QVariantList args{bookId};
+    const ResultSet rows = co_await customSelect(sql, std::move(args));
     co_return singleDateTime(rows, QStringLiteral("max_updated_at"));
 }
 
@@ -262,7 +284,7 @@ QCoro::Task<std::optional<QDateTime>> AppDatabase::getBookContentsMaxUpdatedAtFo
 {
     const BookContents &bc = bookContents();
     // The id is an integer written as decimal digits, so nothing outside reaches the text.
-    const ResultSet rows = co_await connection().select(
+    const ResultSet rows = co_await customSelect(
         QStringLiteral("SELECT MAX(") + bc.updatedAt().escapedName() + QStringLiteral(") as max_updated_at FROM ")
         + bc.escapedName() + QStringLiteral(" WHERE ") + bc.bookId().escapedName() + QStringLiteral(" = ")
         + QString::number(bookId));
@@ -272,7 +294,7 @@ QCoro::Task<std::optional<QDateTime>> AppDatabase::getBookContentsMaxUpdatedAtFo
 QCoro::Task<std::optional<qint64>> AppDatabase::getBookMaxLineId(qint64 bookId) const
 {
     const BookContents &bc = bookContents();
-    const ResultSet rows = co_await connection().select(
+    const ResultSet rows = co_await customSelect(
         QStringLiteral("SELECT MAX(") + bc.lineId().escapedName() + QStringLiteral(") as lines FROM ")
         + bc.escapedName() + QStringLiteral(" WHERE ") + bc.bookId().escapedName() + QStringLiteral(" = ")
         + QString::number(bookId));
@@ -292,7 +314,7 @@ QCoro::Task<QList<BookData>> AppDatabase::getDownloadedBooks() const
     const QString sql = QStringLiteral("SELECT %1.* FROM %2 WHERE EXISTS (SELECT 1 FROM %3 WHERE %4 = %5) GROUP BY %6")
                             .arg(SqlIdentifier::quote(b.nameInQuery()), b.fromClause(), bc.fromClause(),
                                  bc.bookId().nameInQuery(), b.id().nameInQuery(), b.table().nameInQuery());
-    const ResultSet rows = co_await connection().select(sql);
+    const ResultSet rows = co_await customSelect(sql);
     co_return book().mapAll(rows);
 }
 
@@ -301,8 +323,8 @@ QCoro::Task<std::optional<qint64>> AppDatabase::getBookIdFromTable(QString name,
     const Book &b = book();
     const QString sql = QStringLiteral("SELECT ") + b.id().escapedName() + QStringLiteral(" FROM ") + b.escapedName()
         + QStringLiteral(" WHERE ") + b.table().escapedName() + QStringLiteral(" = ?1");
-    const ResultSet rows = co_await runOn<ResultSet>(sharedConnection(), transaction,
-                                                     [sql, name](SqlExecutor &db) { return db.select(sql, {name}); });
+    QVariantList args{name};
+    const ResultSet rows = co_await customSelect(sql, std::move(args), transaction);
     if (rows.size() > 1)
         throw StateError::tooManyElements();
     if (rows.isEmpty())
@@ -315,8 +337,8 @@ QCoro::Task<std::optional<BookData>> AppDatabase::getBookFromId(qint64 id, Datab
     const Book &b = book();
     const QString sql = QStringLiteral("SELECT * FROM ") + b.escapedName() + QStringLiteral(" WHERE ")
         + b.id().escapedName() + QStringLiteral(" = ?1");
-    const ResultSet rows = co_await runOn<ResultSet>(sharedConnection(), transaction,
-                                                     [sql, id](SqlExecutor &db) { return db.select(sql, {id}); });
+    QVariantList args{id};
+    const ResultSet rows = co_await customSelect(sql, std::move(args), transaction);
     if (rows.isEmpty())
         co_return std::nullopt;
     co_return b.map(rows.row(0));
@@ -330,7 +352,7 @@ QCoro::Task<void> AppDatabase::pruneOrphanedLines() const
     timer.start();
     const Book &b = book();
     const BookContents &bc = bookContents();
-    const ResultSet rows = co_await connection().select(QStringLiteral("SELECT * FROM ") + b.escapedName());
+    const ResultSet rows = co_await customSelect(QStringLiteral("SELECT * FROM ") + b.escapedName());
     const QList<BookData> books = b.mapAll(rows);
     const QString sql = QStringLiteral("DELETE FROM ") + bc.escapedName() + QStringLiteral(" WHERE ")
         + bc.bookId().escapedName() + QStringLiteral(" = ?1 AND ") + bc.lineId().escapedName()
@@ -339,8 +361,8 @@ QCoro::Task<void> AppDatabase::pruneOrphanedLines() const
     for (const BookData &entry : books) {
         if (!entry.id() || !entry.lines())
             continue;
-        const QVariantList args{*entry.id(), *entry.lines()};
-        pruned += co_await connection().execute(sql, args);
+        QVariantList args{*entry.id(), *entry.lines()};
+        pruned += co_await customStatement(sql, std::move(args));
     }
     diagnostic(QStringLiteral("Pruned ") + QString::number(pruned) + QStringLiteral(" orphaned lines in ")
                + msText(timer) + QStringLiteral(" ms"));
@@ -359,11 +381,12 @@ QCoro::Task<QList<SectionData>> AppDatabase::pruneOrphanedSections() const
     const QString remove = QStringLiteral("DELETE FROM ") + s.escapedName() + condition;
     // Both statements run in one job on the worker, so no other statement comes
     // between reading the rows and deleting them.
-    const ResultSet rows = co_await connection().run<ResultSet>([select, remove](SqlExecutor &db) {
+    std::function<ResultSet(SqlExecutor &)> work = [select, remove](SqlExecutor &db) {
         ResultSet doomed = db.select(select);
         db.execute(remove);
         return doomed;
-    });
+    };
+    const ResultSet rows = co_await connection().run<ResultSet>(std::move(work));
     QList<SectionData> deleted = s.mapAll(rows);
     diagnostic(QStringLiteral("Pruned ") + QString::number(deleted.size()) + QStringLiteral(" sections in ")
                + msText(timer) + QStringLiteral(" ms"));
@@ -385,11 +408,12 @@ QCoro::Task<void> AppDatabase::deleteResponses(QList<qint64> ids, DatabaseTransa
             + placeholders(part.size()) + QLatin1Char(')');
         const QString select = QStringLiteral("SELECT * FROM ") + r.escapedName() + condition;
         const QString remove = QStringLiteral("DELETE FROM ") + r.escapedName() + condition;
-        const ResultSet rows = co_await transaction.run<ResultSet>([select, remove, args](SqlExecutor &db) {
+        std::function<ResultSet(SqlExecutor &)> work = [select, remove, args](SqlExecutor &db) {
             ResultSet doomed = db.select(select, args);
             db.execute(remove, args);
             return doomed;
-        });
+        };
+        const ResultSet rows = co_await transaction.run<ResultSet>(std::move(work));
         deleted->append(r.mapAll(rows));
     }
 }
@@ -400,7 +424,7 @@ QCoro::Task<QList<Response>> AppDatabase::pruneOrphanedResponses() const
     timer.start();
     const Responses &r = responses();
     const BookContents &bc = bookContents();
-    const ResultSet orphans = co_await connection().select(
+    const ResultSet orphans = co_await customSelect(
         QStringLiteral("SELECT ") + r.responseId().nameInQuery() + QStringLiteral(" FROM ") + r.escapedName()
         + QStringLiteral(" LEFT OUTER JOIN ") + bc.escapedName() + QStringLiteral(" ON ")
         + bc.responseId().nameInQuery() + QStringLiteral(" = ") + r.responseId().nameInQuery()
@@ -413,8 +437,10 @@ QCoro::Task<QList<Response>> AppDatabase::pruneOrphanedResponses() const
     }
     auto deleted = std::make_shared<QList<Response>>();
     if (!ids.isEmpty()) {
-        co_await connection().transaction(
-            [this, ids, deleted](DatabaseTransaction &tx) { return deleteResponses(ids, tx, deleted); });
+        std::function<QCoro::Task<void>(DatabaseTransaction &)> body = [this, ids, deleted](DatabaseTransaction &tx) {
+            return deleteResponses(ids, tx, deleted);
+        };
+        co_await connection().transaction(std::move(body));
     }
     diagnostic(QStringLiteral("Pruned ") + QString::number(deleted->size()) + QStringLiteral(" responses in ")
                + msText(timer) + QStringLiteral(" ms"));

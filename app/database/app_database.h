@@ -45,6 +45,13 @@ public:
     // fails with the ArgumentError "Unknown migration from <from>".
     static int migrationSteps(int from, SqlExecutor &database);
 
+    // A statement of the caller's own, on the worker (inside the transaction when given).
+    QCoro::Task<ResultSet> customSelect(QString sql, QVariantList args = {},
+                                        DatabaseTransaction *transaction = nullptr) const;
+    // Returns the number of rows changed.
+    QCoro::Task<qint64> customStatement(QString sql, QVariantList args = {},
+                                        DatabaseTransaction *transaction = nullptr) const;
+
     // BEGIN, the body, COMMIT; ROLLBACK and the failure passed on when anything fails.
     QCoro::Task<void> transaction(std::function<QCoro::Task<void>(DatabaseTransaction &)> body) const;
 

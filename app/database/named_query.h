@@ -5,6 +5,7 @@
 
 #include "database/connection/database_connection.h"
 #include "database/connection/result_set.h"
+#include "database/connection/sql_executor.h"
 #include "enums/errors.h"
 
 #include <QList>
@@ -51,9 +52,13 @@ private:
     static QCoro::Task<ResultSet> select(std::shared_ptr<DatabaseConnection> connection, QString sql,
                                          QVariantList args, DatabaseTransaction *transaction)
     {
+        // Bound to a name first: GCC 12 destroys a lambda inside a co_await expression twice.
+        std::function<ResultSet(SqlExecutor &)> work = [sql = std::move(sql), args = std::move(args)](SqlExecutor &db) {
+            return db.select(sql, args);
+        };
         if (transaction)
-            co_return co_await transaction->select(std::move(sql), std::move(args));
-        co_return co_await connection->select(std::move(sql), std::move(args));
+            co_return co_await transaction->run<ResultSet>(std::move(work));
+        co_return co_await connection->run<ResultSet>(std::move(work));
     }
 
     static QCoro::Task<QList<T>> all(std::shared_ptr<DatabaseConnection> connection, QString sql,
