@@ -1,5 +1,6 @@
 #include "ui/routes.h"
 
+#include "ui/book_viewer/book_reader.h"
 #include "ui/core/placeholder_screen.h"
 
 namespace {
@@ -17,9 +18,9 @@ const QList<RouteDefinition> &routes()
                         {
                             screen(QStringLiteral("introduction"), QStringLiteral("IntroductionScreens")),
                             screen(QStringLiteral("settings"), QStringLiteral("SettingsPage")),
-                            screen(QStringLiteral("book"), QStringLiteral("BookReader")),
-                            screen(QStringLiteral("book/:bookSlug/:sectionSlug"), QStringLiteral("BookReader")),
-                            screen(QStringLiteral("book/:bookSlug"), QStringLiteral("BookReader")),
+                            RouteDefinition{QStringLiteral("book"), createBookReader, {}},
+                            RouteDefinition{QStringLiteral("book/:bookSlug/:sectionSlug"), createBookReader, {}},
+                            RouteDefinition{QStringLiteral("book/:bookSlug"), createBookReader, {}},
                             screen(QStringLiteral("signIn"), QStringLiteral("SignInPage")),
                             screen(QStringLiteral("signUp"), QStringLiteral("SignUpPage")),
                             screen(QStringLiteral("forgotPassword"), QStringLiteral("ForgotPasswordPage")),

@@ -1,0 +1,439 @@
+#include "ui/book_viewer/book_list_view.h"
+
+#include "ui/book_viewer/row_layout.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// Laid-out rows and measured heights belong to a row as it was labelled: the
+// same row with and without its role label is two different layouts.
+int layoutKey(const PageLine &row)
+{
+    return row.rowKey * 2 + (row.showRole ? 1 : 0);
+}
+
+// Presses held this long become long presses.
+constexpr int longPressMs = 500;
+constexpr int animationFrameMs = 16;
+
+} // namespace
+
+BookListView::BookListView(QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , _layouts(layoutCacheSize)
+{
+    setFrameShape(QFrame::NoFrame);
+    // Always there, so that no row is laid out for two widths as the bar comes and goes.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    _width = viewport()->width();
+    _animation.setInterval(animationFrameMs);
+    connect(&_animation, &QTimer::timeout, this, &BookListView::animationStep);
+    _longPress.setSingleShot(true);
+    _longPress.setInterval(longPressMs);
+    connect(&_longPress, &QTimer::timeout, this, &BookListView::longPressTimeout);
+}
+
+BookListView::~BookListView() = default;
+
+void BookListView::setRows(QList<PageLine> rows)
+{
+    std::optional<int> anchorKey;
+    if (_anchor >= 0 && _anchor < _rows.size())
+        anchorKey = _rows.at(_anchor).rowKey;
+    _rows = std::move(rows);
+    _indexOfKey.clear();
+    _indexOfKey.reserve(_rows.size());
+    for (qsizetype i = 0; i < _rows.size(); ++i) {
+        if (_rows[i].rowKey < 0)
+            _rows[i].rowKey = int(i);
+        _indexOfKey.insert(_rows[i].rowKey, int(i));
+    }
+    reestimate();
+    if (anchorKey) {
+        if (auto it = _indexOfKey.constFind(*anchorKey); it != _indexOfKey.constEnd()) {
+            _anchor = *it;
+        } else {
+            // The top row was filtered away: the next row that is still shown.
+            const auto next = std::lower_bound(_rows.cbegin(), _rows.cend(), *anchorKey,
+                                               [](const PageLine &row, int key) { return row.rowKey < key; });
+            _anchor = int(next - _rows.cbegin());
+            _anchorOffset = 0;
+        }
+    }
+    relayout();
+}
+
+int BookListView::applyStyle(const ReaderStyle &style)
+{
+    const int oldHeight = _anchor < count() ? _heights.height(_anchor) : 0;
+    _style = style;
+    _measured.clear();
+    _layouts.clear();
+    return oldHeight;
+}
+
+void BookListView::keepAnchorProportion(int oldHeight)
+{
+    // The same place inside the top row, in proportion to its new height.
+    if (oldHeight > 0 && _anchor < count())
+        _anchorOffset = int(qint64(_anchorOffset) * measuredHeight(_anchor) / oldHeight);
+}
+
+void BookListView::setReaderStyle(const ReaderStyle &style)
+{
+    const int oldHeight = applyStyle(style);
+    reestimate();
+    keepAnchorProportion(oldHeight);
+    relayout();
+}
+
+void BookListView::setContent(QList<PageLine> rows, const ReaderStyle &style)
+{
+    const std::optional<int> oldKey = _anchor < count() ? std::optional<int>(_rows.at(_anchor).rowKey) : std::nullopt;
+    const int oldHeight = applyStyle(style);
+    setRows(std::move(rows));
+    if (oldKey && _anchor < count() && _rows.at(_anchor).rowKey == *oldKey) {
+        keepAnchorProportion(oldHeight);
+        relayout();
+    }
+}
+
+void BookListView::reestimate()
+{
+    QList<int> heights(_rows.size());
+    for (qsizetype i = 0; i < _rows.size(); ++i) {
+        const PageLine &row = _rows.at(i);
+        auto it = _measured.constFind(layoutKey(row));
+        heights[i] = it != _measured.constEnd() ? *it : RowLayout::estimateHeight(row, _style, _width);
+    }
+    _heights.reset(heights);
+}
+
+const RowLayout *BookListView::layoutOf(int index)
+{
+    const PageLine &row = _rows.at(index);
+    const int key = layoutKey(row);
+    if (RowLayout *cached = _layouts.object(key))
+        return cached;
+    auto *layout = new RowLayout(row, _style, _width);
+    ++_layoutCount;
+    _measured.insert(key, layout->height());
+    _heights.setHeight(index, layout->height());
+    _layouts.insert(key, layout);
+    return layout;
+}
+
+int BookListView::measuredHeight(int index)
+{
+    return layoutOf(index)->height();
+}
+
+qint64 BookListView::absolutePosition() const
+{
+    if (_rows.isEmpty())
+        return 0;
+    return _heights.offsetOf(_anchor) + _anchorOffset;
+}
+
+void BookListView::setAbsolutePosition(qint64 offset)
+{
+    if (_rows.isEmpty()) {
+        _anchor = 0;
+        _anchorOffset = 0;
+        return;
+    }
+    offset = qMax<qint64>(0, offset);
+    _anchor = _heights.rowAt(offset);
+    _anchorOffset = int(qMin<qint64>(offset - _heights.offsetOf(_anchor), INT_MAX));
+}
+
+void BookListView::normalise()
+{
+    const int n = count();
+    if (n == 0) {
+        _anchor = 0;
+        _anchorOffset = 0;
+        return;
+    }
+    _anchor = std::clamp(_anchor, 0, n - 1);
+    while (_anchorOffset < 0 && _anchor > 0) {
+        --_anchor;
+        _anchorOffset += measuredHeight(_anchor);
+    }
+    if (_anchorOffset < 0)
+        _anchorOffset = 0;
+    while (_anchor < n - 1 && _anchorOffset >= measuredHeight(_anchor)) {
+        _anchorOffset -= measuredHeight(_anchor);
+        ++_anchor;
+    }
+}
+
+void BookListView::clampToEnd()
+{
+    const int viewHeight = viewport()->height();
+    const int n = count();
+    if (n == 0 || viewHeight <= 0)
+        return;
+    qint64 y = -_anchorOffset;
+    for (int i = _anchor; i < n && y < viewHeight; ++i)
+        y += measuredHeight(i);
+    qint64 space = viewHeight - y;
+    // Empty space under the last row: move up until the last row sits at the
+    // bottom, or the first at the top.
+    while (space > 0) {
+        if (_anchorOffset >= space) {
+            _anchorOffset -= int(space);
+            break;
+        }
+        space -= _anchorOffset;
+        _anchorOffset = 0;
+        if (_anchor == 0)
+            break;
+        --_anchor;
+        _anchorOffset = measuredHeight(_anchor);
+    }
+}
+
+void BookListView::updateVisible()
+{
+    QList<ItemPosition> visible;
+    const qreal viewHeight = qMax(1, viewport()->height());
+    qint64 y = -_anchorOffset;
+    for (int i = _anchor; i < count() && y < viewHeight; ++i) {
+        const int height = measuredHeight(i);
+        visible.append({i, qreal(y) / viewHeight, qreal(y + height) / viewHeight});
+        y += height;
+    }
+    if (visible != _visible) {
+        _visible = visible;
+        Q_EMIT visibleItemsChanged(_visible);
+    }
+}
+
+void BookListView::syncScrollBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int viewHeight = viewport()->height();
+    _syncingScrollBar = true;
+    bar->setRange(0, int(std::clamp<qint64>(_heights.total() - viewHeight, 0, INT_MAX)));
+    bar->setPageStep(viewHeight);
+    bar->setSingleStep(qMax(1, qRound(_style.fontSize * 3)));
+    bar->setValue(int(qMin<qint64>(absolutePosition(), INT_MAX)));
+    _syncingScrollBar = false;
+}
+
+void BookListView::relayout()
+{
+    normalise();
+    clampToEnd();
+    updateVisible();
+    syncScrollBar();
+    viewport()->update();
+}
+
+void BookListView::jumpTo(int index)
+{
+    _animation.stop();
+    if (_rows.isEmpty())
+        return;
+    _anchor = std::clamp(index, 0, count() - 1);
+    _anchorOffset = 0;
+    relayout();
+}
+
+void BookListView::scrollTo(int index, int durationMs)
+{
+    if (_rows.isEmpty())
+        return;
+    index = std::clamp(index, 0, count() - 1);
+    if (durationMs <= 0) {
+        jumpTo(index);
+        return;
+    }
+    _animationTarget = index;
+    _animationDuration = durationMs;
+    // Far targets: jump to within two screens first, and animate only the rest.
+    const qint64 target = _heights.offsetOf(index);
+    const qint64 near = 2 * qint64(qMax(1, viewport()->height()));
+    const qint64 current = absolutePosition();
+    if (target - current > near)
+        setAbsolutePosition(target - near);
+    else if (current - target > near)
+        setAbsolutePosition(target + near);
+    relayout();
+    _animationStart = absolutePosition();
+    _animationClock.start();
+    _animation.start();
+}
+
+void BookListView::animationStep()
+{
+    const qreal t = qreal(_animationClock.elapsed()) / qMax(1, _animationDuration);
+    if (t >= 1) {
+        jumpTo(_animationTarget);
+        return;
+    }
+    const qint64 end = qMin(_heights.offsetOf(_animationTarget),
+                            qMax<qint64>(0, _heights.total() - viewport()->height()));
+    setAbsolutePosition(_animationStart + qint64((end - _animationStart) * t));
+    relayout();
+}
+
+void BookListView::scrollBy(qreal pixels)
+{
+    if (_rows.isEmpty())
+        return;
+    const qint64 step = qRound64(pixels);
+    // Short steps walk the rows and measure them; long ones go by the tree.
+    if (qAbs(step) <= 4 * qint64(qMax(1, viewport()->height())))
+        _anchorOffset += int(step);
+    else
+        setAbsolutePosition(absolutePosition() + step);
+    relayout();
+}
+
+int BookListView::rowAt(const QPoint &viewportPosition) const
+{
+    qint64 y = -_anchorOffset;
+    const int viewHeight = viewport()->height();
+    for (int i = _anchor; i < count() && y < viewHeight; ++i) {
+        const int height = _heights.height(i);
+        if (viewportPosition.y() >= y && viewportPosition.y() < y + height)
+            return i;
+        y += height;
+    }
+    return -1;
+}
+
+void BookListView::setPresentationMode(bool presentation)
+{
+    _presentation = presentation;
+    verticalScrollBar()->setEnabled(!presentation);
+}
+
+void BookListView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), QColor::fromRgba(_style.partColor(Role::background)));
+    const int viewHeight = viewport()->height();
+    qint64 y = -_anchorOffset;
+    for (int i = _anchor; i < count() && y < viewHeight; ++i) {
+        const RowLayout *layout = layoutOf(i);
+        layout->paint(painter, QPointF(0, qreal(y)));
+        y += layout->height();
+    }
+}
+
+void BookListView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->width() != _width) {
+        _width = viewport()->width();
+        _measured.clear();
+        _layouts.clear();
+        reestimate();
+    }
+    relayout();
+}
+
+void BookListView::wheelEvent(QWheelEvent *event)
+{
+    const int delta = !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y();
+    event->accept();
+    if (_presentation) {
+        // Turning the wheel towards oneself moves towards the end.
+        Q_EMIT wheelTurned(-delta);
+        return;
+    }
+    if (delta == 0)
+        return;
+    const qreal pixels = !event->pixelDelta().isNull()
+                             ? qreal(delta)
+                             : delta / 120.0 * QApplication::wheelScrollLines() * _style.fontSize * 1.4;
+    scrollBy(-pixels);
+}
+
+void BookListView::mousePressEvent(QMouseEvent *event)
+{
+    const int index = rowAt(event->position().toPoint());
+    if (index < 0)
+        return;
+    const QPoint global = event->globalPosition().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        _press = Press{index, global, event->position().toPoint()};
+        _longPress.start();
+    }
+    Q_EMIT rowPressed(index, global, event->button());
+}
+
+void BookListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_press)
+        return;
+    const QPoint position = event->position().toPoint();
+    const QPoint step = position - _press->lastPosition;
+    _press->lastPosition = position;
+    if (!_press->swiped && step.x() <= -2 && step.y() == 0) {
+        _press->swiped = true;
+        Q_EMIT leftSwipe();
+    }
+    const QPoint moved = event->globalPosition().toPoint() - _press->globalPosition;
+    if (!_press->longPressed && !_press->ended && moved.manhattanLength() >= QApplication::startDragDistance()) {
+        _longPress.stop();
+        _press->ended = true;
+        Q_EMIT rowPressEnded(_press->index, _press->globalPosition);
+    }
+}
+
+void BookListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    if (event->button() == Qt::RightButton) {
+        const int index = rowAt(event->position().toPoint());
+        if (index >= 0)
+            Q_EMIT rowContextMenuRequested(index, global);
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !_press)
+        return;
+    _longPress.stop();
+    const Press press = *_press;
+    _press.reset();
+    if (!press.longPressed && !press.ended) {
+        Q_EMIT rowTapped(press.index, press.globalPosition);
+        Q_EMIT rowPressEnded(press.index, press.globalPosition);
+    }
+}
+
+void BookListView::longPressTimeout()
+{
+    if (!_press || _press->ended)
+        return;
+    _press->longPressed = true;
+    Q_EMIT rowLongPressed(_press->index, _press->globalPosition);
+}
+
+void BookListView::scrollContentsBy(int, int)
+{
+    if (_syncingScrollBar)
+        return;
+    if (_presentation) {
+        syncScrollBar();
+        return;
+    }
+    _animation.stop();
+    setAbsolutePosition(verticalScrollBar()->value());
+    relayout();
+}

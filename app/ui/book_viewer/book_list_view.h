@@ -1,0 +1,155 @@
+#pragma once
+
+#include "ui/book_viewer/item_position.h"
+#include "ui/book_viewer/page_line.h"
+#include "ui/book_viewer/reader_style.h"
+#include "ui/book_viewer/row_height_tree.h"
+
+#include <QAbstractScrollArea>
+#include <QCache>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPoint>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class RowLayout;
+
+// The reader's list of rows, virtualised: only the rows near the viewport are
+// laid out (a small cache of them), every other row has an estimated height
+// until it is measured, and a Fenwick tree of the heights turns rows into
+// offsets and back. The position is a row and a pixel offset into it, not an
+// absolute y, so measuring rows never moves what is on screen, and a filter or
+// font change keeps the row at the top. It also stands for the list controller
+// (jump or animate to a row) and the visible-rows listener that the reader and
+// its views share.
+class BookListView final : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    // Laid-out rows kept for painting.
+    static constexpr int layoutCacheSize = 300;
+
+    explicit BookListView(QWidget *parent = nullptr);
+    ~BookListView() override;
+
+    // New rows; the row at the top stays at the top when it is still among them
+    // (else the next one that is). Rows keep their measured heights by rowKey.
+    void setRows(QList<PageLine> rows);
+    // New settings to draw with: every row is laid out again.
+    void setReaderStyle(const ReaderStyle &style);
+    // Both at once, estimating the rows once.
+    void setContent(QList<PageLine> rows, const ReaderStyle &style);
+    const QList<PageLine> &rows() const { return _rows; }
+    const ReaderStyle &readerStyle() const { return _style; }
+    int count() const { return int(_rows.size()); }
+
+    // The list controller: put a row at the top (the last rows stop at the bottom).
+    void jumpTo(int index);
+    // Scrolls there linearly over the duration; the target is recomputed on every
+    // frame as rows get measured, and reached exactly at the end.
+    void scrollTo(int index, int durationMs);
+    // Moves the content by pixels (positive: towards the end).
+    void scrollBy(qreal pixels);
+    bool isAnimating() const { return _animation.isActive(); }
+
+    // The visible-rows listener: the rows on screen, top to bottom.
+    const QList<ItemPosition> &visibleItems() const { return _visible; }
+    // The row under a point of the viewport, or -1.
+    int rowAt(const QPoint &viewportPosition) const;
+    int anchorIndex() const { return _anchor; }
+    int anchorOffset() const { return _anchorOffset; }
+
+    // Presentation mode: the wheel and drags do not scroll (the wheel is passed
+    // on as wheelTurned); the scroll bar keeps its place but does not move the
+    // rows, so the width, and with it every row, stays the same in both modes.
+    void setPresentationMode(bool presentation);
+    bool presentationMode() const { return _presentation; }
+
+    // How many rows have been laid out since the last reset (for the benchmark).
+    int layoutCount() const { return _layoutCount; }
+    // Lays out the rows on screen now (normally done on every change).
+    void relayout();
+
+Q_SIGNALS:
+    void visibleItemsChanged(const QList<ItemPosition> &positions);
+    // Primary or secondary button down on a row.
+    void rowPressed(int index, const QPoint &globalPosition, Qt::MouseButton button);
+    // A primary press released on its row before it became a long press.
+    void rowTapped(int index, const QPoint &globalPosition);
+    // A primary press that ended or moved away before it became a long press.
+    void rowPressEnded(int index, const QPoint &globalPosition);
+    void rowLongPressed(int index, const QPoint &globalPosition);
+    // Secondary button released.
+    void rowContextMenuRequested(int index, const QPoint &globalPosition);
+    // A drag step of at least 2 px to the left without vertical movement.
+    void leftSwipe();
+    // A wheel step in presentation mode: the vertical delta in the sense of the
+    // content (positive: towards the end).
+    void wheelTurned(int delta);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // The row laid out (from the cache when it is there), its height measured.
+    const RowLayout *layoutOf(int index);
+    int measuredHeight(int index);
+    void reestimate();
+    // Takes the style and drops what was laid out with the old one; returns the
+    // top row's height before, to keep the place inside it in proportion.
+    int applyStyle(const ReaderStyle &style);
+    void keepAnchorProportion(int oldHeight);
+    void setAbsolutePosition(qint64 offset);
+    qint64 absolutePosition() const;
+    void normalise();
+    void clampToEnd();
+    void updateVisible();
+    void syncScrollBar();
+    void animationStep();
+    void longPressTimeout();
+
+    QList<PageLine> _rows;
+    QHash<int, int> _indexOfKey;
+    ReaderStyle _style;
+    int _width = 0;
+    RowHeightTree _heights;
+    // Measured heights by row key, valid for the current style and width.
+    QHash<int, int> _measured;
+    QCache<int, RowLayout> _layouts;
+    int _layoutCount = 0;
+
+    int _anchor = 0;
+    int _anchorOffset = 0;
+    QList<ItemPosition> _visible;
+    bool _presentation = false;
+    bool _syncingScrollBar = false;
+
+    QTimer _animation;
+    QElapsedTimer _animationClock;
+    int _animationTarget = 0;
+    int _animationDuration = 0;
+    qint64 _animationStart = 0;
+
+    struct Press
+    {
+        int index = -1;
+        QPoint globalPosition;
+        QPoint lastPosition;
+        bool longPressed = false;
+        bool ended = false;
+        bool swiped = false;
+    };
+    std::optional<Press> _press;
+    QTimer _longPress;
+};

@@ -1,0 +1,268 @@
+#include "ui/book_viewer/book_reader.h"
+
+#include "controllers/book_reader_controller.h"
+#include "controllers/preference_controller.h"
+#include "controllers/sync_controller.h"
+#include "i18n/app_localizations.h"
+#include "platform/dependency_container.h"
+#include "platform/navigation.h"
+#include "ui/book_viewer/book_list_view.h"
+#include "ui/book_viewer/book_reader_state.h"
+#include "ui/book_viewer/book_view.h"
+#include "ui/book_viewer/reader_style.h"
+#include "ui/book_viewer/reader_top_bar.h"
+#include "ui/book_viewer/section_drawer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int quickSettingsSlideMs = 500;
+// Where the drawer opens the view at a section: a short animation.
+constexpr int sectionJumpMs = 100;
+} // namespace
+
+BookReader::BookReader(const RouteState &route, QWidget *parent)
+    : QWidget(parent)
+    , _state(new BookReaderState(route, this))
+{
+    setObjectName(QStringLiteral("BookReader"));
+    const AppLocalizations &texts = AppLocalizations::of(this);
+    _pages = new QStackedLayout(this);
+
+    _loadingPage = new QWidget(this);
+    auto *loadingColumn = new QVBoxLayout(_loadingPage);
+    loadingColumn->setContentsMargins(0, 0, 0, 0);
+    loadingColumn->addWidget(appBar(QString(), _loadingPage));
+    _spinner = new QProgressBar(_loadingPage);
+    _spinner->setObjectName(QStringLiteral("loadingSpinner"));
+    _spinner->setRange(0, 0);
+    _spinner->setTextVisible(false);
+    _spinner->setFixedWidth(160);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(_spinner, 0, Qt::AlignCenter);
+    loadingColumn->addStretch(1);
+
+    _errorPage = new QWidget(this);
+    auto *errorColumn = new QVBoxLayout(_errorPage);
+    errorColumn->setContentsMargins(0, 0, 0, 0);
+    errorColumn->addWidget(appBar(texts.appName(), _errorPage));
+    auto *errorText = new QLabel(texts.errorLoadingBook(), _errorPage);
+    errorText->setObjectName(QStringLiteral("errorText"));
+    errorText->setAlignment(Qt::AlignCenter);
+    errorText->setWordWrap(true);
+    errorColumn->addWidget(errorText, 1);
+
+    _contentPage = new QWidget(this);
+    _contentPage->setObjectName(QStringLiteral("readerContent"));
+    _contentPage->setAutoFillBackground(true);
+    _view = new BookView(_state, _contentPage);
+    _quickSettingsPanel = new QWidget(_contentPage);
+    _quickSettingsPanel->setObjectName(QStringLiteral("quickSettingsPanel"));
+    new QVBoxLayout(_quickSettingsPanel);
+    _quickSettingsPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    _quickSettingsSlide = new QPropertyAnimation(_quickSettingsPanel, "pos", this);
+    _quickSettingsSlide->setDuration(quickSettingsSlideMs);
+    _topBar = new ReaderTopBar(_contentPage);
+    _drawer = new SectionDrawer(_state->preferenceController(), _contentPage);
+
+    _pages->addWidget(_loadingPage);
+    _pages->addWidget(_errorPage);
+    _pages->addWidget(_contentPage);
+
+    BookReaderController *controller = _state->bookReaderController();
+    PreferenceController *preferences = _state->preferenceController();
+    connect(_state, &BookReaderState::changed, this, &BookReader::rebuild);
+    connect(_state, &BookReaderState::contentChanged, this, &BookReader::applyContent);
+    connect(preferences, &PreferenceController::updated, this, &BookReader::preferencesChanged);
+    connect(_view->list(), &BookListView::visibleItemsChanged, _state, &BookReaderState::_scrollListener);
+    connect(_view->list(), &BookListView::leftSwipe, _drawer, &SectionDrawer::open);
+    connect(_view, &BookView::reportRequested, this, &BookReader::reportRequested);
+    connect(_topBar, &ReaderTopBar::tapped, _state, &BookReaderState::_toggleMenu);
+    connect(_topBar, &ReaderTopBar::backRequested, this, &BookReader::goBack);
+    connect(_topBar, &ReaderTopBar::drawerRequested, _drawer, &SectionDrawer::open);
+    connect(_topBar, &ReaderTopBar::quickSettingsToggleRequested, this, [this, controller] {
+        controller->setQuickSettingsOpen(!controller->quickSettingsOpen());
+        Q_EMIT quickSettingsToggled(controller->quickSettingsOpen());
+    });
+    connect(controller, &BookReaderController::menuShownChanged, _topBar, [this](bool shown) { _topBar->setShown(shown); });
+    connect(controller, &BookReaderController::quickSettingsOpenChanged, this, &BookReader::slideQuickSettings);
+    connect(controller, &BookReaderController::readingProgressChanged, _topBar, &ReaderTopBar::setProgress);
+    connect(_drawer, &SectionDrawer::sectionChosen, this, &BookReader::chooseSection);
+    connect(_drawer, &SectionDrawer::openedChanged, this, [this](bool open) {
+        _state->scrollDrawerOnOpen = _drawer->scrollDrawerOnOpen();
+        Q_UNUSED(open);
+    });
+
+    _topBar->setShown(controller->menuShown(), false);
+    rebuild();
+    // The load starts once the screen is up, after its first frame.
+    QTimer::singleShot(0, this, [this] { _state->getData(); });
+}
+
+BookReader::~BookReader() = default;
+
+QWidget *BookReader::appBar(const QString &title, QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    bar->setFixedHeight(ReaderTopBar::barHeight);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("appBarBack"));
+    back->setText(QStringLiteral("\u2190"));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, &BookReader::goBack);
+    row->addWidget(back);
+    auto *label = new QLabel(title, bar);
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label, 1);
+    return bar;
+}
+
+BookReader::Page BookReader::currentPage() const
+{
+    if (_pages->currentWidget() == _errorPage)
+        return Page::error;
+    if (_pages->currentWidget() == _contentPage)
+        return Page::content;
+    return Page::loading;
+}
+
+std::optional<double> BookReader::spinnerValue() const
+{
+    if (_spinner->maximum() == 0)
+        return std::nullopt;
+    return _spinner->value() / double(_spinner->maximum());
+}
+
+void BookReader::setQuickSettingsWidget(QWidget *widget)
+{
+    widget->setParent(_quickSettingsPanel);
+    _quickSettingsPanel->layout()->addWidget(widget);
+}
+
+void BookReader::followSyncProgress()
+{
+    if (_sync || !DependencyContainer::instance().isPrepared<SyncController>())
+        return;
+    _sync = DependencyContainer::instance().find<SyncController>();
+    connect(_sync, &SyncController::syncProgressChanged, this, &BookReader::rebuild);
+}
+
+void BookReader::rebuild()
+{
+    if (_state->isDownloading)
+        followSyncProgress();
+    Page page = Page::content;
+    if (_state->isLoading || !_state->book)
+        page = Page::loading;
+    else if (_state->hasError)
+        page = Page::error;
+    _pages->setCurrentWidget(page == Page::loading ? _loadingPage : page == Page::error ? _errorPage : _contentPage);
+
+    const double progress = _sync ? _sync->syncProgress() : 0.0;
+    if (_state->isDownloading && progress > 0) {
+        _spinner->setRange(0, 1000);
+        _spinner->setValue(qRound(qBound(0.0, progress, 1.0) * 1000));
+    } else {
+        _spinner->setRange(0, 0);
+    }
+
+    _topBar->setTitle(_state->currentSectionTitle);
+    _drawer->setBookName(_state->book ? _state->book->getBookName() : QStringLiteral("..."));
+    _drawer->setLoading(_state->isLoading);
+    _drawer->setSections(_state->sections);
+    _drawer->setCurrentSection(_state->currentSection);
+    if (page == Page::content)
+        layoutOverlays();
+}
+
+void BookReader::preferencesChanged()
+{
+    if (_state->book && !_state->isLoading && !_state->hasError)
+        _state->rebuildContent();
+}
+
+void BookReader::applyContent()
+{
+    PreferenceController *preferences = _state->preferenceController();
+    const ReaderStyle style = ReaderStyle::fromPreferences(*preferences, _state->bookReaderController()->currentBookId());
+    QPalette palette = _contentPage->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(style.partColor(Role::background)));
+    _contentPage->setPalette(palette);
+    _view->list()->setContent(_state->filteredPageLines, style);
+    _view->setPresentationMode(preferences->presentationMode());
+    if (!_contentShown) {
+        _contentShown = true;
+        _view->list()->jumpTo(_state->initialIndex.value_or(0));
+    }
+}
+
+void BookReader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutOverlays();
+}
+
+void BookReader::layoutOverlays()
+{
+    const QSize size = _contentPage->size();
+    _view->setGeometry(0, 0, size.width(), size.height());
+    _topBar->setGeometry(0, ReaderTopBar::topFor(_topBar->isShown()), size.width(), ReaderTopBar::barHeight);
+    const bool open = _state->bookReaderController()->quickSettingsOpen();
+    const int panelHeight = qMax(0, size.height() - ReaderTopBar::barHeight);
+    _quickSettingsPanel->setGeometry(0, open ? ReaderTopBar::barHeight : -(ReaderTopBar::barHeight + size.height()),
+                                     size.width(), panelHeight);
+    _drawer->setGeometry(0, 0, size.width(), size.height());
+    _quickSettingsPanel->raise();
+    _topBar->raise();
+    if (_drawer->isOpen())
+        _drawer->raise();
+}
+
+void BookReader::slideQuickSettings(bool open)
+{
+    const int height = _contentPage->height();
+    const QPoint target(0, open ? ReaderTopBar::barHeight : -(ReaderTopBar::barHeight + height));
+    _quickSettingsSlide->stop();
+    if (!isVisible()) {
+        _quickSettingsPanel->move(target);
+        return;
+    }
+    _quickSettingsSlide->setStartValue(_quickSettingsPanel->pos());
+    _quickSettingsSlide->setEndValue(target);
+    _quickSettingsSlide->start();
+}
+
+void BookReader::goBack()
+{
+    Navigation *navigation = Navigation::current();
+    if (!navigation)
+        return;
+    // The app's navigator stacks one screen per route: more than one means there
+    // is a route to go back to.
+    auto *stack = dynamic_cast<QStackedWidget *>(navigation);
+    if (stack && stack->count() > 1)
+        navigation->back();
+    else
+        navigation->offAllNamed(QStringLiteral("/"));
+}
+
+void BookReader::chooseSection(const UISection &section)
+{
+    if (const std::optional<int> row = _state->firstRowOfSection(section))
+        _view->list()->scrollTo(*row, sectionJumpMs);
+}
+
+QWidget *createBookReader(const RouteState &route)
+{
+    return new BookReader(route);
+}

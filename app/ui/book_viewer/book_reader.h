@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/book_viewer/page_line.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class BookReaderState;
+class BookView;
+class QLabel;
+class QProgressBar;
+class QPropertyAnimation;
+class QStackedLayout;
+class ReaderTopBar;
+class SectionDrawer;
+class SyncController;
+class UISection;
+struct RouteState;
+
+// The reader screen of the "/book" routes: a spinner while the book loads (a
+// progress circle once a download reports progress), an error view when the
+// load fails, and otherwise the book's rows with the top bar, the quick-settings
+// panel and the section drawer over them, on the background colour of the
+// role colours in use. It follows every settings notification.
+class BookReader final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Page { loading, error, content };
+
+    explicit BookReader(const RouteState &route, QWidget *parent = nullptr);
+    ~BookReader() override;
+
+    BookReaderState *state() const { return _state; }
+    BookView *bookView() const { return _view; }
+    ReaderTopBar *topBar() const { return _topBar; }
+    SectionDrawer *drawer() const { return _drawer; }
+    Page currentPage() const;
+    // The spinner: absent while indeterminate, else the download's progress.
+    std::optional<double> spinnerValue() const;
+
+    // Where the quick-settings panel goes: the widget is placed in the panel that
+    // slides in under the top bar when the eye button is pressed.
+    QWidget *quickSettingsPanel() const { return _quickSettingsPanel; }
+    void setQuickSettingsWidget(QWidget *widget);
+
+Q_SIGNALS:
+    // The report page's entry point (the line menu's first entry).
+    void reportRequested(const PageLine &row, const QString &bookTable);
+    // The eye button was pressed; the panel is now open or closed.
+    void quickSettingsToggled(bool open);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *appBar(const QString &title, QWidget *parent);
+    void rebuild();
+    void preferencesChanged();
+    void applyContent();
+    void layoutOverlays();
+    void slideQuickSettings(bool open);
+    void goBack();
+    void chooseSection(const UISection &section);
+    void followSyncProgress();
+
+    BookReaderState *_state;
+    QStackedLayout *_pages;
+    QWidget *_loadingPage;
+    QProgressBar *_spinner;
+    QWidget *_errorPage;
+    QWidget *_contentPage;
+    BookView *_view;
+    QWidget *_quickSettingsPanel;
+    QPropertyAnimation *_quickSettingsSlide;
+    ReaderTopBar *_topBar;
+    SectionDrawer *_drawer;
+    QPointer<SyncController> _sync;
+    bool _contentShown = false;
+};
+
+// The builder of the three reader routes.
+QWidget *createBookReader(const RouteState &route);

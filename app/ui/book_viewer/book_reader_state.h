@@ -1,0 +1,109 @@
+#pragma once
+
+// QCoro first: moc cannot read <coroutine> when it meets it before QCoro's own guard.
+#include <qcorotask.h>
+
+#include "models/book_line.h"
+#include "models/ui_book.h"
+#include "models/ui_section.h"
+#include "ui/book_viewer/item_position.h"
+#include "ui/book_viewer/page_line.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class AppDatabase;
+class BookReaderController;
+class PreferenceController;
+class SyncController;
+struct RouteState;
+
+// What one visit of the reader knows and decides, apart from drawing: the book,
+// section and line the route names, the load (with the download first when the
+// book is not stored in full), the section runs for the drawer, the filtered rows
+// with their role labels, the row to open at, and the section at the top of the
+// view with the reading progress. The screen rebuilds on changed() and hands
+// filteredPageLines to its view on contentChanged().
+class BookReaderState final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Looks up (registering when absent) the settings, the reader's controller and
+    // the database in the dependency container.
+    explicit BookReaderState(const RouteState &route, QObject *parent = nullptr);
+    ~BookReaderState() override;
+
+    // The whole number before the first "-" of a slug ("12-the-book" gives 12).
+    static std::optional<qint64> idFromSlug(const QString &slug);
+
+    // Loads the book (see the members below for what changes). Never fails: a
+    // failure writes its diagnostic line and sets hasError. The state may be
+    // deleted while the task runs.
+    QCoro::Task<QList<BookLine>> getData();
+
+    // One entry of `sections` per section run; the content's collapsed-by-default
+    // sections collapse again on every opening.
+    void buildSections();
+    // The rows left after the collapsed sections and the hidden roles, with the
+    // role labels decided.
+    QList<PageLine> _generatePageLines() const;
+    QList<PageLine> _addRolesToLines(QList<PageLine> rows) const;
+    // Filters again (every settings notification) and decides the opening row once.
+    void rebuildContent();
+
+    // From the rows on screen: the section at the top and the reading progress.
+    void _scrollListener(const QList<ItemPosition> &positions);
+    // The first reported row that is not a header gives the section; none, absent.
+    static std::optional<UISection> getVisibleSection(const QList<PageLine> &rows,
+                                                      const QList<ItemPosition> &positions);
+    // (i + 1) / rows with i the last reported row; 0 when i is 0; absent when
+    // nothing is reported.
+    static std::optional<double> getBookProgress(const QList<PageLine> &rows, const QList<ItemPosition> &positions);
+
+    void _toggleMenu();
+
+    // The index of the first shown row of that section run (its header when the
+    // header is shown), or none.
+    std::optional<int> firstRowOfSection(const UISection &section) const;
+
+    PreferenceController *preferenceController() const { return _preferenceController; }
+    BookReaderController *bookReaderController() const { return _bookReaderController; }
+    AppDatabase *database() const { return _database; }
+
+    std::optional<qint64> bookID;
+    std::optional<qint64> sectionID;
+    std::optional<qint64> lineID;
+    QList<BookLine> bookLines;
+    QList<UISection> sections;
+    QString currentSectionTitle;
+    std::optional<UISection> currentSection;
+    std::optional<UIBook> book;
+    bool isDownloading = false;
+    bool isLoading = false;
+    bool hasError = false;
+    bool scrollDrawerOnOpen = true;
+    QList<PageLine> pageLines;
+    QList<PageLine> filteredPageLines;
+    std::optional<int> initialIndex;
+
+Q_SIGNALS:
+    // Anything the screen shows changed (loading, downloading, error, book, title).
+    void changed();
+    // filteredPageLines was rebuilt.
+    void contentChanged();
+    void currentSectionChanged();
+
+private:
+    static QCoro::Task<QList<BookLine>> loadBook(QPointer<BookReaderState> self);
+    SyncController *syncController() const;
+    void decideInitialIndex();
+
+    PreferenceController *_preferenceController = nullptr;
+    BookReaderController *_bookReaderController = nullptr;
+    AppDatabase *_database = nullptr;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+
+#include <optional>
+
+class BookView;
+class QKeyEvent;
+
+// The presentation view's handling of input: the rows cannot be dragged or
+// wheeled; presses at the sides and the page keys turn whole pages, a press in
+// the middle shows or hides the top bar (on a header: collapses its section),
+// the wheel turns a page per step. Horizontal positions are taken in the view's
+// own coordinates, which start at its left edge.
+class BookViewHorizontal final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BookViewHorizontal(BookView *view);
+
+    void setActive(bool active);
+    bool isActive() const { return _active; }
+
+    // The view's size, recorded at every layout; absent before the first.
+    std::optional<double> viewWidth;
+    std::optional<double> viewHeight;
+    // Global coordinates of where the last press on a row began.
+    std::optional<QPoint> tapPosition;
+
+    const double nextPageZone = 0.66;
+    const double previousPageZone = 0.34;
+    const QList<int> nextPageKeys{Qt::Key_Down, Qt::Key_Right, Qt::Key_Space};
+    const QList<int> previousPageKeys{Qt::Key_Up, Qt::Key_Left};
+
+    void _goToNextPage();
+    void _goToPreviousPage();
+    // The pixels one page moves (negative backwards); absent with nothing on
+    // screen or before the first layout.
+    std::optional<double> pageStep(bool forward) const;
+
+    // x in the view's coordinates.
+    void _checkNavigation(double x, const QPoint &globalPosition);
+    void _checkMenuToggle();
+    void _checkHeaderNavigation(double x, const QPoint &globalPosition, std::optional<qint64> sectionId);
+    // True when the key was one of the page keys (repeats count as handled).
+    bool _handleKeyPress(QKeyEvent *event);
+    // Delta in the sense of the content: positive towards the end.
+    void _handlePointerSignal(int verticalDelta);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void recordSize();
+    void rowPressed(int index, const QPoint &globalPosition, Qt::MouseButton button);
+    void rowPressEnded(int index, const QPoint &globalPosition);
+    void openMenu(int index, const QPoint &globalPosition);
+    double localX(const QPoint &globalPosition) const;
+
+    BookView *_view;
+    bool _active = false;
+};

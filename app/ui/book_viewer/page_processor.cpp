@@ -1,0 +1,228 @@
+#include "ui/book_viewer/page_processor.h"
+
+#include "database/app_database.h"
+#include "database/book_contents_queries.h"
+#include "enums/errors.h"
+#include "l10n/locale_formatting.h"
+#include "platform/diagnostics.h"
+#include "tools/coptic_calendar_helper.h"
+#include "tools/coptic_numeral.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace {
+
+ReadingReference readDirective(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw FormatError(QStringLiteral("the reading reference is not JSON: %1").arg(error.errorString()),
+                          text.left(80));
+    if (!document.isArray() || document.array().isEmpty() || !document.array().first().isObject())
+        throw FormatError(QStringLiteral("the reading reference is not a list of directives"), text.left(80));
+    return ReadingReference::fromJson(document.array().first().toObject());
+}
+
+std::optional<qint64> wholeNumber(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text->toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<qint64> optionalOf(const std::optional<int> &value)
+{
+    return value ? std::optional<qint64>(*value) : std::nullopt;
+}
+
+PageLine headerFor(const BookLine &line)
+{
+    return PageLine(BookLine(line.response, Role::sectionTitle, {.lineId = line.lineId, .section = line.section}),
+                    true);
+}
+
+QString numberText(qint64 value, const QString &locale)
+{
+    if (locale == QLatin1String("cop"))
+        return CopticNumeral::format(value);
+    return LocaleFormatting::decimalNumber(locale, value);
+}
+
+QString pairText(int chapter, int verse, const QString &locale)
+{
+    if (locale == QLatin1String("ar_eg"))
+        return numberText(verse, locale) + QLatin1Char(':') + numberText(chapter, locale);
+    return numberText(chapter, locale) + QLatin1Char(':') + numberText(verse, locale);
+}
+
+Response citationResponse(const SectionData &section, const BibleReference &reference)
+{
+    const auto cite = [&reference](const std::optional<QString> &name, const char *locale) {
+        return std::optional<QString>(PageProcessor::getCitation(name, reference, QString::fromLatin1(locale)));
+    };
+    return Response({
+        .english = cite(section.english(), "en"),
+        .arabic = cite(section.arabic(), "ar_eg"),
+        .coptic = cite(section.coptic(), "cop"),
+        .german = cite(section.german(), "de"),
+        .french = cite(section.french(), "fr"),
+        .dutch = cite(section.dutch(), "nl"),
+        .spanish = cite(section.spanish(), "es"),
+        .italian = cite(section.italian(), "it"),
+        .turkish = cite(section.turkish(), "tr"),
+        .simplifiedChinese = cite(section.simplifiedChinese(), "zh_Hans"),
+        .traditionalChinese = cite(section.traditionalChinese(), "zh_Hant"),
+        .portuguese = cite(section.portuguese(), "pt"),
+        .urdu = cite(section.urdu(), "ur"),
+        .indonesian = cite(section.indonesian(), "id"),
+        .thai = cite(section.thai(), "th"),
+    });
+}
+
+Response verseResponse(const GetResponsesByBibleReferenceResult &row)
+{
+    return Response({
+        .responseId = row.responseId(),
+        .english = row.english(),
+        .arabic = row.arabic(),
+        .coptic = row.coptic(),
+        .german = row.german(),
+        .french = row.french(),
+        .dutch = row.dutch(),
+        .spanish = row.spanish(),
+        .italian = row.italian(),
+        .turkish = row.turkish(),
+        .simplifiedChinese = row.simplifiedChinese(),
+        .traditionalChinese = row.traditionalChinese(),
+        .portuguese = row.portuguese(),
+        .urdu = row.urdu(),
+        .indonesian = row.indonesian(),
+        .thai = row.thai(),
+        .bibleReference = row.bibleReference(),
+        .updatedAt = row.updatedAt(),
+    });
+}
+
+} // namespace
+
+QString PageProcessor::getCitation(const std::optional<QString> &name, const BibleReference &reference,
+                                   const QString &locale)
+{
+    if (reference.startChapter == 0 || reference.endChapter == 0 || reference.startVerse == 0
+        || reference.endVerse == 0)
+        throw ArgumentError(QStringLiteral("a citation needs a chapter and a verse at both ends"), QStringLiteral("reference"));
+    QString range;
+    if (reference.startChapter == reference.endChapter && reference.startVerse == reference.endVerse) {
+        range = pairText(reference.startChapter, reference.startVerse, locale);
+    } else if (reference.startChapter == reference.endChapter) {
+        range = pairText(reference.startChapter, reference.startVerse, locale) + QLatin1Char('-')
+                + numberText(reference.endVerse, locale);
+    } else {
+        range = pairText(reference.startChapter, reference.startVerse, locale) + QLatin1Char('-')
+                + pairText(reference.endChapter, reference.endVerse, locale);
+    }
+    return name.value_or(QString()) + QLatin1Char(' ') + range;
+}
+
+QCoro::Task<QList<PageLine>> PageProcessor::getAllPageLinesVerticalScroll(const AppDatabase *database,
+                                                                         QList<BookLine> lines)
+{
+    QList<PageLine> rows;
+    rows.reserve(lines.size() + lines.size() / 8);
+    bool inRun = false;
+    std::optional<qint64> runSection;
+    for (const BookLine &line : lines) {
+        const std::optional<qint64> section = line.section ? line.section->id() : std::nullopt;
+        if (!inRun || !line.section || section != runSection) {
+            inRun = line.section.has_value();
+            runSection = section;
+            rows.append(headerFor(line));
+        }
+        const std::optional<QString> directive = line.response ? line.response->bibleReference() : std::nullopt;
+        if (directive && !directive->isEmpty()) {
+            const ReadingReference reference = readDirective(*directive);
+            rows.append(co_await getReadingReference(database, reference, line));
+        } else {
+            rows.append(PageLine(line, false));
+        }
+    }
+    co_return rows;
+}
+
+QCoro::Task<QList<PageLine>> PageProcessor::getReadingReference(const AppDatabase *database,
+                                                                ReadingReference reference, BookLine line)
+{
+    QList<PageLine> rows;
+    std::optional<qint64> day = wholeNumber(reference.date);
+    if (reference.type == QLatin1String("kata")) {
+        if (reference.date == QLatin1String("today")) {
+            const CopticCalendarHelper &calendar = CopticCalendarHelper::instance();
+            day = optionalOf(reference.readingType == 7 ? calendar.dayId() : calendar.readingDayId());
+            // Before the calendar has a date it names no lectionary; the kind in
+            // force then is undefined, which finds no reading instead of failing the book.
+            reference.lectionary = calendar.lectionary().value_or(calendar.getLectionary());
+        }
+        if (!reference.lectionary)
+            throw ArgumentError(QStringLiteral("a lectionary reading names no lectionary"), QStringLiteral("kataType"));
+        const QList<GetReadingsByBibleReferenceResult> readings =
+            co_await database
+                ->getReadingsByBibleReference(day, enumIndex(*reference.lectionary),
+                                              optionalOf(reference.readingTime), optionalOf(reference.readingType))
+                .get();
+        for (const GetReadingsByBibleReferenceResult &reading : readings) {
+            BibleReference range;
+            range.bibleBookId = int(reading.bookID().value_or(0)) + bibleSectionOffset;
+            range.startChapter = int(reading.startChapter().value_or(0));
+            range.startVerse = int(reading.startVerse().value_or(0));
+            range.endChapter = int(reading.endChapter().value_or(0));
+            range.endVerse = int(reading.endVerse().value_or(0));
+            reference.bibleReference = range;
+            rows.append(co_await getBibleText(database, line, range));
+        }
+    } else if (reference.type == QLatin1String("import_bible")) {
+        if (!reference.bibleReference)
+            throw ArgumentError(QStringLiteral("a Bible reading names no range"), QStringLiteral("import_bible"));
+        rows.append(co_await getBibleText(database, line, *reference.bibleReference));
+    }
+    co_return rows;
+}
+
+QCoro::Task<QList<PageLine>> PageProcessor::getBibleText(const AppDatabase *database, BookLine line,
+                                                         BibleReference reference)
+{
+    QList<PageLine> rows;
+    const QList<GetResponsesByBibleReferenceResult> verses =
+        co_await database
+            ->getResponsesByBibleReference(reference.bibleBookId, reference.startChapter, reference.endChapter,
+                                           reference.startVerse, reference.endVerse)
+            .get();
+    std::optional<SectionData> section;
+    bool sectionFound = false;
+    try {
+        section = co_await getSection(*database, reference.bibleBookId);
+        sectionFound = true;
+    } catch (const std::exception &error) {
+        diagnostic(QStringLiteral("Error loading section title: ") + QString::fromUtf8(error.what()));
+    }
+    if (sectionFound) {
+        try {
+            const Response citation = citationResponse(section.value_or(SectionData()), reference);
+            diagnostic(QStringLiteral("Loading reading from book ") + citation.english().value_or(QString()));
+            rows.append(PageLine(BookLine(citation, Role::comment, {.section = line.section}), false));
+        } catch (const std::exception &error) {
+            diagnostic(QStringLiteral("Error loading section title: ") + QString::fromUtf8(error.what()));
+        }
+    }
+    for (const GetResponsesByBibleReferenceResult &verse : verses) {
+        rows.append(PageLine(BookLine(verseResponse(verse), line.role,
+                                      {.chapter = verse.chapter(), .verse = verse.verse(), .section = line.section}),
+                             false));
+    }
+    co_return rows;
+}

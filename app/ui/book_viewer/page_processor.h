@@ -1,0 +1,44 @@
+#pragma once
+
+#include <qcorotask.h>
+
+#include "models/bible_reference.h"
+#include "models/book_line.h"
+#include "models/reading_reference.h"
+#include "ui/book_viewer/page_line.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class AppDatabase;
+
+// Turns a book's lines into the reader's rows: a header at the start of every
+// section run, and in place of each line that stands for a reading, the reading
+// itself (a citation row, then one row per verse). Readings are resolved one
+// after the other, in book order. The database must outlive the returned tasks.
+class PageProcessor final
+{
+public:
+    PageProcessor() = delete;
+
+    // Fails the whole book when a reading directive cannot be read or a query fails.
+    static QCoro::Task<QList<PageLine>> getAllPageLinesVerticalScroll(const AppDatabase *database,
+                                                                     QList<BookLine> lines);
+    // The rows of one directive of `line`: the day's lectionary readings ("kata")
+    // or a fixed range ("import_bible"); none for any other kind.
+    static QCoro::Task<QList<PageLine>> getReadingReference(const AppDatabase *database, ReadingReference reference,
+                                                            BookLine line);
+    // The citation row (left out when it cannot be written) and the verse rows of a range.
+    static QCoro::Task<QList<PageLine>> getBibleText(const AppDatabase *database, BookLine line,
+                                                     BibleReference reference);
+    // "<name> <range>" in the numbers of the locale: Coptic numerals for "cop",
+    // verse before chapter for "ar_eg". Throws ArgumentError when the range lacks
+    // a chapter or a verse.
+    static QString getCitation(const std::optional<QString> &name, const BibleReference &reference,
+                               const QString &locale);
+
+    // The section of a Bible book in the Bible (book 18) is its number plus this.
+    static constexpr int bibleSectionOffset = 647;
+};

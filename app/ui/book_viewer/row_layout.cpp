@@ -1,0 +1,302 @@
+#include "ui/book_viewer/row_layout.h"
+
+#include "ui/book_viewer/reader_style.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+
+// Keeps the raised prefix tight against its text: a joiner never breaks and,
+// unlike a blank, is not stretched by justification.
+const QChar wordJoiner(0x2060);
+
+bool isItalicRole(const std::optional<Role> &role)
+{
+    return role == Role::comment || role == Role::priestInaudible;
+}
+
+QTextOption paragraphOption(Qt::Alignment alignment, Qt::LayoutDirection direction)
+{
+    QTextOption option;
+    option.setAlignment(alignment);
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+std::unique_ptr<QTextLayout> paragraph(const QString &text, const QFont &font, Qt::Alignment alignment,
+                                       Qt::LayoutDirection direction, qreal width, qreal *height)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setTextOption(paragraphOption(alignment, direction));
+    *height = RowLayout::layoutParagraph(*layout, width);
+    return layout;
+}
+
+// Line height as a multiple of the size, by script: the Arabic and Urdu cells are
+// usually the tallest of a row.
+qreal lineFactor(const Language &language)
+{
+    if (language.iso() == QLatin1String("ur"))
+        return 2.5;
+    if (language.iso() == QLatin1String("ar"))
+        return 1.75;
+    return 1.4;
+}
+
+qreal charWidthFactor(const Language &language)
+{
+    const QString iso = language.iso();
+    if (iso.startsWith(QLatin1String("zh")))
+        return 1.0;
+    if (iso == QLatin1String("ar") || iso == QLatin1String("ur"))
+        return 0.42;
+    return 0.5;
+}
+
+// The stored text behind a column, without transliterating: a transliteration
+// is about as long as its source, and estimating must stay cheap.
+qsizetype textLength(const BookLine &line, const Language &language)
+{
+    QString key = language.langKey();
+    if (key.endsWith(QLatin1String("-t")))
+        key.chop(2);
+    const std::optional<QString> text = line.getLocalizedResponse(key);
+    return text ? text->size() : 0;
+}
+
+} // namespace
+
+RowLayout::RowLayout(const PageLine &row, const ReaderStyle &style, int width)
+    : _isHeader(row.isHeader)
+{
+    if (row.isHeader)
+        buildHeader(row, style, width);
+    else
+        buildLine(row, style, width);
+}
+
+RowLayout::~RowLayout() = default;
+
+qreal RowLayout::layoutParagraph(QTextLayout &layout, qreal width)
+{
+    const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
+    const bool justified = layout.textOption().alignment() & Qt::AlignJustify;
+    const QString &text = layout.text();
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const int start = line.textStart();
+        const int length = line.textLength();
+        // Qt 6.4 ends every justified right-to-left line but the last one
+        // trailing-space short of the right edge. Laying the same line out again
+        // with the space's advance added to the alignment width puts it flush,
+        // provided the break stays where it was (a plain wider line width moves
+        // the break on a good share of lines).
+        if (rightToLeft && justified && start + length < text.size() && length > 1
+            && text.at(start + length - 1).isSpace()) {
+            int spaces = 0;
+            while (spaces < length && text.at(start + length - 1 - spaces).isSpace())
+                ++spaces;
+            const qreal spaceAdvance = QFontMetricsF(layout.font()).horizontalAdvance(QLatin1Char(' ')) * spaces;
+            bool kept = false;
+            for (int columns = length; columns > qMax(1, length - 8) && !kept; --columns) {
+                line.setNumColumns(columns, width + spaceAdvance);
+                kept = line.textLength() == length;
+            }
+            if (!kept)
+                line.setLineWidth(width);
+        }
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+void RowLayout::buildHeader(const PageLine &row, const ReaderStyle &style, int width)
+{
+    const qreal size = style.fontSize * 1.2;
+    const QFont font = style.mainFont(size);
+    _headerColor = QColor::fromRgba(style.partColor(Role::sectionTitle));
+    const std::optional<qint64> sectionId = row.line.section ? row.line.section->id() : std::nullopt;
+    _collapsed = sectionId && style.isSectionCollapsed(*sectionId);
+
+    const qreal icon = size;
+    const qreal textWidth = qMax<qreal>(20, width - 2 * (horizontalPadding + icon + cellPadding));
+    const qreal textLeft = (width - textWidth) / 2;
+    const Qt::LayoutDirection direction = style.mainLanguage.textDirection();
+    qreal crossesHeight = 0;
+    qreal nameHeight = 0;
+    _crosses = paragraph(QStringLiteral("\u2671\u2671\u2671"), font, Qt::AlignHCenter | Qt::AlignAbsolute, direction,
+                         textWidth, &crossesHeight);
+    const QString name = row.line.section ? row.line.section->_getSectionForLanguage(style.mainLanguage) : QString();
+    _name = paragraph(name, font, Qt::AlignHCenter | Qt::AlignAbsolute, direction, textWidth, &nameHeight);
+    if (name.isEmpty())
+        nameHeight = QFontMetricsF(font).height();
+
+    const qreal top = verticalPadding + 2;
+    _crosses->setPosition(QPointF(textLeft, top));
+    _name->setPosition(QPointF(textLeft, top + crossesHeight));
+    const qreal contentHeight = crossesHeight + nameHeight;
+    _chevronRect = QRectF(horizontalPadding, top + (contentHeight - icon) / 2, icon, icon);
+    _height = int(std::ceil(top + contentHeight + verticalPadding + 2));
+}
+
+void RowLayout::buildLine(const PageLine &row, const ReaderStyle &style, int width)
+{
+    const qreal size = style.fontSize;
+    const bool rightToLeftRow = style.isMainRightToLeft();
+    const qreal inner = qMax(1, width - 2 * horizontalPadding);
+    qreal y = verticalPadding;
+
+    if (row.showsRoleLabel(style)) {
+        _roleColor = QColor::fromRgba(style.partColor(Role::role));
+        const QString label = style.roleLabels.value(enumIndex(*row.line.role)) + QLatin1Char(':');
+        const Qt::Alignment alignment = (rightToLeftRow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+        qreal labelHeight = 0;
+        _roleLabel = paragraph(label, style.mainFont(size), alignment, style.mainLanguage.textDirection(), inner,
+                               &labelHeight);
+        _roleLabelRect = QRectF(horizontalPadding, y, inner, labelHeight);
+        y += labelHeight + 2;
+    }
+
+    const QList<PageLine::Cell> cells = PageLine::createPageLine(row.line, style);
+    int dividers = 0;
+    for (const PageLine::Cell &cell : cells)
+        dividers += cell.dividerAfter ? 1 : 0;
+    const qreal cellWidth = cells.isEmpty() ? 0 : (inner - dividers) / cells.size();
+    const QColor color = QColor::fromRgba(style.lineColor(row.line.role));
+    const bool italic = isItalicRole(row.line.role);
+    _dividerColor = QColor::fromRgba(style.partColor(Role::divider));
+
+    qreal tallest = 0;
+    // Cells follow the reading order: from the right edge in a right-to-left UI.
+    qreal x = rightToLeftRow ? width - horizontalPadding : horizontalPadding;
+    for (const PageLine::Cell &cell : cells) {
+        const QFont font = ReaderStyle::fontFor(cell.language, size, italic);
+        QString text = cell.text.value_or(QString());
+        QList<QTextLayout::FormatRange> formats;
+        if (cell.text && cell.prefix) {
+            const qsizetype prefixLength = cell.prefix->size();
+            text = *cell.prefix + wordJoiner + text;
+            // Half size, raised to the top of the line. A superscript alignment
+            // would shrink the font once more, so the size is set outright.
+            QFont small = ReaderStyle::fontFor(cell.language, size / 2, italic);
+            const QFontMetricsF full(font);
+            const QFontMetricsF half(small);
+            QTextCharFormat prefixFormat;
+            prefixFormat.setFont(small, QTextCharFormat::FontPropertiesAll);
+            prefixFormat.setBaselineOffset((full.ascent() - half.ascent()) / half.height() * 100.0);
+            formats.append({0, int(prefixLength), prefixFormat});
+            QTextCharFormat joinerFormat = prefixFormat;
+            joinerFormat.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            joinerFormat.setFontLetterSpacing(size / 4);
+            formats.append({int(prefixLength), 1, joinerFormat});
+        }
+        Cell laid;
+        laid.layout = std::make_unique<QTextLayout>(text, font);
+        laid.layout->setTextOption(paragraphOption(Qt::AlignJustify, cell.direction));
+        laid.layout->setFormats(formats);
+        const qreal textWidth = qMax<qreal>(8, cellWidth - 2 * cellPadding);
+        qreal height = layoutParagraph(*laid.layout, textWidth);
+        if (text.isEmpty())
+            height = QFontMetricsF(font).height();
+        const qreal left = rightToLeftRow ? x - cellWidth : x;
+        laid.rect = QRectF(left, y, cellWidth, height);
+        laid.layout->setPosition(QPointF(left + cellPadding, y));
+        laid.color = color;
+        laid.dividerAfter = cell.dividerAfter;
+        tallest = qMax(tallest, height);
+        _geometry.push_back({cell.language.iso(), laid.rect, cell.dividerAfter});
+        _cells.push_back(std::move(laid));
+        x = rightToLeftRow ? x - cellWidth - (cell.dividerAfter ? 1 : 0) : x + cellWidth + (cell.dividerAfter ? 1 : 0);
+    }
+    // Cells share the tallest one's height, so the dividers run the full height.
+    for (std::size_t i = 0; i < _cells.size(); ++i) {
+        _cells[i].rect.setHeight(tallest);
+        _geometry[i].rect.setHeight(tallest);
+    }
+    _height = int(std::ceil(y + tallest + verticalPadding));
+}
+
+QString RowLayout::roleLabelText() const
+{
+    return _roleLabel ? _roleLabel->text() : QString();
+}
+
+void RowLayout::paint(QPainter &painter, const QPointF &topLeft) const
+{
+    painter.save();
+    painter.translate(topLeft);
+    if (_isHeader) {
+        painter.setPen(_headerColor);
+        _crosses->draw(&painter, QPointF());
+        _name->draw(&painter, QPointF());
+        // A chevron, right-pointing when collapsed and downward when expanded.
+        const QRectF r = _chevronRect.adjusted(_chevronRect.width() * 0.25, _chevronRect.height() * 0.25,
+                                               -_chevronRect.width() * 0.25, -_chevronRect.height() * 0.25);
+        QPainterPath chevron;
+        if (_collapsed) {
+            chevron.moveTo(r.left() + r.width() * 0.3, r.top());
+            chevron.lineTo(r.right() - r.width() * 0.2, r.center().y());
+            chevron.lineTo(r.left() + r.width() * 0.3, r.bottom());
+        } else {
+            chevron.moveTo(r.left(), r.top() + r.height() * 0.3);
+            chevron.lineTo(r.center().x(), r.bottom() - r.height() * 0.2);
+            chevron.lineTo(r.right(), r.top() + r.height() * 0.3);
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(_headerColor, qMax<qreal>(1.5, _chevronRect.width() / 10));
+        painter.setPen(pen);
+        painter.drawPath(chevron);
+        painter.restore();
+        return;
+    }
+    if (_roleLabel) {
+        painter.setPen(_roleColor);
+        _roleLabel->draw(&painter, _roleLabelRect.topLeft());
+    }
+    for (const Cell &cell : _cells) {
+        painter.setPen(cell.color);
+        cell.layout->draw(&painter, QPointF());
+        if (cell.dividerAfter) {
+            const bool rightToLeft = _geometry.size() > 1 && _geometry[1].rect.left() < _geometry[0].rect.left();
+            const qreal x = rightToLeft ? cell.rect.left() - 1 : cell.rect.right();
+            painter.fillRect(QRectF(x, cell.rect.top(), 1, cell.rect.height()), _dividerColor);
+        }
+    }
+    painter.restore();
+}
+
+int RowLayout::estimateHeight(const PageLine &row, const ReaderStyle &style, int width)
+{
+    const qreal size = style.fontSize;
+    if (row.isHeader)
+        return int(std::ceil(2 * (verticalPadding + 2) + 2 * size * 1.2 * 1.4));
+    qreal y = 2 * verticalPadding;
+    if (row.showsRoleLabel(style))
+        y += size * 1.4 + 2;
+    QList<Language> languages;
+    for (const Language &language : style.languages) {
+        if (!style.collapseMissingColumns || textLength(row.line, language) > 0)
+            languages.append(language);
+    }
+    if (languages.isEmpty())
+        return int(y);
+    const qreal cellWidth = qMax<qreal>(8, qreal(width - 2 * horizontalPadding) / languages.size() - 2 * cellPadding);
+    qreal tallest = 0;
+    for (const Language &language : languages) {
+        const qreal lineHeight = size * lineFactor(language);
+        const qreal perLine = qMax<qreal>(1, std::floor(cellWidth / (size * charWidthFactor(language))));
+        const qreal lines = qMax<qreal>(1, std::ceil(qreal(textLength(row.line, language)) / perLine));
+        tallest = qMax(tallest, lines * lineHeight);
+    }
+    return int(std::ceil(y + tallest));
+}

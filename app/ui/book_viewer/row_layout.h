@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ui/book_viewer/page_line.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QTextLayout;
+class ReaderStyle;
+
+// One row of the reader laid out for a width: the role label and the language
+// cells of a line, or the chevron, crosses and name of a section header. Built
+// only for the rows near the viewport; every other row has an estimated height.
+class RowLayout final
+{
+public:
+    // Spacing of rows and cells, in pixels.
+    static constexpr int horizontalPadding = 12;
+    static constexpr int verticalPadding = 6;
+    static constexpr int cellPadding = 6;
+
+    RowLayout(const PageLine &row, const ReaderStyle &style, int width);
+    ~RowLayout();
+    RowLayout(const RowLayout &) = delete;
+    RowLayout &operator=(const RowLayout &) = delete;
+
+    int height() const { return _height; }
+    void paint(QPainter &painter, const QPointF &topLeft) const;
+
+    // A height from the text lengths alone, without laying anything out.
+    static int estimateHeight(const PageLine &row, const ReaderStyle &style, int width);
+
+    // For tests and the report of what is drawn.
+    struct CellGeometry
+    {
+        QString languageCode;
+        QRectF rect;
+        bool dividerAfter = false;
+    };
+    const std::vector<CellGeometry> &cellGeometry() const { return _geometry; }
+    bool hasRoleLabel() const { return _roleLabel != nullptr; }
+    QString roleLabelText() const;
+
+    // Lays out a justified paragraph, with the right-to-left lines flush at the
+    // right edge (see the implementation). Returns the height.
+    static qreal layoutParagraph(QTextLayout &layout, qreal width);
+
+private:
+    struct Cell
+    {
+        std::unique_ptr<QTextLayout> layout;
+        QRectF rect;
+        QColor color;
+        bool dividerAfter = false;
+    };
+
+    void buildHeader(const PageLine &row, const ReaderStyle &style, int width);
+    void buildLine(const PageLine &row, const ReaderStyle &style, int width);
+
+    bool _isHeader = false;
+    int _height = 0;
+    std::vector<Cell> _cells;
+    std::vector<CellGeometry> _geometry;
+    std::unique_ptr<QTextLayout> _roleLabel;
+    QRectF _roleLabelRect;
+    QColor _roleColor;
+    QColor _dividerColor;
+    // Header parts.
+    std::unique_ptr<QTextLayout> _crosses;
+    std::unique_ptr<QTextLayout> _name;
+    QRectF _chevronRect;
+    bool _collapsed = false;
+    QColor _headerColor;
+};

@@ -1,0 +1,233 @@
+#include "ui/book_viewer/section_drawer.h"
+
+#include "controllers/preference_controller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int slideMs = 250;
+
+QString crossImagePath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets/images/cross.png"));
+}
+} // namespace
+
+SectionDrawer::SectionDrawer(PreferenceController *preferences, QWidget *parent)
+    : QWidget(parent)
+    , _preferences(preferences)
+{
+    setObjectName(QStringLiteral("sectionDrawer"));
+    _panel = new QWidget(this);
+    _panel->setObjectName(QStringLiteral("sectionDrawerPanel"));
+    _panel->setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(_panel);
+    column->setContentsMargins(12, 12, 12, 12);
+
+    _cross = new QLabel(_panel);
+    _cross->setAlignment(Qt::AlignCenter);
+    const QPixmap image(crossImagePath());
+    if (!image.isNull()) {
+        _cross->setPixmap(image.scaledToHeight(64, Qt::SmoothTransformation));
+    } else {
+        _cross->setText(QStringLiteral("\u2671"));
+        QFont font = _cross->font();
+        font.setPixelSize(40);
+        _cross->setFont(font);
+    }
+    column->addWidget(_cross);
+
+    _bookName = new QLabel(QStringLiteral("..."), _panel);
+    _bookName->setObjectName(QStringLiteral("drawerBookName"));
+    _bookName->setAlignment(Qt::AlignCenter);
+    _bookName->setWordWrap(true);
+    _bookName->setTextFormat(Qt::PlainText);
+    column->addWidget(_bookName);
+
+    auto *buttons = new QHBoxLayout();
+    _mainButton = new QPushButton(_panel);
+    _mainButton->setObjectName(QStringLiteral("mainLanguageButton"));
+    _otherButton = new QPushButton(_panel);
+    _otherButton->setObjectName(QStringLiteral("otherLanguageButton"));
+    for (QPushButton *button : {_mainButton, _otherButton}) {
+        button->setCheckable(true);
+        button->setAutoExclusive(false);
+        buttons->addWidget(button);
+    }
+    column->addLayout(buttons);
+
+    _body = new QStackedWidget(_panel);
+    auto *spinner = new QProgressBar(_body);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    _list = new QListWidget(_body);
+    _list->setObjectName(QStringLiteral("sectionList"));
+    _list->setWordWrap(true);
+    _body->addWidget(spinner);
+    _body->addWidget(_list);
+    column->addWidget(_body, 1);
+
+    connect(_mainButton, &QPushButton::clicked, this, [this] {
+        _preferences->setSectionLanguage(_preferences->mainLanguage());
+    });
+    connect(_otherButton, &QPushButton::clicked, this, [this] {
+        _preferences->setSectionLanguage(otherLanguage(_preferences->mainLanguage()));
+    });
+    connect(_preferences, &PreferenceController::updated, this, &SectionDrawer::refresh);
+    connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int index = _list->row(item);
+        if (index < 0 || index >= _sections.size())
+            return;
+        const UISection section = _sections.at(index);
+        Q_EMIT sectionChosen(section);
+        close();
+    });
+
+    _slide = new QPropertyAnimation(_panel, "pos", this);
+    _slide->setDuration(slideMs);
+    connect(_slide, &QPropertyAnimation::finished, this, [this] {
+        if (!_open)
+            hide();
+    });
+    hide();
+    refresh();
+}
+
+Language SectionDrawer::otherLanguage(const Language &mainLanguage)
+{
+    return mainLanguage.iso() == QLatin1String("ar") ? Language::defined(LANGUAGES::en)
+                                                     : Language::defined(LANGUAGES::ar);
+}
+
+int SectionDrawer::panelWidth() const
+{
+    return qMin(360, qMax(200, width() * 4 / 5));
+}
+
+void SectionDrawer::setBookName(const QString &name)
+{
+    _bookName->setText(name);
+}
+
+void SectionDrawer::setLoading(bool loading)
+{
+    _body->setCurrentIndex(loading ? 0 : 1);
+}
+
+void SectionDrawer::setSections(const QList<UISection> &sections)
+{
+    _sections = sections;
+    refresh();
+}
+
+void SectionDrawer::setCurrentSection(const std::optional<UISection> &section)
+{
+    _current = section;
+    const int index = section ? int(_sections.indexOf(*section)) : -1;
+    for (int i = 0; i < _list->count(); ++i) {
+        QFont font = _list->item(i)->font();
+        font.setBold(i == index);
+        _list->item(i)->setFont(font);
+        _list->item(i)->setSelected(i == index);
+    }
+}
+
+void SectionDrawer::refresh()
+{
+    const Language main = _preferences->mainLanguage();
+    const Language sectionLanguage = _preferences->sectionLanguage();
+    _mainButton->setText(main.langNameVeryShort());
+    _otherButton->setText(otherLanguage(main).langNameVeryShort());
+    const bool mainChosen = sectionLanguage == main;
+    _mainButton->setChecked(mainChosen);
+    _otherButton->setChecked(!mainChosen);
+
+    _list->setLayoutDirection(sectionLanguage.textDirection());
+    if (_list->count() != _sections.size()) {
+        _list->clear();
+        for (qsizetype i = 0; i < _sections.size(); ++i)
+            _list->addItem(QString());
+    }
+    for (qsizetype i = 0; i < _sections.size(); ++i)
+        _list->item(int(i))->setText(_sections.at(i).getSectionName(sectionLanguage));
+    setCurrentSection(_current);
+}
+
+void SectionDrawer::open()
+{
+    if (_open)
+        return;
+    _open = true;
+    setGeometry(parentWidget() ? parentWidget()->rect() : geometry());
+    show();
+    raise();
+    const int panel = panelWidth();
+    _panel->resize(panel, height());
+    _slide->stop();
+    _slide->setStartValue(QPoint(width(), 0));
+    _slide->setEndValue(QPoint(width() - panel, 0));
+    _slide->start();
+    Q_EMIT openedChanged(true);
+    if (_scrollOnOpen) {
+        QTimer::singleShot(centreDelayMs, this, &SectionDrawer::centreOnCurrent);
+    }
+}
+
+void SectionDrawer::close()
+{
+    if (!_open)
+        return;
+    _open = false;
+    _scrollOnOpen = true;
+    _slide->stop();
+    _slide->setStartValue(_panel->pos());
+    _slide->setEndValue(QPoint(width(), 0));
+    _slide->start();
+    Q_EMIT openedChanged(false);
+}
+
+void SectionDrawer::centreOnCurrent()
+{
+    if (!_open || !_current)
+        return;
+    const qsizetype index = _sections.indexOf(*_current);
+    if (index < 0 || index >= _list->count())
+        return;
+    _list->scrollToItem(_list->item(int(index)), QAbstractItemView::PositionAtTop);
+    _scrollOnOpen = false;
+}
+
+void SectionDrawer::mousePressEvent(QMouseEvent *event)
+{
+    // A press on the dimmed reader beside the panel closes the drawer.
+    if (!_panel->geometry().contains(event->position().toPoint()))
+        close();
+    event->accept();
+}
+
+void SectionDrawer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 96));
+}
+
+void SectionDrawer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int panel = panelWidth();
+    _panel->setGeometry(_open ? width() - panel : width(), 0, panel, height());
+}
