@@ -68,10 +68,12 @@ std::optional<double> BookViewHorizontal::pageStep(bool forward) const
     const QList<ItemPosition> &items = _view->list()->visibleItems();
     if (items.isEmpty() || !viewHeight)
         return std::nullopt;
-    const double a = items.first().itemLeadingEdge;
-    const double b = items.last().itemTrailingEdge;
-    const double height = *viewHeight;
-    const double fontSize = _view->state()->preferenceController()->fontSize();
+    return pageStepFor(items.first().itemLeadingEdge, items.last().itemTrailingEdge, *viewHeight,
+                       _view->state()->preferenceController()->fontSize(), forward);
+}
+
+double BookViewHorizontal::pageStepFor(double a, double b, double height, double fontSize, bool forward)
+{
     double r = std::fmod((a + b) * height, fontSize);
     if (r < 0)
         r += fontSize;

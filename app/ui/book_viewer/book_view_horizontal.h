@@ -40,6 +40,11 @@ public:
     // The pixels one page moves (negative backwards); absent with nothing on
     // screen or before the first layout.
     std::optional<double> pageStep(bool forward) const;
+    // One page from the leading edge a of the first row on screen and the
+    // trailing edge b of the last (fractions of the height): the height less one
+    // line and the part of a line that (a + b) x height leaves over, so the last
+    // line of a page shows again at the top of the next one.
+    static double pageStepFor(double a, double b, double height, double fontSize, bool forward);
 
     // x in the view's coordinates.
     void _checkNavigation(double x, const QPoint &globalPosition);

@@ -1,0 +1,469 @@
+// The reader's rows on screen, with real widgets offscreen over a real database:
+// the language columns and their dividers, the virtualised list (jumps, filters
+// and font changes keep the row at the top), the scrolling view's presses, the
+// presentation view's zones, keys and wheel, the line menu's link, and the screen
+// opened from its route.
+
+#include "common/coro_test.h"
+#include "reader_fixture.h"
+
+#include "controllers/book_reader_controller.h"
+#include "controllers/preference_controller.h"
+#include "ui/book_viewer/book_list_view.h"
+#include "ui/book_viewer/book_reader.h"
+#include "ui/book_viewer/book_reader_state.h"
+#include "ui/book_viewer/book_view.h"
+#include "ui/book_viewer/book_view_horizontal.h"
+#include "ui/book_viewer/reader_style.h"
+#include "ui/book_viewer/reader_top_bar.h"
+#include "ui/book_viewer/row_layout.h"
+#include "ui/book_viewer/section_drawer.h"
+#include "ui/core/navigator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+Language lang(LANGUAGES value)
+{
+    return Language::defined(value);
+}
+
+ReaderStyle style(LANGUAGES main, bool collapseMissing = true, bool dividers = true)
+{
+    ReaderStyle s;
+    s.languages = {lang(LANGUAGES::en), lang(LANGUAGES::cop), lang(LANGUAGES::ar)};
+    s.mainLanguage = lang(main);
+    s.collapseMissingColumns = collapseMissing;
+    s.showLanguageDivider = dividers;
+    s.roleVisibilities = {{Role::role, true}};
+    s.roleLabels.insert(enumIndex(Role::deacon), QStringLiteral("Deacon"));
+    return s;
+}
+
+BookLine line(std::optional<Role> role, bool withCoptic = true, bool withArabic = true)
+{
+    return BookLine(Response({.english = QStringLiteral("Let us pray"),
+                              .arabic = withArabic ? std::optional<QString>(QStringLiteral("فلنصل")) : std::nullopt,
+                              .coptic = withCoptic ? std::optional<QString>(QStringLiteral("ⲙⲁⲣⲉⲛϣⲗⲏⲗ")) : std::nullopt}),
+                    role, {.lineId = 1, .section = UISection(SectionData({.id = 1}))});
+}
+
+// The cells in reading order: the code, "?" for an empty cell, "|" after a
+// cell that a divider follows.
+QString cellShape(const QList<PageLine::Cell> &cells)
+{
+    QString out;
+    for (const PageLine::Cell &cell : cells)
+        out += cell.language.iso() + (cell.text ? QString() : QStringLiteral("?"))
+               + (cell.dividerAfter ? QStringLiteral("|") : QStringLiteral(" "));
+    return out.trimmed();
+}
+
+QList<PageLine> numberedRows(int count)
+{
+    QList<PageLine> rows;
+    for (int i = 0; i < count; ++i) {
+        const QString text = QStringLiteral("Line %1 ").arg(i).repeated(1 + i % 7);
+        rows << PageLine(BookLine(Response({.english = text, .arabic = text}), Role::priest,
+                                  {.lineId = i, .section = UISection(SectionData({.id = 1}))}),
+                         false);
+        rows.last().rowKey = i;
+    }
+    return rows;
+}
+
+RouteState route(const QString &bookSlug, const QString &lineId = {})
+{
+    RouteState state;
+    state.parameters.insert(QStringLiteral("bookSlug"), bookSlug);
+    if (!lineId.isNull())
+        state.query.insert(QStringLiteral("lineID"), lineId);
+    return state;
+}
+
+QPair<int, int> place(const BookListView *list)
+{
+    return {list->anchorIndex(), list->anchorOffset()};
+}
+
+} // namespace
+
+class TestBookView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void columnsFollowTheLanguages_data();
+    void columnsFollowTheLanguages();
+    void rightToLeftUiKeepsColumnsInPlace();
+    void verseLinesGetARaisedPrefix();
+    void roleLabelOnlyWhenRoleLabelsAreShown();
+
+    void jumpsPutRowsAtTheTopAndTheLastAtTheBottom();
+    void filterAndFontChangesKeepTheTopRow();
+    void onlyRowsNearTheViewportAreLaidOut();
+
+    void pageStepLeavesOneLineOfOverlap();
+    void presentationZones();
+    void presentationKeysAndWheel();
+    void scrollingViewPresses();
+    void copiedLinkNamesTheLineButNotForAHeader();
+
+    void opensAtTheLinkedLineAndGoesToDrawerSections();
+    void unreadableReadingShowsTheErrorView();
+
+private:
+    // Book 7: sections 10 (lines 1 to 30) and 20 (lines 31 to 60).
+    void fillBook();
+    bool openReader(const RouteState &state, bool presentation = false);
+
+    std::unique_ptr<ReaderFixture> _fixture;
+    std::unique_ptr<BookReader> _reader;
+};
+
+void TestBookView::cleanup()
+{
+    _reader.reset();
+    _fixture.reset();
+}
+
+void TestBookView::fillBook()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    _fixture->addBook(7, 60, QStringLiteral("Vespers"));
+    _fixture->addSection(10, QStringLiteral("Opening"));
+    _fixture->addSection(20, QStringLiteral("Psalm"));
+    const int roles[] = {int(Role::priest), int(Role::deacon), int(Role::congregationNorth)};
+    for (int i = 1; i <= 60; ++i)
+        _fixture->addPlainLine(7, i, roles[i % 3], i <= 30 ? 10 : 20);
+}
+
+bool TestBookView::openReader(const RouteState &state, bool presentation)
+{
+    _fixture->preferences().setPresentationMode(presentation);
+    _reader = std::make_unique<BookReader>(state);
+    _reader->resize(1000, 700);
+    _reader->show();
+    return QTest::qWaitFor([this] { return _reader->currentPage() == BookReader::Page::content; }, 10000)
+           && QTest::qWaitForWindowExposed(_reader.get());
+}
+
+void TestBookView::columnsFollowTheLanguages_data()
+{
+    QTest::addColumn<int>("main");
+    QTest::addColumn<bool>("collapseMissing");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("coptic");
+    QTest::addColumn<bool>("arabic");
+    QTest::addColumn<QString>("expected");
+    const int ltr = int(LANGUAGES::en);
+    const int rtl = int(LANGUAGES::ar);
+    const int priest = int(Role::priest);
+    const int comment = int(Role::comment);
+    QTest::newRow("chosen order") << ltr << true << priest << true << true << "en|cop|ar";
+    QTest::newRow("right-to-left main language reverses") << rtl << true << priest << true << true << "ar|cop|en";
+    QTest::newRow("missing text, collapsed") << ltr << true << priest << false << true << "en|ar";
+    QTest::newRow("missing text kept as an empty cell") << ltr << false << priest << false << true << "en|cop?|ar";
+    QTest::newRow("comment has no dividers while collapsing") << ltr << true << comment << true << true << "en cop ar";
+    QTest::newRow("comment has dividers otherwise") << ltr << false << comment << true << true << "en|cop|ar";
+    QTest::newRow("no divider ends the row") << ltr << true << priest << true << false << "en|cop";
+}
+
+void TestBookView::columnsFollowTheLanguages()
+{
+    QFETCH(int, main);
+    QFETCH(bool, collapseMissing);
+    QFETCH(int, role);
+    QFETCH(bool, coptic);
+    QFETCH(bool, arabic);
+    QFETCH(QString, expected);
+    _fixture = std::make_unique<ReaderFixture>();
+    const ReaderStyle s = style(LANGUAGES(main), collapseMissing);
+    QCOMPARE(cellShape(PageLine::createPageLine(line(Role(role), coptic, arabic), s)), expected);
+}
+
+void TestBookView::rightToLeftUiKeepsColumnsInPlace()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    for (LANGUAGES main : {LANGUAGES::en, LANGUAGES::ar}) {
+        const RowLayout layout(PageLine(line(Role::priest), false), style(main), 900);
+        QMap<qreal, QString> byLeft;
+        for (const RowLayout::CellGeometry &cell : layout.cellGeometry())
+            byLeft.insert(cell.rect.left(), cell.languageCode);
+        QCOMPARE(byLeft.values(), (QStringList{"en", "cop", "ar"}));
+        // Equal widths, as tall as the tallest.
+        const auto &cells = layout.cellGeometry();
+        QCOMPARE(cells.at(0).rect.width(), cells.at(2).rect.width());
+        QCOMPARE(cells.at(0).rect.height(), cells.at(1).rect.height());
+    }
+}
+
+void TestBookView::verseLinesGetARaisedPrefix()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    BookLine verse = line(Role::priest);
+    verse.chapter = 3;
+    verse.verse = 16;
+    const QList<PageLine::Cell> cells = PageLine::createPageLine(verse, style(LANGUAGES::en));
+    QCOMPARE(cells.at(0).prefix, std::optional<QString>(QStringLiteral("3:16")));
+    QCOMPARE(cells.at(2).prefix, std::optional<QString>(QStringLiteral("١٦:٣")));
+    QVERIFY(cells.at(1).prefix && !cells.at(1).prefix->contains(QLatin1Char('3')));
+    const RowLayout layout(PageLine(verse, false), style(LANGUAGES::en), 900);
+    QVERIFY(layout.height() > 0);
+}
+
+void TestBookView::roleLabelOnlyWhenRoleLabelsAreShown()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    ReaderStyle s = style(LANGUAGES::en);
+    const RowLayout labelled(PageLine(line(Role::deacon), false, true), s, 900);
+    QVERIFY(labelled.hasRoleLabel());
+    QCOMPARE(labelled.roleLabelText(), QStringLiteral("Deacon:"));
+    QVERIFY(!RowLayout(PageLine(line(Role::deacon), false, false), s, 900).hasRoleLabel());
+    s.roleVisibilities = {{Role::role, false}};
+    QVERIFY(!RowLayout(PageLine(line(Role::deacon), false, true), s, 900).hasRoleLabel());
+}
+
+void TestBookView::jumpsPutRowsAtTheTopAndTheLastAtTheBottom()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    list.resize(600, 400);
+    list.setContent(numberedRows(500), style(LANGUAGES::en));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    list.jumpTo(120);
+    QCOMPARE(list.visibleItems().first().index, 120);
+    QCOMPARE(list.visibleItems().first().itemLeadingEdge, 0.0);
+
+    list.jumpTo(499);
+    const ItemPosition last = list.visibleItems().last();
+    QCOMPARE(last.index, 499);
+    QVERIFY2(qAbs(last.itemTrailingEdge - 1.0) < 1.0 / 400, qPrintable(QString::number(last.itemTrailingEdge)));
+    // The scroll bar agrees: at its end.
+    QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+}
+
+void TestBookView::filterAndFontChangesKeepTheTopRow()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    list.resize(600, 400);
+    const QList<PageLine> all = numberedRows(400);
+    list.setContent(all, style(LANGUAGES::en));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.jumpTo(100);
+
+    QList<PageLine> even;
+    for (const PageLine &row : all) {
+        if (row.rowKey % 2 == 0)
+            even << row;
+    }
+    list.setRows(even);
+    QCOMPARE(list.rows().at(list.anchorIndex()).rowKey, 100);
+
+    // The top row itself filtered away: the next row still shown takes its place.
+    QList<PageLine> without100 = even;
+    without100.removeAt(50);
+    list.setRows(without100);
+    QCOMPARE(list.rows().at(list.anchorIndex()).rowKey, 102);
+
+    ReaderStyle larger = style(LANGUAGES::en);
+    larger.fontSize = 20;
+    list.setReaderStyle(larger);
+    QCOMPARE(list.rows().at(list.anchorIndex()).rowKey, 102);
+}
+
+void TestBookView::onlyRowsNearTheViewportAreLaidOut()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    list.resize(800, 600);
+    list.setContent(numberedRows(20000), style(LANGUAGES::en));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY2(list.layoutCount() < 100, qPrintable(QString::number(list.layoutCount())));
+    const int before = list.layoutCount();
+    list.jumpTo(19999);
+    QCOMPARE(list.visibleItems().last().index, 19999);
+    QVERIFY(list.layoutCount() - before < 100);
+}
+
+void TestBookView::pageStepLeavesOneLineOfOverlap()
+{
+    // 600 mod 14 = 12: a page is 800 - (14 + 12) pixels.
+    QCOMPARE(BookViewHorizontal::pageStepFor(-0.25, 1.0, 800, 14, true), 774.0);
+    QCOMPARE(BookViewHorizontal::pageStepFor(-0.25, 1.0, 800, 14, false), -774.0);
+}
+
+void TestBookView::presentationZones()
+{
+    fillBook();
+    QVERIFY(openReader(route(QStringLiteral("7")), true));
+    BookView *view = _reader->bookView();
+    BookListView *list = view->list();
+    BookViewHorizontal *pages = view->horizontal();
+    QVERIFY(pages->isActive());
+    pages->viewWidth = 1000;
+    const QPoint somewhere = list->viewport()->mapToGlobal(QPoint(10, 10));
+
+    const auto start = place(list);
+    pages->_checkNavigation(659, somewhere);
+    QCOMPARE(place(list), start);
+    pages->_checkNavigation(660, somewhere);
+    const auto forward = place(list);
+    QVERIFY(forward > start);
+    pages->_checkNavigation(340, somewhere);
+    QCOMPARE(place(list), start);
+
+    // The middle of an ordinary row toggles the top bar when the press ends.
+    BookReaderController *controller = _reader->state()->bookReaderController();
+    const bool shown = controller->menuShown();
+    pages->tapPosition = list->viewport()->mapToGlobal(QPoint(500, 10));
+    pages->_checkMenuToggle();
+    QCOMPARE(controller->menuShown(), !shown);
+    pages->tapPosition = list->viewport()->mapToGlobal(QPoint(300, 10));
+    pages->_checkMenuToggle();
+    QCOMPARE(controller->menuShown(), !shown);
+
+    // The middle of a header collapses its section at once; its sides turn pages.
+    pages->_checkHeaderNavigation(341, somewhere, 20);
+    QVERIFY(_fixture->preferences().isSectionCollapsed(7, 20));
+    pages->viewWidth = 1000; // the rebuild after the toggle recorded the real width again
+    pages->_checkHeaderNavigation(659, somewhere, 20);
+    QVERIFY(!_fixture->preferences().isSectionCollapsed(7, 20));
+}
+
+void TestBookView::presentationKeysAndWheel()
+{
+    fillBook();
+    QVERIFY(openReader(route(QStringLiteral("7")), true));
+    BookListView *list = _reader->bookView()->list();
+    const auto start = place(list);
+
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QCOMPARE(place(list), start);
+    QTest::keyClick(list, Qt::Key_Space);
+    const auto afterSpace = place(list);
+    QVERIFY(afterSpace > start);
+    // A held key repeats: only its first key-down turns the page.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(list, &repeat);
+    QCOMPARE(place(list), afterSpace);
+    QTest::keyClick(list, Qt::Key_Right);
+    const auto afterRight = place(list);
+    QVERIFY(afterRight > afterSpace);
+    // Back by a page; its size follows the rows then on screen, so it need not
+    // land exactly where the forward step started.
+    QTest::keyClick(list, Qt::Key_Up);
+    const auto afterUp = place(list);
+    QVERIFY(afterUp < afterRight);
+    QTest::keyClick(list, Qt::Key_Left);
+    const auto afterLeft = place(list);
+    QVERIFY(afterLeft < afterUp);
+
+    _reader->bookView()->horizontal()->_handlePointerSignal(0);
+    QCOMPARE(place(list), afterLeft);
+    // Wheel towards the user: the next page; the rows themselves never scroll.
+    QWheelEvent wheel(QPointF(500, 100), list->viewport()->mapToGlobal(QPointF(500, 100)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+    QVERIFY(place(list) > afterLeft);
+}
+
+void TestBookView::scrollingViewPresses()
+{
+    fillBook();
+    QVERIFY(openReader(route(QStringLiteral("7"))));
+    BookListView *list = _reader->bookView()->list();
+    QCOMPARE(list->rows().first().isHeader, true);
+    const int headerY = qRound(list->visibleItems().at(0).itemTrailingEdge * list->viewport()->height()) / 2;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(400, headerY));
+    QVERIFY(_fixture->preferences().isSectionCollapsed(7, 10));
+    // Collapsed: the header of 10, then that of 20 and its lines.
+    QCOMPARE(list->rows().at(1).isHeader, true);
+
+    BookReaderController *controller = _reader->state()->bookReaderController();
+    controller->setQuickSettingsOpen(true);
+    const int lineY = qRound((list->visibleItems().at(2).itemLeadingEdge + 0.01) * list->viewport()->height()) + 2;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(400, lineY));
+    QVERIFY(!controller->menuShown());
+    QVERIFY(!controller->quickSettingsOpen());
+
+    // A long press on the header opens the menu without collapsing anything.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(400, headerY));
+    QTRY_VERIFY(_reader->bookView()->lineMenu());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(400, headerY));
+    QVERIFY(_fixture->preferences().isSectionCollapsed(7, 10));
+}
+
+void TestBookView::copiedLinkNamesTheLineButNotForAHeader()
+{
+    fillBook();
+    QVERIFY(openReader(route(QStringLiteral("7"))));
+    BookView *view = _reader->bookView();
+    const QList<PageLine> &rows = view->list()->rows();
+    QVERIFY(rows.at(0).isHeader);
+
+    view->_showDropDownMenu(3, view->mapToGlobal(QPoint(100, 100)));
+    QVERIFY(view->lineMenu());
+    auto *copy = view->lineMenu()->findChild<QAction *>(QStringLiteral("copyLinkAction"));
+    QVERIFY(copy);
+    copy->trigger();
+    const QString lineLink = QGuiApplication::clipboard()->text();
+    QVERIFY2(lineLink.endsWith(QStringLiteral("/book/7-Vespers/10-Opening/?lineID=3")), qPrintable(lineLink));
+    QCOMPARE(_fixture->navigation().snackbars.size(), 1);
+
+    view->copyLink(rows.at(0));
+    const QString headerLink = QGuiApplication::clipboard()->text();
+    QVERIFY2(headerLink.endsWith(QStringLiteral("/book/7-Vespers/10-Opening/")), qPrintable(headerLink));
+}
+
+void TestBookView::opensAtTheLinkedLineAndGoesToDrawerSections()
+{
+    fillBook();
+    QVERIFY(openReader(route(QStringLiteral("7-vespers"), QStringLiteral("40"))));
+    BookListView *list = _reader->bookView()->list();
+    QCOMPARE(list->rows().at(list->visibleItems().first().index).line.lineId, std::optional<qint64>(40));
+    QCOMPARE(_reader->topBar()->title(), QStringLiteral("Psalm"));
+
+    SectionDrawer *drawer = _reader->drawer();
+    QCOMPARE(drawer->sectionList()->count(), 2);
+    drawer->open();
+    QVERIFY(drawer->isOpen());
+    QTRY_VERIFY(!drawer->scrollDrawerOnOpen());
+    emit drawer->sectionList()->itemClicked(drawer->sectionList()->item(0));
+    QVERIFY(!drawer->isOpen());
+    QTRY_COMPARE(list->visibleItems().first().index, 0);
+    QTRY_COMPARE(_reader->topBar()->title(), QStringLiteral("Opening"));
+}
+
+void TestBookView::unreadableReadingShowsTheErrorView()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    _fixture->addBook(8, 1);
+    _fixture->addSection(10, QStringLiteral("Readings"));
+    _fixture->addResponse(1, QStringLiteral("reading"), {}, {}, QStringLiteral("{not json"));
+    _fixture->addLine(8, 1, int(Role::deacon), 10, 1);
+    _reader = std::make_unique<BookReader>(route(QStringLiteral("8")));
+    _reader->show();
+    QTRY_COMPARE(_reader->currentPage(), BookReader::Page::error);
+    QVERIFY(_fixture->hasDiagnosticStartingWith(QStringLiteral("Failed to fetch book data: ")));
+}
+
+QTEST_MAIN(TestBookView)
+#include "tst_book_view.moc"
