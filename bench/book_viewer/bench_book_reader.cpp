@@ -1,0 +1,127 @@
+// The reader over a 20,000-line book in English, Coptic and Arabic (100 sections,
+// every tenth line a Bible verse with its raised prefix), in a 1200 x 800 window:
+// route to first painted frame, jump to the last row, and font size 14 to 16,
+// each to its painted frame. The plain way beside it: laying out every row up
+// front, as a list that measures all of its items before it shows any does.
+
+#include "common/coro_test.h"
+#include "book_viewer/reader_fixture.h"
+
+#include "controllers/preference_controller.h"
+#include "database/app_database.h"
+#include "database/connection/database_connection.h"
+#include "database/connection/sql_executor.h"
+#include "ui/book_viewer/book_list_view.h"
+#include "ui/book_viewer/book_reader.h"
+#include "ui/book_viewer/book_reader_state.h"
+#include "ui/book_viewer/book_view.h"
+#include "ui/book_viewer/reader_style.h"
+#include "ui/book_viewer/row_layout.h"
+#include "ui/core/navigator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kLines = 20000;
+constexpr int kSections = 100;
+constexpr qint64 kBook = 12;
+
+const QString english = QStringLiteral("Let us stand with fear before God in repentance and attention, and let "
+                                       "us pray that He may have mercy upon us. ");
+const QString coptic = QStringLiteral("ⲙⲁⲣⲉⲛⲱϩⲓ ⲉⲣⲁⲧⲉⲛ ϧⲉⲛ ⲟⲩϩⲟϯ ⲛ̀ⲧⲉ Ⲫ̀ⲛⲟⲩϯ ϧⲉⲛ ⲟⲩⲙⲉⲧⲁⲛⲟⲓⲁ ");
+const QString arabic = QStringLiteral("لنقف بخوف أمام الله بالتوبة والانتباه ولنصل لكي يرحمنا ");
+
+void fill(ReaderFixture &fixture)
+{
+    fixture.addBook(kBook, kLines, QStringLiteral("Large book"));
+    runTask(fixture.database().connection().run<int>([](SqlExecutor &db) {
+        db.execute(QStringLiteral("BEGIN"));
+        for (int s = 1; s <= kSections; ++s)
+            db.execute(QStringLiteral("INSERT INTO section (id, english, arabic) VALUES (?1, ?2, ?3)"),
+                       {s, QStringLiteral("Section %1").arg(s), QStringLiteral("القسم %1").arg(s)});
+        for (int i = 1; i <= kLines; ++i) {
+            const int repeat = 1 + i % 4;
+            db.execute(QStringLiteral("INSERT INTO responses (response_id, english, coptic, arabic) "
+                                      "VALUES (?1, ?2, ?3, ?4)"),
+                       {i, english.repeated(repeat), coptic.repeated(repeat), arabic.repeated(repeat)});
+            const bool verse = i % 10 == 0;
+            db.execute(QStringLiteral("INSERT INTO book_contents (book_id, line_id, response_id, role, section, "
+                                      "chapter, verse) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6)"),
+                       {kBook, i, 1 + i % 6, 1 + (i - 1) * kSections / kLines,
+                        verse ? QVariant(3) : QVariant(), verse ? QVariant(i % 50 + 1) : QVariant()});
+        }
+        db.execute(QStringLiteral("COMMIT"));
+        return 0;
+    }));
+}
+
+double ms(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void paintNow(BookListView *list)
+{
+    list->viewport()->repaint();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ReaderFixture fixture;
+    fill(fixture);
+
+    RouteState route;
+    route.parameters.insert(QStringLiteral("bookSlug"), QString::number(kBook));
+    QElapsedTimer timer;
+    timer.start();
+    auto reader = std::make_unique<BookReader>(route);
+    reader->resize(1200, 800);
+    reader->show();
+    if (!QTest::qWaitFor([&] { return reader->currentPage() == BookReader::Page::content; }, 60000)) {
+        std::fprintf(stderr, "the book did not open\n");
+        return 1;
+    }
+    const double loaded = ms(timer);
+    BookListView *list = reader->bookView()->list();
+    paintNow(list);
+    const double firstFrame = ms(timer);
+    const int laidOutAtOpen = list->layoutCount();
+
+    timer.restart();
+    list->jumpTo(list->count() - 1);
+    paintNow(list);
+    const double jump = ms(timer);
+
+    timer.restart();
+    fixture.preferences().setFontSize(16);
+    paintNow(list);
+    const double fontChange = ms(timer);
+
+    // The plain way: every row laid out before the first frame.
+    const ReaderStyle style = list->readerStyle();
+    const QList<PageLine> rows = list->rows();
+    const int width = list->viewport()->width();
+    timer.restart();
+    qint64 total = 0;
+    for (const PageLine &row : rows)
+        total += RowLayout(row, style, width).height();
+    const double allRows = ms(timer);
+
+    std::printf("book of %d lines, %lld rows shown, 3 columns, 1200 x 800\n", kLines, qlonglong(list->count()));
+    std::printf("route to content (read, rows, filter)      %8.1f ms\n", loaded);
+    std::printf("route to first painted frame               %8.1f ms  (%d rows laid out)\n", firstFrame,
+                laidOutAtOpen);
+    std::printf("jump to the last row and paint             %8.1f ms\n", jump);
+    std::printf("font size 14 -> 16 and paint               %8.1f ms\n", fontChange);
+    std::printf("plain way: lay out every row up front      %8.1f ms  (%lld px)\n", allRows, qlonglong(total));
+    return 0;
+}
