@@ -1,0 +1,193 @@
+#include "ui/home/book_tile.h"
+
+#include "ui/core/app_theme.h"
+#include "ui/home/download_button.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleHints>
+#include <QTextLayout>
+
+namespace {
+
+// The tile image: a cross with arms of equal length and flared ends, tinted.
+void drawCross(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    const qreal side = std::min(box.width(), box.height()) * 0.62;
+    const QPointF c = box.center();
+    const qreal arm = side / 2;
+    const qreal inner = side * 0.09;
+    const qreal flare = side * 0.2;
+    QPainterPath cross;
+    for (int i = 0; i < 4; ++i) {
+        QPainterPath limb;
+        limb.moveTo(-inner, 0);
+        limb.lineTo(-inner, -arm * 0.72);
+        limb.lineTo(-flare, -arm);
+        limb.lineTo(flare, -arm);
+        limb.lineTo(inner, -arm * 0.72);
+        limb.lineTo(inner, 0);
+        limb.closeSubpath();
+        QTransform turn;
+        turn.translate(c.x(), c.y());
+        turn.rotate(i * 90);
+        cross.addPath(turn.map(limb));
+    }
+    cross.addRect(QRectF(c.x() - inner, c.y() - inner, 2 * inner, 2 * inner));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(cross.simplified());
+}
+
+// Lays the text out in at most two lines, the second cut with an ellipsis.
+QStringList twoLines(const QString &text, const QFont &font, qreal width)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return lines;
+    }
+    first.setLineWidth(width);
+    QTextLine second = layout.createLine();
+    if (second.isValid())
+        second.setLineWidth(width);
+    layout.endLayout();
+    lines << text.mid(first.textStart(), first.textLength()).trimmed();
+    if (second.isValid()) {
+        const QString rest = text.mid(second.textStart());
+        lines << QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, int(width));
+    }
+    return lines;
+}
+
+}
+
+BookTile::BookTile(UIBook book, QWidget *parent)
+    : QWidget(parent)
+    , _book(std::move(book))
+    , _color(QColor::fromRgba(AppTheme::current().secondaryContainer))
+{
+    setObjectName(QStringLiteral("BookTile"));
+    _hold.setSingleShot(true);
+    _hold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(&_hold, &QTimer::timeout, this, [this] {
+        _pressed = false;
+        Q_EMIT longPressed(_pressPosition);
+    });
+}
+
+QString BookTile::name() const
+{
+    return _book.getBookName();
+}
+
+void BookTile::setDownloaded(bool downloaded)
+{
+    if (downloaded == isDownloaded())
+        return;
+    if (downloaded) {
+        _badge = new DownloadButton(_book, this);
+        placeBadge();
+        _badge->show();
+    } else {
+        delete _badge;
+        _badge = nullptr;
+    }
+}
+
+void BookTile::setColor(const QColor &color)
+{
+    if (_color == color)
+        return;
+    _color = color;
+    update();
+}
+
+void BookTile::setOpenable(bool openable)
+{
+    setCursor(openable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void BookTile::placeBadge()
+{
+    if (_badge)
+        _badge->move(width() - badgeRightInset - DownloadButton::badgeSize,
+                     height() - badgeBottomInset - DownloadButton::badgeSize);
+}
+
+void BookTile::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeBadge();
+}
+
+void BookTile::paintEvent(QPaintEvent *)
+{
+    const AppTheme::ColorScheme &scheme = AppTheme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.setClipPath(shape);
+    painter.fillPath(shape, _color);
+    drawCross(painter, QRectF(rect()), QColor::fromRgba(scheme.onPrimaryContainer));
+
+    // The footer: the name in up to two lines on the surface colour.
+    QFont font = this->font();
+    const int padding = 10;
+    const QStringList lines = twoLines(name(), font, width() - 2 * padding);
+    const QFontMetrics metrics(font);
+    const int footerHeight = std::max(1, int(lines.size())) * metrics.lineSpacing() + 2 * padding;
+    const QRect footer(0, height() - footerHeight, width(), footerHeight);
+    QColor surface = QColor::fromRgba(scheme.surface);
+    surface.setAlphaF(0.9f);
+    painter.fillRect(footer, surface);
+    painter.setPen(QColor::fromRgba(scheme.onSurface));
+    painter.setFont(font);
+    int y = footer.top() + padding;
+    for (const QString &line : lines) {
+        painter.drawText(QRect(padding, y, width() - 2 * padding, metrics.lineSpacing()),
+                         Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += metrics.lineSpacing();
+    }
+}
+
+void BookTile::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _pressed = true;
+    _pressPosition = event->globalPosition().toPoint();
+    _hold.start();
+    event->accept();
+}
+
+void BookTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    _hold.stop();
+    const bool tap = _pressed && rect().contains(event->position().toPoint());
+    _pressed = false;
+    event->accept();
+    if (tap)
+        Q_EMIT tapped();
+}
+
+void BookTile::contextMenuEvent(QContextMenuEvent *event)
+{
+    _hold.stop();
+    _pressed = false;
+    event->accept();
+    Q_EMIT longPressed(event->globalPos());
+}

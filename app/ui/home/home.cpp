@@ -1,0 +1,216 @@
+#include "ui/home/home.h"
+
+#include "controllers/preference_controller.h"
+#include "controllers/sync_controller.h"
+#include "i18n/app_localizations.h"
+#include "platform/navigation.h"
+#include "ui/core/app_theme.h"
+#include "ui/core/navigator.h"
+#include "ui/home/banner_slot.h"
+#include "ui/home/book_grid.h"
+#include "ui/home/book_tile.h"
+#include "ui/home/circular_progress_indicator.h"
+#include "ui/home/home_icons.h"
+#include "ui/home/home_state.h"
+#include "ui/home/sync_button.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Home::Home(QWidget *parent)
+    : QWidget(parent)
+    , _state(new HomeState(this))
+    , _title(new QLabel(this))
+    , _fullScreenButton(new QToolButton(this))
+    , _settingsButton(new QToolButton(this))
+    , _banner(new BannerSlot(_state->syncController(),
+                             [this](SyncStatus status) { return _state->_localizeDownloadText(status); }, this))
+    , _heading(new QLabel(this))
+    , _syncButton(new SyncButton(_state->syncController(), [this] { _state->_handleRefresh(); }, this))
+    , _body(new QStackedWidget(this))
+    , _emptyArea(new QWidget(this))
+    , _spinner(new CircularProgressIndicator(_emptyArea))
+    , _errorLabel(new QLabel(_emptyArea))
+    , _grid(new BookGrid([this](BookTile *tile) { configureTile(tile); }, this))
+{
+    setObjectName(QStringLiteral("Home"));
+
+    // App bar: the title, then the full-screen toggle and the settings button.
+    auto *appBar = new QWidget(this);
+    appBar->setObjectName(QStringLiteral("homeAppBar"));
+    auto *bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(16, 6, 8, 6);
+    _title->setObjectName(QStringLiteral("homeTitle"));
+    for (QToolButton *button : {_fullScreenButton, _settingsButton}) {
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(24, 24));
+        button->setFixedSize(40, 40);
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    _fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
+    _settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    bar->addWidget(_title);
+    bar->addStretch();
+    bar->addWidget(_fullScreenButton);
+    bar->addWidget(_settingsButton);
+    auto *shadow = new QFrame(this);
+    shadow->setFrameShape(QFrame::HLine);
+    shadow->setFrameShadow(QFrame::Plain);
+    shadow->setFixedHeight(1);
+
+    connect(_fullScreenButton, &QToolButton::clicked, this,
+            [this] { _state->setFullScreen(!_state->isFullScreen()); });
+    connect(_settingsButton, &QToolButton::clicked, this, [] {
+        if (Navigation *navigation = Navigation::current())
+            navigation->pushNamed(QStringLiteral("/settings"));
+    });
+
+    // Heading row.
+    auto *headingRow = new QHBoxLayout;
+    headingRow->setContentsMargins(16, 8, 16, 0);
+    _heading->setObjectName(QStringLiteral("homeHeading"));
+    QFont headingFont = _heading->font();
+    headingFont.setPixelSize(32);
+    headingFont.setWeight(QFont::Bold);
+    headingFont.setLetterSpacing(QFont::AbsoluteSpacing, -1.6);
+    _heading->setFont(headingFont);
+    headingRow->addWidget(_heading);
+    headingRow->addStretch();
+    headingRow->addWidget(_syncButton);
+
+    // The area below: a spinner or the error text while no book is listed.
+    auto *empty = new QVBoxLayout(_emptyArea);
+    _spinner->setFixedSize(40, 40);
+    _spinner->setStrokeWidth(4);
+    _errorLabel->setObjectName(QStringLiteral("homeError"));
+    _errorLabel->setAlignment(Qt::AlignCenter);
+    _errorLabel->setWordWrap(true);
+    empty->addStretch();
+    empty->addWidget(_spinner, 0, Qt::AlignCenter);
+    empty->addWidget(_errorLabel, 0, Qt::AlignCenter);
+    empty->addStretch();
+    _emptyArea->setAutoFillBackground(true);
+    _body->addWidget(_emptyArea);
+    _body->addWidget(_grid);
+    connect(_grid, &BookGrid::refreshRequested, this, [this] { _state->_handleRefresh(); });
+    auto *refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] { _state->_handleRefresh(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar);
+    layout->addWidget(shadow);
+    layout->addWidget(_banner);
+    layout->addLayout(headingRow);
+    layout->addWidget(_body, 1);
+
+    connect(_state, &HomeState::changed, this, &Home::build);
+    if (PreferenceController *preferences = _state->preferences()) {
+        // Tiles are named in the main language.
+        connect(preferences, &PreferenceController::mainLanguageChanged, this,
+                [this] { _grid->forEachTile([](BookTile *tile) { tile->update(); }); });
+    }
+    applyColors();
+    build();
+    _state->initState();
+}
+
+Home::~Home()
+{
+    _state->dispose();
+}
+
+bool Home::showsGrid() const
+{
+    return _body->currentWidget() == _grid;
+}
+
+bool Home::showsError() const
+{
+    return !showsGrid() && _errorLabel->isVisibleTo(_emptyArea);
+}
+
+void Home::build()
+{
+    const AppLocalizations &texts = AppLocalizations::of(this);
+    _title->setText(texts.appName());
+    _heading->setText(texts.homeLibrary());
+    _errorLabel->setText(texts.errorUnexpected());
+    const QColor onSurface = QColor::fromRgba(AppTheme::current().onSurface);
+    _fullScreenButton->setIcon(_state->isFullScreen() ? HomeIcons::fullscreenExit(onSurface)
+                                                      : HomeIcons::fullscreen(onSurface));
+    _settingsButton->setIcon(HomeIcons::settings(onSurface));
+
+    const QList<UIBook> &books = _state->bookList();
+    if (books.isEmpty()) {
+        const bool error = _state->internalTablesError();
+        _spinner->setVisible(!error);
+        _errorLabel->setVisible(error);
+        if (!_grid->books().isEmpty())
+            _grid->setBooks({});
+        _body->setCurrentWidget(_emptyArea);
+        return;
+    }
+    // A new list (a refresh) makes new tiles; the same list only changes their state.
+    const bool sameList = _grid->books().size() == books.size()
+        && std::equal(books.begin(), books.end(), _grid->books().begin(),
+                      [](const UIBook &a, const UIBook &b) { return a.fields() == b.fields(); });
+    if (!sameList)
+        _grid->setBooks(books);
+    else
+        _grid->forEachTile([this](BookTile *tile) { applyTileState(tile); });
+    _body->setCurrentWidget(_grid);
+}
+
+void Home::configureTile(BookTile *tile)
+{
+    applyTileState(tile);
+    connect(tile, &BookTile::tapped, this, [this, tile] {
+        if (_state->canOpen(tile->book()))
+            _state->openBook(tile->book());
+    });
+    connect(tile, &BookTile::longPressed, this, [this, tile](QPoint position) {
+        _state->setTapPosition(position);
+        _state->_showDropDownMenu(tile, tile->book());
+    });
+}
+
+void Home::applyTileState(BookTile *tile) const
+{
+    const UIBook &book = tile->book();
+    tile->setColor(_state->getBookColor(book.id()));
+    tile->setDownloaded(_state->getIsBookPresent(book.id()));
+    tile->setOpenable(_state->canOpen(book));
+}
+
+void Home::applyColors()
+{
+    const AppTheme::ColorScheme &scheme = AppTheme::current();
+    _spinner->setValueColor(QColor::fromRgba(scheme.primary));
+    QPalette surface = _emptyArea->palette();
+    surface.setColor(QPalette::Window, QColor::fromRgba(scheme.surface));
+    _emptyArea->setPalette(surface);
+}
+
+void Home::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        applyColors();
+        build();
+    } else if (event->type() == QEvent::LanguageChange) {
+        build();
+    }
+}
+
+QWidget *createHomeScreen(const RouteState &)
+{
+    return new Home;
+}

@@ -1,0 +1,221 @@
+#include "ui/home/home_icons.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Draws on a 24 x 24 canvas, scaled to whatever size is asked for.
+using Drawing = std::function<void(QPainter &, const QColor &)>;
+
+class PaintedIconEngine final : public QIconEngine
+{
+public:
+    PaintedIconEngine(Drawing drawing, QColor color) : _drawing(std::move(drawing)), _color(color) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = _color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.38f);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const qreal side = std::min(rect.width(), rect.height());
+        painter->translate(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0);
+        painter->scale(side / 24.0, side / 24.0);
+        _drawing(*painter, color);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine *clone() const override { return new PaintedIconEngine(_drawing, _color); }
+
+private:
+    Drawing _drawing;
+    QColor _color;
+};
+
+QIcon painted(Drawing drawing, const QColor &color)
+{
+    return QIcon(new PaintedIconEngine(std::move(drawing), color));
+}
+
+QPen stroke(const QColor &color, qreal width = 2)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void arrowHead(QPainter &painter, QPointF tip, qreal angleDegrees, const QColor &color)
+{
+    const qreal a = qDegreesToRadians(angleDegrees);
+    const QPointF back(std::cos(a), std::sin(a));
+    const QPointF side(-back.y(), back.x());
+    QPolygonF head;
+    head << tip << tip - back * 4 + side * 3 << tip - back * 4 - side * 3;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPolygon(head);
+}
+
+QPainterPath cloud()
+{
+    QPainterPath path;
+    path.addEllipse(QRectF(3, 9, 8, 8));
+    path.addEllipse(QRectF(7, 5, 10, 10));
+    path.addEllipse(QRectF(13, 9, 8, 8));
+    path.addRect(QRectF(7, 12, 10, 5));
+    return path.simplified();
+}
+
+}
+
+QIcon HomeIcons::calendar(const QColor &color)
+{
+    return painted(
+        [](QPainter &p, const QColor &c) {
+            p.setPen(stroke(c));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+            p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+            p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+            p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            for (int row = 0; row < 2; ++row)
+                for (int col = 0; col < 3; ++col)
+                    p.drawRect(QRectF(6.5 + col * 4, 12 + row * 4, 2.5, 2.5));
+        },
+        color);
+}
+
+QIcon HomeIcons::sync(const QColor &color)
+{
+    return painted(
+        [](QPainter &p, const QColor &c) {
+            p.setPen(stroke(c));
+            p.setBrush(Qt::NoBrush);
+            const QRectF ring(5, 5, 14, 14);
+            p.drawArc(ring, 30 * 16, 150 * 16);
+            p.drawArc(ring, 210 * 16, 150 * 16);
+            arrowHead(p, QPointF(5.6, 14.5), 100, c);
+            arrowHead(p, QPointF(18.4, 9.5), -80, c);
+        },
+        color);
+}
+
+QIcon HomeIcons::cloudDownload(const QColor &color)
+{
+    return painted(
+        [](QPainter &p, const QColor &c) {
+            // The arrow is cut out of the cloud, so the icon shows on any background.
+            QPainterPath shaft;
+            shaft.moveTo(12, 8.5);
+            shaft.lineTo(12, 14);
+            QPainterPathStroker stroker;
+            stroker.setWidth(2);
+            stroker.setCapStyle(Qt::RoundCap);
+            QPainterPath arrow = stroker.createStroke(shaft);
+            QPolygonF head;
+            head << QPointF(12, 16.5) << QPointF(8.8, 13) << QPointF(15.2, 13);
+            arrow.addPolygon(head);
+            arrow.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPath(cloud().subtracted(arrow.simplified()));
+        },
+        color);
+}
+
+QIcon HomeIcons::downloadDone(const QColor &color)
+{
+    return painted(
+        [](QPainter &p, const QColor &c) {
+            p.setPen(stroke(c, 2.4));
+            p.setBrush(Qt::NoBrush);
+            QPolygonF check;
+            check << QPointF(6, 10.5) << QPointF(10, 14.5) << QPointF(18, 6.5);
+            p.drawPolyline(check);
+            p.drawLine(QPointF(5.5, 19), QPointF(18.5, 19));
+        },
+        color);
+}
+
+QIcon HomeIcons::fullscreen(const QColor &color)
+{
+    return painted(
+        [](QPainter &p, const QColor &c) {
+            p.setPen(stroke(c));
+            p.setBrush(Qt::NoBrush);
+            const auto corner = [&](QPointF a, QPointF b, QPointF d) {
+                QPolygonF line;
+                line << a << b << d;
+                p.drawPolyline(line);
+            };
+            corner(QPointF(5, 9.5), QPointF(5, 5), QPointF(9.5, 5));
+            corner(QPointF(14.5, 5), QPointF(19, 5), QPointF(19, 9.5));
+            corner(QPointF(19, 14.5), QPointF(19, 19), QPointF(14.5, 19));
+            corner(QPointF(9.5, 19), QPointF(5, 19), QPointF(5, 14.5));
+        },
+        color);
+}
+
+QIcon HomeIcons::fullscreenExit(const QColor &color)
+{
+    return painted(
+        [](QPainter &p, const QColor &c) {
+            p.setPen(stroke(c));
+            p.setBrush(Qt::NoBrush);
+            const auto corner = [&](QPointF a, QPointF b, QPointF d) {
+                QPolygonF line;
+                line << a << b << d;
+                p.drawPolyline(line);
+            };
+            corner(QPointF(5, 9), QPointF(9, 9), QPointF(9, 5));
+            corner(QPointF(15, 5), QPointF(15, 9), QPointF(19, 9));
+            corner(QPointF(19, 15), QPointF(15, 15), QPointF(15, 19));
+            corner(QPointF(9, 19), QPointF(9, 15), QPointF(5, 15));
+        },
+        color);
+}
+
+QIcon HomeIcons::settings(const QColor &color)
+{
+    return painted(
+        [](QPainter &p, const QColor &c) {
+            QPainterPath gear;
+            const QPointF centre(12, 12);
+            for (int tooth = 0; tooth < 8; ++tooth) {
+                QPainterPath t;
+                t.addRoundedRect(QRectF(10, 2.5, 4, 5), 1, 1);
+                QTransform turn;
+                turn.translate(centre.x(), centre.y());
+                turn.rotate(tooth * 45);
+                turn.translate(-centre.x(), -centre.y());
+                gear.addPath(turn.map(t));
+            }
+            gear.addEllipse(centre, 7, 7);
+            gear = gear.simplified();
+            QPainterPath hole;
+            hole.addEllipse(centre, 3, 3);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPath(gear.subtracted(hole));
+        },
+        color);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+// QCoro first: moc cannot read <coroutine> when it meets it before QCoro's own guard.
+#include <qcorotask.h>
+
+#include "controllers/sync_controller.h"
+#include "enums/sync_status.h"
+#include "models/ui_book.h"
+#include "ui/core/connectivity.h"
+
+#include <QColor>
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <optional>
+
+class AppDatabase;
+class FirebaseController;
+class Home;
+class PreferenceController;
+
+// The state of the home screen (the toolkit's split of a view and its state): which
+// books are listed and stored, whether the machine is online, and the start-up
+// downloads of an empty database. Every asynchronous step changes the state only
+// while the screen still exists.
+class HomeState final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HomeState(Home *view);
+    ~HomeState() override;
+
+    // The start: connectivity and its reports, then the catalogue and lectionary checks.
+    void initState();
+    void dispose();
+
+    // ---- fields
+    const QList<qint64> &downloadedBookIds() const { return _downloadedBookIds; }
+    bool isFullScreen() const { return _isFullScreen; }
+    bool internalTablesError() const { return _internalTablesError; }
+    const QList<UIBook> &bookList() const { return _bookList; }
+    std::optional<QPoint> tapPosition() const { return _tapPosition; }
+    void setTapPosition(QPoint position) { _tapPosition = position; }
+    const QList<ConnectivityResult> &connectivityResults() const { return _connectivityResults; }
+    SyncController *syncController() const { return _syncController; }
+    PreferenceController *preferences() const { return _preferences; }
+
+    // ---- operations
+    // Reloads the listed books: every book for privileged users, the released ones
+    // otherwise, sorted by name code unit by code unit.
+    QCoro::Task<void> getBooks();
+    // Reloads the stored books and the list, and the pending-update count while
+    // online. Starts the work and returns: nothing waits for it.
+    void _handleRefresh();
+    // Downloads the catalogue when the book table is empty, then lists the books.
+    QCoro::Task<void> checkBooksTable();
+    // Downloads the lectionary tables when one of them is empty.
+    QCoro::Task<void> checkInternalTables();
+    QCoro::Task<void> initConnectivity();
+    void _updateConnectionStatus(const QList<ConnectivityResult> &results);
+
+    bool getIsBookPresent(std::optional<qint64> id) const;
+    bool getIsConnectivityPresent() const;
+    QColor getBookColor(std::optional<qint64> id) const;
+    // Whether a tap on the book's tile opens it.
+    bool canOpen(const UIBook &book) const;
+    // Asks the window to enter or leave full screen; nothing waits for it.
+    void setFullScreen(bool fullScreen);
+    QString _localizeDownloadText(SyncStatus status) const;
+
+    // The reader's route of a book: "/book/" and the id, "-" and the name with
+    // spaces as "-", only letters, numbers and single "-" kept, percent-encoded.
+    static QString bookRoute(qint64 id, const QString &name);
+    // Opens the book in the reader (a book without an id opens nothing).
+    void openBook(const UIBook &book);
+    // The tile menu at the last long-press position: "Copy Link".
+    void _showDropDownMenu(QWidget *context, const UIBook &book);
+    // Puts the book's shareable link on the clipboard and says so.
+    void copyLink(const UIBook &book);
+    QMenu *tileMenu() const { return _menu; }
+
+Q_SIGNALS:
+    // The view rebuilds from the fields.
+    void changed();
+
+private:
+    static QCoro::Task<void> getBooksTask(QPointer<HomeState> self, AppDatabase *database);
+    static QCoro::Task<void> refreshDownloadedTask(QPointer<HomeState> self, AppDatabase *database);
+    static QCoro::Task<void> checkBooksTableTask(QPointer<HomeState> self, AppDatabase *database,
+                                                 QPointer<SyncController> syncController);
+    static QCoro::Task<void> checkInternalTablesTask(QPointer<HomeState> self, AppDatabase *database,
+                                                     QPointer<SyncController> syncController);
+    static QCoro::Task<void> initConnectivityTask(QPointer<HomeState> self, Connectivity *connectivity);
+    static QCoro::Task<void> checkForSyncUpdateTask(QPointer<SyncController> syncController);
+
+    Home *_view;
+    QList<qint64> _downloadedBookIds;
+    bool _isFullScreen = false;
+    bool _internalTablesError = false;
+    QMetaObject::Connection _connectivitySubscription;
+    PreferenceController *_preferences = nullptr;
+    FirebaseController *_account = nullptr;
+    QPointer<SyncController> _syncController;
+    AppDatabase *_database = nullptr;
+    QList<UIBook> _bookList;
+    std::optional<QPoint> _tapPosition;
+    QList<ConnectivityResult> _connectivityResults{ConnectivityResult::none};
+    Connectivity *_connectivity;
+    QPointer<QMenu> _menu;
+};

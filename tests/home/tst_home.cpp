@@ -1,0 +1,321 @@
+// The home screen against a real database file and the real sample content server.
+
+#include "home_fixture.h"
+
+#include "common/sample_server.h"
+#include "controllers/sync_controller.h"
+#include "platform/build_settings.h"
+#include "platform/diagnostics.h"
+#include "services/deep_linking_service.h"
+#include "services/service.h"
+#include "tools/coptic_calendar_helper.h"
+#include "ui/core/app_theme.h"
+#include "ui/home/banner_slot.h"
+#include "ui/home/book_grid.h"
+#include "ui/home/book_tile.h"
+#include "ui/home/circular_progress_indicator.h"
+#include "ui/home/download_button.h"
+#include "ui/home/download_progress_tile.h"
+#include "ui/home/home.h"
+#include "ui/home/home_state.h"
+#include "ui/home/sync_button.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+constexpr int downloadTimeout = 30000;
+
+QStringList names(const QList<UIBook> &books)
+{
+    QStringList out;
+    for (const UIBook &book : books)
+        out << book.getBookName();
+    return out;
+}
+
+QList<qint64> ids(const QList<UIBook> &books)
+{
+    QList<qint64> out;
+    for (const UIBook &book : books)
+        out << book.id().value_or(-1);
+    return out;
+}
+
+int indexOfBook(const QList<UIBook> &books, qint64 id)
+{
+    for (int i = 0; i < books.size(); ++i)
+        if (books[i].id() == id)
+            return i;
+    return -1;
+}
+}
+
+class TestHome : public QObject
+{
+    Q_OBJECT
+private:
+    HomeEnvironment _env;
+    std::unique_ptr<SampleServer> _server;
+    std::unique_ptr<Home> _home;
+    QStringList _diagnostics;
+
+    Home *makeHome()
+    {
+        _home = std::make_unique<Home>();
+        _home->resize(900, 900);
+        _home->show();
+        return _home.get();
+    }
+
+    // The first start's downloads have run and the grid shows the catalogue.
+    bool waitUntilFilled(Home *home)
+    {
+        return QTest::qWaitFor([&] { return home->showsGrid() && !home->state()->syncController()->isSyncing(); },
+                               downloadTimeout);
+    }
+
+    void makePrivileged()
+    {
+        KeyValueStore::instance(QStringLiteral("appData"))
+            ->write(QStringLiteral("role"), SessionManager::generateHash(BuildSettings::roleWordAdmin()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _env.setUp();
+        _diagnostics.clear();
+        setDiagnosticSink([this](const QString &line) {
+            _diagnostics << line;
+            if (qEnvironmentVariableIsSet("VMK_TEST_ECHO"))
+                qDebug().noquote() << line.left(160);
+        });
+        _server = std::make_unique<SampleServer>();
+        QVERIFY2(_server->isRunning(), qPrintable(_server->errorString()));
+        _server->useForApp();
+        runTask(CopticCalendarHelper::instance().init());
+    }
+
+    void cleanup()
+    {
+        if (_home) {
+            QPointer<SyncController> sync = _home->state()->syncController();
+            _home.reset();
+            // Work the screen started goes on in the sync controller (a count check
+            // of the last refresh); the database must outlive it.
+            qsizetype requests = -1;
+            while (requests != _server->receivedRequests().size() || (sync && sync->isSyncing())) {
+                requests = _server->receivedRequests().size();
+                QTest::qWait(300);
+            }
+        }
+        setDiagnosticSink({});
+        _env.tearDown();
+        // Kept-alive connections would hold the server's stop until they time out.
+        Service::instance().clearConnectionCache();
+        _server.reset();
+    }
+
+    void emptyDatabaseDownloadsCatalogueAndLectionary()
+    {
+        Home *home = makeHome();
+        SyncController *sync = home->state()->syncController();
+        QVERIFY(sync);
+        // What the banner slot showed whenever a download started.
+        QStringList titles;
+        connect(sync, &SyncController::isSyncingChanged, this, [&] {
+            if (sync->isSyncing() && home->bannerSlot()->showsProgress())
+                titles << home->bannerSlot()->progressTile()->title();
+        });
+        connect(sync, &SyncController::currentSyncStatusChanged, this, [&] {
+            if (home->bannerSlot()->showsProgress())
+                titles << home->bannerSlot()->progressTile()->title();
+        });
+        QVERIFY(!home->showsGrid());
+        QVERIFY(home->spinner()->isVisible());
+
+        QVERIFY(waitUntilFilled(home));
+        QVERIFY2(titles.contains(QStringLiteral("Downloading Books...")), qPrintable(titles.join(" | ")));
+        QVERIFY(!home->bannerSlot()->showsProgress());
+        // An ordinary user: the released books only, sorted by name.
+        const QList<UIBook> books = home->state()->bookList();
+        QVERIFY(!ids(books).contains(7));
+        QCOMPARE(books.size(), 5);
+        QStringList sorted = names(books);
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(names(books), sorted);
+        QCOMPARE(home->bookGrid()->books().size(), books.size());
+
+        AppDatabase *database = _env.database();
+        for (const char *table : {"internal_days", "internal_sundays", "internal_readings"})
+            QVERIFY2(runTask(database->isTablePresent(QString::fromLatin1(table))), table);
+        QVERIFY(!home->showsError());
+        QVERIFY(titles.contains(QStringLiteral("Downloading Readings...")) || !sync->isSyncing());
+    }
+
+    void tilesAreNamedInTheMainLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("agpeya");
+        QTest::newRow("english") << "en" << "The Agpeya (Sample Hours)";
+        QTest::newRow("german") << "de" << "Die Agpeya";
+    }
+    void tilesAreNamedInTheMainLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, agpeya);
+        auto *preferences = DependencyContainer::instance().find<PreferenceController>();
+        preferences->setMainLang(Language::fromJson(code));
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        const QList<UIBook> books = home->state()->bookList();
+        const int index = indexOfBook(books, 1);
+        QVERIFY(index >= 0);
+        BookTile *tile = home->bookGrid()->ensureTile(index);
+        QCOMPARE(tile->name(), agpeya);
+        // Sorted by the names as shown, code unit by code unit.
+        QStringList sorted = names(books);
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(names(books), sorted);
+    }
+
+    void offlineTilesDoNotOpen()
+    {
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        SyncController *sync = home->state()->syncController();
+        runTask(sync->downloadBooks(QStringList{QStringLiteral("agpeya")}), downloadTimeout);
+        home->state()->_handleRefresh();
+        QTRY_VERIFY(home->state()->downloadedBookIds().contains(1));
+        QTRY_VERIFY(home->showsGrid());
+
+        Connectivity::instance()->setTestResults({ConnectivityResult::none});
+        QVERIFY(!home->state()->getIsConnectivityPresent());
+        QTRY_VERIFY(home->showsGrid());
+        const QList<UIBook> books = home->state()->bookList();
+        BookTile *stored = home->bookGrid()->ensureTile(indexOfBook(books, 1));
+        BookTile *missing = home->bookGrid()->ensureTile(indexOfBook(books, 2));
+        QVERIFY(stored && missing);
+        QCOMPARE(missing->color(), QColor::fromRgba(0xFF9E9E9E));
+        QVERIFY(!missing->isDownloaded());
+        QCOMPARE(stored->color(), QColor::fromRgba(AppTheme::current().secondaryContainer));
+        QVERIFY(stored->isDownloaded());
+
+        QTest::mouseClick(missing, Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(_env.navigation.pushed.isEmpty());
+        QTest::mouseClick(stored, Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(_env.navigation.pushed, QStringList{HomeState::bookRoute(1, stored->name())});
+
+        // The long-press menu still copies the link of a book that cannot open.
+        const QPoint at = missing->mapToGlobal(QPoint(40, 40));
+        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(40, 40), at);
+        QApplication::sendEvent(missing, &press);
+        QCOMPARE(home->state()->tapPosition(), std::optional<QPoint>(at));
+        QMenu *menu = home->state()->tileMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Copy Link"));
+        menu->actions().first()->trigger();
+        DeepLinkingService &links = deepLinkingService();
+        QCOMPARE(QApplication::clipboard()->text(), links.getFullUrl(links._generateUrl(2, missing->name())));
+        QVERIFY(!_env.navigation.snackbars.isEmpty());
+        QCOMPARE(_env.navigation.snackbars.last(),
+                 qMakePair(QStringLiteral("Success"), QStringLiteral("Link copied to clipboard")));
+
+        // Back online: the tile opens again, after the refresh of the report.
+        Connectivity::instance()->setTestResults({ConnectivityResult::wifi});
+        QTRY_VERIFY(home->showsGrid());
+        missing = home->bookGrid()->ensureTile(indexOfBook(home->state()->bookList(), 2));
+        QCOMPARE(missing->color(), QColor::fromRgba(AppTheme::current().secondaryContainer));
+        QTest::mouseClick(missing, Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(_env.navigation.pushed.last(), HomeState::bookRoute(2, missing->name()));
+    }
+
+    void badgeDownloadsTheBookAgain()
+    {
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        SyncController *sync = home->state()->syncController();
+        runTask(sync->downloadBooks(QStringList{QStringLiteral("agpeya")}), downloadTimeout);
+        home->state()->_handleRefresh();
+        QTRY_VERIFY(home->state()->downloadedBookIds().contains(1));
+        QTRY_VERIFY(home->showsGrid());
+        BookTile *tile = home->bookGrid()->ensureTile(indexOfBook(home->state()->bookList(), 1));
+        DownloadButton *badge = tile->badge();
+        QVERIFY(badge);
+        _server->clearReceivedRequests();
+        QTest::mouseClick(badge, Qt::LeftButton);
+        QVERIFY(badge->isDownloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!badge->isDownloading(), downloadTimeout);
+        // The whole book again: the line request carries no watermark.
+        bool sawLines = false;
+        for (const QJsonObject &request : _server->receivedRequests())
+            if (request.value("kind").toString() == QLatin1String("data")
+                && QJsonDocument(request.value("sync").toObject()).toJson().contains("agpeya"))
+                sawLines = true;
+        QVERIFY(sawLines);
+    }
+
+    void pendingUpdatesButtonFollowsTheServer()
+    {
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        SyncButton *button = home->syncButton();
+        QTRY_COMPARE(button->shown(), SyncButton::Shown::nothing);
+
+        QVERIFY(_server->touch(QStringLiteral("book"), {1, 2, 18}));
+        home->state()->_handleRefresh();
+        QTRY_COMPARE_WITH_TIMEOUT(button->shown(), SyncButton::Shown::updatesButton, downloadTimeout);
+        QCOMPARE(home->state()->syncController()->updateCount(), 3);
+        QCOMPARE(button->updatesText(), QStringLiteral("3 updates"));
+
+        SyncController *sync = home->state()->syncController();
+        QList<SyncButton::Shown> whileSyncing;
+        connect(sync, &SyncController::isSyncingChanged, this, [&] {
+            if (sync->isSyncing())
+                whileSyncing << button->shown();
+        });
+        QTest::mouseClick(button->updatesButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!whileSyncing.isEmpty() && !sync->isSyncing(), downloadTimeout);
+        QCOMPARE(whileSyncing.first(), SyncButton::Shown::progressRing);
+        QTRY_COMPARE_WITH_TIMEOUT(button->shown(), SyncButton::Shown::nothing, downloadTimeout);
+        QCOMPARE(sync->updateCount(), 0);
+    }
+
+    void privilegedUserSeesUnreleasedBooksAndTheSyncIcon()
+    {
+        makePrivileged();
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        QVERIFY(ids(home->state()->bookList()).contains(7));
+        QCOMPARE(home->syncButton()->shown(), SyncButton::Shown::syncIcon);
+        const int before = int(_server->receivedRequests().size());
+        QTest::mouseClick(home->syncButton()->syncIcon(), Qt::LeftButton);
+        // The manual sync is the refresh: it asks the server for the count again.
+        QTRY_VERIFY(_server->receivedRequests().size() > before);
+        QCOMPARE(_server->receivedRequests().last().value("kind").toString(), QStringLiteral("count"));
+    }
+
+    void firstStartWithoutTheServerKeepsTheSpinner()
+    {
+        QVERIFY(_server->setFault({.fault = QStringLiteral("status500")}));
+        Home *home = makeHome();
+        QTRY_VERIFY_WITH_TIMEOUT(_diagnostics.filter(QStringLiteral("syncBook error: ")).size() == 1, downloadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->syncController()->isSyncing(), downloadTimeout);
+        QVERIFY(!home->showsGrid());
+        QVERIFY(home->spinner()->isVisibleTo(home));
+        QVERIFY(!home->showsError());
+        QVERIFY(home->state()->bookList().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestHome)
+#include "tst_home.moc"

@@ -1,0 +1,152 @@
+// The home screen's small pieces: the reader route of a book, the banner's Coptic
+// date, the date picker, the repeating button and the text that shrinks to fit.
+
+#include "home_fixture.h"
+
+#include "i18n/app_localizations.h"
+#include "tools/coptic_calendar_helper.h"
+#include "ui/core/fit_text_label.h"
+#include "ui/core/long_press_button.h"
+#include "ui/home/date_picker_dialog.h"
+#include "ui/home/home_state.h"
+#include "ui/home/season_widget.h"
+
+#include <QCalendarWidget>
+#include <QTest>
+#include <QToolButton>
+
+class TestHomeWidgets : public QObject
+{
+    Q_OBJECT
+private:
+    HomeEnvironment _env;
+
+private Q_SLOTS:
+    void init() { _env.setUp(); }
+    void cleanup() { _env.tearDown(); }
+
+    void bookRoute_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("plain") << qint64(12) << "Holy Pascha" << "/book/12-Holy-Pascha";
+        QTest::newRow("punctuation") << qint64(7) << "St. Mary's Psalmody" << "/book/7-St-Marys-Psalmody";
+        QTest::newRow("no name keeps the hyphen") << qint64(7) << "" << "/book/7-";
+        QTest::newRow("runs of spaces and hyphens") << qint64(3) << "  a - -b  " << "/book/3-a-b-";
+        QTest::newRow("arabic letters, encoded") << qint64(5) << "القداس"
+                                                 << "/book/5-%D8%A7%D9%84%D9%82%D8%AF%D8%A7%D8%B3";
+        QTest::newRow("letters beyond the basic plane") << qint64(9) << "𐐀x"
+                                                        << "/book/9-%F0%90%90%80x";
+        QTest::newRow("slashes and queries go") << qint64(4) << "a/../b?lineID=1" << "/book/4-ablineID1";
+    }
+    void bookRoute()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, name);
+        QFETCH(QString, route);
+        QCOMPARE(HomeState::bookRoute(id, name), route);
+    }
+
+    void copticDateString_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en Paopi 29") << "en" << 1742 << 2 << 29 << "Paopi 29, 1742";
+        QTest::newRow("en Paopi 30") << "en" << 1742 << 2 << 30 << "Paopi 30, 1742";
+        QTest::newRow("en short month") << "en" << 1741 << 13 << 5 << "Pi Kogi Enavot 5, 1741";
+        QTest::newRow("de") << "de" << 1742 << 3 << 12 << "12. Hatur 1742";
+        QTest::newRow("zh writes the month's name") << "zh_Hans" << 1742 << 4 << 1 << "1742年科雅克月1日";
+    }
+    void copticDateString()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(QString, text);
+        AppLocalizations::setCurrentLocale(QLocale(locale));
+        const AppLocalizations &texts = AppLocalizations::of(nullptr);
+        const QString shown = SeasonWidget::copticDateString(texts, texts.localeName, year, month, day);
+        AppLocalizations::setCurrentLocale(QLocale(QStringLiteral("en")));
+        QCOMPARE(shown, text);
+    }
+
+    void datePickerMovesTheCalendarDate()
+    {
+        CopticCalendarHelper &calendar = CopticCalendarHelper::instance();
+        runTask(calendar.init());
+        SeasonWidget banner;
+        banner.show();
+        QVERIFY(banner.dateText().contains(QLatin1Char('\n')));
+        banner.calendarButton()->click();
+        DatePickerDialog *picker = banner.datePicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->calendar()->minimumDate(), QDate(2010, 1, 1));
+        QCOMPARE(picker->calendar()->maximumDate(), QDate(2030, 1, 1));
+        QCOMPARE(picker->selectedDate(), calendar.gregorianDate());
+        picker->calendar()->setSelectedDate(QDate(2035, 5, 1)); // outside: not selectable
+        QCOMPARE(picker->selectedDate(), QDate(2030, 1, 1));
+        picker->calendar()->setSelectedDate(QDate(2025, 4, 20));
+        picker->accept();
+        QTRY_COMPARE(calendar.gregorianDate(), QDate(2025, 4, 20));
+        QTRY_VERIFY(banner.dateText().startsWith(QStringLiteral("Sunday, April 20, 2025\n")));
+        QVERIFY(banner.dateText().endsWith(QStringLiteral("Parmouti 12, 1741")));
+
+        // Dismissed: the date stays.
+        banner.calendarButton()->click();
+        QVERIFY(banner.datePicker());
+        banner.datePicker()->calendar()->setSelectedDate(QDate(2012, 1, 1));
+        banner.datePicker()->reject();
+        QTest::qWait(50);
+        QCOMPARE(calendar.gregorianDate(), QDate(2025, 4, 20));
+        runTask(calendar.setDate(QDateTime::currentDateTime()));
+    }
+
+    void longPressButtonRepeatsWhileHeld()
+    {
+        int runs = 0;
+        auto *child = new QToolButton;
+        LongPressButton button([&] { ++runs; }, child);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QVERIFY(button.isTicking());
+
+        QTest::mouseClick(child, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QTest::qWait(450); // ticks while nothing is held do nothing
+        QCOMPARE(runs, 1);
+
+        QTest::mousePress(child, Qt::LeftButton);
+        QVERIFY(button.isPressed());
+        QTest::qWait(1000);
+        QTest::mouseRelease(child, Qt::LeftButton);
+        QVERIFY(!button.isPressed());
+        // One for the click of the release, four or five ticks of 200 ms.
+        QVERIFY2(runs >= 1 + 1 + 3 && runs <= 1 + 1 + 6, qPrintable(QString::number(runs)));
+        const int held = runs;
+        QTest::qWait(450);
+        QCOMPARE(runs, held);
+
+        button.hide();
+        QVERIFY(!button.isTicking());
+    }
+
+    void fitTextLabelShrinksToItsBox()
+    {
+        FitTextLabel label(QStringLiteral("12 updates"), 12, 13);
+        label.setContentsMargins(0, 0, 0, 0);
+        label.resize(label.sizeHint());
+        QCOMPARE(label.fittedFontSize(), 13);
+        label.resize(label.sizeHint().width() - 2, label.sizeHint().height());
+        QCOMPARE(label.fittedFontSize(), 12);
+        label.resize(5, label.sizeHint().height());
+        QCOMPARE(label.fittedFontSize(), 12);
+    }
+};
+
+QTEST_MAIN(TestHomeWidgets)
+#include "tst_home_widgets.moc"
