@@ -11,6 +11,8 @@
 #include "database/app_database.h"
 #include "database/connection/database_connection.h"
 #include "database/connection/sql_executor.h"
+#include "database/book_contents_queries.h"
+#include "ui/book_viewer/page_processor.h"
 #include "ui/book_viewer/book_list_view.h"
 #include "ui/book_viewer/book_reader.h"
 #include "ui/book_viewer/book_reader_state.h"
@@ -116,6 +118,20 @@ int main(int argc, char **argv)
         total += RowLayout(row, style, width).height();
     const double allRows = ms(timer);
 
+    // Where the opening goes, phase by phase, on the same book.
+    timer.restart();
+    const QList<BookLine> lines = runTask(getBookContents(fixture.database(), *reader->state()->book));
+    const double readLines = ms(timer);
+    timer.restart();
+    const QList<PageLine> processed = runTask(PageProcessor::getAllPageLinesVerticalScroll(&fixture.database(), lines));
+    const double makeRows = ms(timer);
+    timer.restart();
+    reader->state()->rebuildContent();
+    const double filterAndShow = ms(timer);
+    timer.restart();
+    list->setContent(reader->state()->filteredPageLines, style);
+    const double estimate = ms(timer);
+
     std::printf("book of %d lines, %lld rows shown, 3 columns, 1200 x 800\n", kLines, qlonglong(list->count()));
     std::printf("route to content (read, rows, filter)      %8.1f ms\n", loaded);
     std::printf("route to first painted frame               %8.1f ms  (%d rows laid out)\n", firstFrame,
@@ -123,5 +139,8 @@ int main(int argc, char **argv)
     std::printf("jump to the last row and paint             %8.1f ms\n", jump);
     std::printf("font size 14 -> 16 and paint               %8.1f ms\n", fontChange);
     std::printf("plain way: lay out every row up front      %8.1f ms  (%lld px)\n", allRows, qlonglong(total));
+    std::printf("  of which: read the lines %.1f ms, make the rows %.1f ms, filter and hand over %.1f ms "
+                "(the list's estimates alone %.1f ms)\n",
+                readLines, makeRows, filterAndShow, estimate);
     return 0;
 }

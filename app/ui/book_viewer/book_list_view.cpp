@@ -112,11 +112,29 @@ void BookListView::setContent(QList<PageLine> rows, const ReaderStyle &style)
 
 void BookListView::reestimate()
 {
+    const qsizetype languages = _style.languages.size();
+    if (_lengthLanguages != _style.languages) {
+        _lengthLanguages = _style.languages;
+        _textLengths.clear();
+    }
+    int maxKey = -1;
+    for (const PageLine &row : std::as_const(_rows))
+        maxKey = qMax(maxKey, row.rowKey);
+    if (qsizetype(_textLengths.size()) < (maxKey + 1) * languages)
+        _textLengths.resize(std::size_t((maxKey + 1) * languages), -1);
+
     QList<int> heights(_rows.size());
     for (qsizetype i = 0; i < _rows.size(); ++i) {
         const PageLine &row = _rows.at(i);
         auto it = _measured.constFind(layoutKey(row));
-        heights[i] = it != _measured.constEnd() ? *it : RowLayout::estimateHeight(row, _style, _width);
+        if (it != _measured.constEnd()) {
+            heights[i] = *it;
+            continue;
+        }
+        int *lengths = _textLengths.data() + std::size_t(row.rowKey) * std::size_t(languages);
+        if (languages > 0 && lengths[0] < 0)
+            RowLayout::textLengths(row, _style, lengths);
+        heights[i] = RowLayout::estimateHeight(row, _style, _width, lengths);
     }
     _heights.reset(heights);
 }

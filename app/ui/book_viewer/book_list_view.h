@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 class RowLayout;
@@ -126,6 +127,10 @@ private:
     RowHeightTree _heights;
     // Measured heights by row key, valid for the current style and width.
     QHash<int, int> _measured;
+    // Text lengths per row key and language (-1: not counted yet), for the
+    // estimates; kept while the chosen languages stay the same.
+    std::vector<int> _textLengths;
+    QList<Language> _lengthLanguages;
     QCache<int, RowLayout> _layouts;
     int _layoutCount = 0;
 

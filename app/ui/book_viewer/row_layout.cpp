@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -275,7 +276,20 @@ void RowLayout::paint(QPainter &painter, const QPointF &topLeft) const
     painter.restore();
 }
 
+void RowLayout::textLengths(const PageLine &row, const ReaderStyle &style, int *lengths)
+{
+    for (qsizetype i = 0; i < style.languages.size(); ++i)
+        lengths[i] = int(textLength(row.line, style.languages.at(i)));
+}
+
 int RowLayout::estimateHeight(const PageLine &row, const ReaderStyle &style, int width)
+{
+    QVarLengthArray<int, 8> lengths(style.languages.size());
+    textLengths(row, style, lengths.data());
+    return estimateHeight(row, style, width, lengths.data());
+}
+
+int RowLayout::estimateHeight(const PageLine &row, const ReaderStyle &style, int width, const int *lengths)
 {
     const qreal size = style.fontSize;
     if (row.isHeader)
@@ -283,19 +297,20 @@ int RowLayout::estimateHeight(const PageLine &row, const ReaderStyle &style, int
     qreal y = 2 * verticalPadding;
     if (row.showsRoleLabel(style))
         y += size * 1.4 + 2;
-    QList<Language> languages;
-    for (const Language &language : style.languages) {
-        if (!style.collapseMissingColumns || textLength(row.line, language) > 0)
-            languages.append(language);
-    }
-    if (languages.isEmpty())
+    int columns = 0;
+    for (qsizetype i = 0; i < style.languages.size(); ++i)
+        columns += !style.collapseMissingColumns || lengths[i] > 0 ? 1 : 0;
+    if (columns == 0)
         return int(y);
-    const qreal cellWidth = qMax<qreal>(8, qreal(width - 2 * horizontalPadding) / languages.size() - 2 * cellPadding);
+    const qreal cellWidth = qMax<qreal>(8, qreal(width - 2 * horizontalPadding) / columns - 2 * cellPadding);
     qreal tallest = 0;
-    for (const Language &language : languages) {
+    for (qsizetype i = 0; i < style.languages.size(); ++i) {
+        if (style.collapseMissingColumns && lengths[i] == 0)
+            continue;
+        const Language &language = style.languages.at(i);
         const qreal lineHeight = size * lineFactor(language);
         const qreal perLine = qMax<qreal>(1, std::floor(cellWidth / (size * charWidthFactor(language))));
-        const qreal lines = qMax<qreal>(1, std::ceil(qreal(textLength(row.line, language)) / perLine));
+        const qreal lines = qMax<qreal>(1, std::ceil(qreal(lengths[i]) / perLine));
         tallest = qMax(tallest, lines * lineHeight);
     }
     return int(std::ceil(y + tallest));

@@ -35,6 +35,10 @@ public:
 
     // A height from the text lengths alone, without laying anything out.
     static int estimateHeight(const PageLine &row, const ReaderStyle &style, int width);
+    // The same from the lengths of the row's texts in the style's languages, in
+    // their order (textLengths), which the list keeps across settings changes.
+    static int estimateHeight(const PageLine &row, const ReaderStyle &style, int width, const int *lengths);
+    static void textLengths(const PageLine &row, const ReaderStyle &style, int *lengths);
 
     // For tests and the report of what is drawn.
     struct CellGeometry
