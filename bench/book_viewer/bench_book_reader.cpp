@@ -97,11 +97,17 @@ int main(int argc, char **argv)
     paintNow(list);
     const double firstFrame = ms(timer);
     const int laidOutAtOpen = list->layoutCount();
+    // VMK_BENCH_SCREENSHOT=<file.png>: the rows of the first frame (without the
+    // bar over them) and the whole screen at the end, for a look.
+    if (const QByteArray shot = qgetenv("VMK_BENCH_SCREENSHOT"); !shot.isEmpty())
+        list->grab().save(QString::fromLocal8Bit(shot));
 
     timer.restart();
     list->jumpTo(list->count() - 1);
     paintNow(list);
     const double jump = ms(timer);
+    if (const QByteArray shot = qgetenv("VMK_BENCH_SCREENSHOT"); !shot.isEmpty())
+        reader->grab().save(QString::fromLocal8Bit(shot).replace(QLatin1String(".png"), QLatin1String("-end.png")));
 
     timer.restart();
     fixture.preferences().setFontSize(16);

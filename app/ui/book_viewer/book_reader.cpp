@@ -13,6 +13,7 @@
 #include "ui/book_viewer/reader_top_bar.h"
 #include "ui/book_viewer/section_drawer.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -62,10 +63,10 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
 
     _contentPage = new QWidget(this);
     _contentPage->setObjectName(QStringLiteral("readerContent"));
-    _contentPage->setAutoFillBackground(true);
     _view = new BookView(_state, _contentPage);
     _quickSettingsPanel = new QWidget(_contentPage);
     _quickSettingsPanel->setObjectName(QStringLiteral("quickSettingsPanel"));
+    _quickSettingsPanel->setAutoFillBackground(true);
     new QVBoxLayout(_quickSettingsPanel);
     _quickSettingsPanel->layout()->setContentsMargins(0, 0, 0, 0);
     _quickSettingsSlide = new QPropertyAnimation(_quickSettingsPanel, "pos", this);
@@ -195,9 +196,8 @@ void BookReader::applyContent()
 {
     PreferenceController *preferences = _state->preferenceController();
     const ReaderStyle style = ReaderStyle::fromPreferences(*preferences, _state->bookReaderController()->currentBookId());
-    QPalette palette = _contentPage->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(style.partColor(Role::background)));
-    _contentPage->setPalette(palette);
+    // The list paints the book's background itself; the bar and the panel over
+    // it keep the interface's colours.
     _view->list()->setContent(_state->filteredPageLines, style);
     _view->setPresentationMode(preferences->presentationMode());
     if (!_contentShown) {
