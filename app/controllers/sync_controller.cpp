@@ -287,8 +287,14 @@ QCoro::Task<void> SyncController::finalSteps()
     QPointer<SyncController> self(this);
     AppDatabase *database = _database;
     try {
+        // Lines first: the sections and texts used only by pruned lines go in the
+        // same run. A controller dropped meanwhile leaves the rest to the next run.
         co_await database->pruneOrphanedLines();
+        if (!self)
+            co_return;
         co_await database->pruneOrphanedSections();
+        if (!self)
+            co_return;
         co_await database->pruneOrphanedResponses();
     } catch (...) {
         // The queue must still end: a failed prune leaves rows to the next run.

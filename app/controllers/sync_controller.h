@@ -59,6 +59,10 @@ public:
     // stands at each page) and completes when it has ended; fails with its error.
     QCoro::Task<void> syncBooks(std::optional<QList<SyncRequest>> syncRequestBody = std::nullopt,
                                 SyncStatus syncStatus = SyncStatus::downloadingBooks);
+    QCoro::Task<void> syncBooks(QList<SyncRequest> syncRequestBody, SyncStatus syncStatus = SyncStatus::downloadingBooks)
+    {
+        return syncBooks(std::optional<QList<SyncRequest>>(std::move(syncRequestBody)), syncStatus);
+    }
     // The lines, sections and texts of the books; never fails.
     QCoro::Task<void> downloadBooks(QStringList tables, bool ignoreDates = false);
     // The three lectionary tables, then today's date for the calendar; joins a

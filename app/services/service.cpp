@@ -70,6 +70,11 @@ Service::Service()
 {
 }
 
+void Service::clearConnectionCache()
+{
+    _client->clearConnectionCache();
+}
+
 QUrl Service::endpoint()
 {
     return QUrl(QStringLiteral("https://") + BuildSettings::contentHost() + QStringLiteral("/api/index.php"));

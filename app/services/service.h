@@ -49,6 +49,9 @@ public:
     void setClientInflates(bool clientInflates) { _clientInflates = clientInflates; }
     bool clientInflates() const { return _clientInflates; }
 
+    // Closes the kept-alive connections (the content host changes, tests).
+    void clearConnectionCache();
+
     static constexpr auto methodTag = "vellumark.sync";
 
 private:

@@ -1,0 +1,629 @@
+// The sync controller against the real sample content server over loopback TLS,
+// with a real database file: first downloads, whole books in several pages,
+// incremental and resumed downloads, the pending-update count, every failure path,
+// the published sequence of the observable fields and the queue's edge cases.
+
+#include "controllers/sync_controller.h"
+#include "database/app_database.h"
+#include "enums/errors.h"
+#include "platform/dependency_container.h"
+#include "tools/coptic_calendar_helper.h"
+
+#include "common/coro_test.h"
+#include "sync_test_environment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(SampleServer::Fault)
+
+namespace {
+
+// Runs a task in the background and keeps its outcome for later checks.
+struct Pending
+{
+    explicit Pending(QCoro::Task<void> task)
+        : running(coro_test::voidCatcher(std::move(task), &outcome))
+    {
+    }
+    bool wait(int ms = 20000) { return QTest::qWaitFor([this] { return outcome.done; }, ms); }
+    bool succeeded() const { return outcome.done && !outcome.error; }
+    QString error() const
+    {
+        try {
+            if (outcome.error)
+                std::rethrow_exception(outcome.error);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+    coro_test::Outcome<bool> outcome;
+    QCoro::Task<void> running;
+};
+
+// Every published change of the observable fields, in order.
+class Published : public QObject
+{
+public:
+    explicit Published(SyncController *c)
+    {
+        connect(c, &SyncController::isSyncingChanged, this, [this, c] { log << QStringLiteral("syncing=%1").arg(c->isSyncing()); });
+        connect(c, &SyncController::currentSyncStatusChanged, this, [this, c] {
+            log << QStringLiteral("status=") + QString::fromLatin1(EnumTraits<SyncStatus>::names[int(c->currentSyncStatus())].data());
+        });
+        connect(c, &SyncController::syncProgressChanged, this, [this, c] { log << QStringLiteral("progress=%1").arg(c->syncProgress(), 0, 'f', 3); });
+        connect(c, &SyncController::updateCountChanged, this, [this, c] { log << QStringLiteral("updates=%1").arg(c->updateCount()); });
+        connect(c, &SyncController::syncRequestChanged, this, [this] { log << QStringLiteral("request"); });
+        connect(c, &SyncController::updated, this, [this] { log << QStringLiteral("updated"); });
+    }
+    QStringList log;
+};
+
+SampleServer::Fault faultOnPage(const QString &name, int page)
+{
+    SampleServer::Fault fault;
+    fault.fault = name;
+    fault.page = page;
+    fault.kind = QStringLiteral("data");
+    return fault;
+}
+
+} // namespace
+
+class TestSyncController : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The catalogue, then the sample's lectionary tables, as the home screen
+    // starts them on an empty database.
+    void downloadCatalogue(SyncController &controller)
+    {
+        runTask(controller.syncBooks(runTask(controller.getBookSync())));
+        QVERIFY(idle(controller));
+    }
+
+    // A caller resumes when its job has ended; the queue's final steps (prunes, the
+    // update count) may still be running then.
+    static bool idle(SyncController &controller)
+    {
+        return QTest::qWaitFor([&] { return !controller.isSyncing(); }, 20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qRegisterMetaType<SampleServer::Fault>();
+    }
+
+    // ---------------------------------------------------------------- first downloads
+
+    void firstSyncOfCatalogueAndLectionary()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        runTask(CopticCalendarHelper::instance().init());
+        SyncController &controller = env.controller();
+
+        downloadCatalogue(controller);
+        QCOMPARE(env.rows("SELECT id, \"table\", lines FROM book ORDER BY id"),
+                 env.serverRows("SELECT id, \"table\", lines FROM book ORDER BY id"));
+        QCOMPARE(env.scalar("SELECT updated_at FROM book WHERE id = 3").toLongLong(),
+                 QDateTime(QDate(2024, 10, 1), QTime(9, 30)).toSecsSinceEpoch());
+
+        // The calendar's date is set again afterwards; move it away first to see it.
+        runTask(CopticCalendarHelper::instance().setDate(QDateTime(QDate(2020, 1, 1), QTime(12, 0))));
+        runTask(controller.downloadInternalTables());
+        QVERIFY(idle(controller));
+        QVERIFY(QTest::qWaitFor([] { return CopticCalendarHelper::instance().gregorianDate() == QDate::currentDate(); }));
+        for (const QString table : {"internal_days", "internal_readings", "internal_sundays"}) {
+            QCOMPARE(env.count(table), env.serverRows("SELECT COUNT(*) FROM " + table).value(0).toLongLong());
+            QVERIFY(env.count(table) > 0);
+        }
+        QCOMPARE(env.rows("SELECT _id, MonthID, Day, FromMonth, FromDay FROM internal_days ORDER BY _id"),
+                 env.serverRows("SELECT _id, MonthID, Day, FromMonth, FromDay FROM internal_days ORDER BY _id"));
+        // Columns that are never asked for stay empty.
+        QCOMPARE(env.count("internal_days", "DayName IS NOT NULL"), 0);
+
+        QCOMPARE(env.snackbarTitles(), (QStringList{"Download complete", "Download complete"}));
+        QVERIFY(!controller.isSyncing());
+        QCOMPARE(controller.currentSyncStatus(), SyncStatus::done);
+        QCOMPARE(controller.syncProgress(), 0.0);
+        QVERIFY(env.diagnosticsStartingWith("An error").isEmpty());
+    }
+
+    void wholeBookInSeveralPages()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        env.server().setPageSize(7);
+        env.server().clearReceivedRequests();
+
+        runTask(controller.downloadBooks({"liturgy"}));
+        QVERIFY(idle(controller));
+        QCOMPARE(env.rows("SELECT line_id, response_id, role, section, subsection FROM book_contents WHERE book_id = 2 ORDER BY line_id"),
+                 env.serverRows("SELECT line_id, response_id, role, section, subsection FROM liturgy ORDER BY line_id"));
+        QCOMPARE(env.rows("SELECT id, english FROM section ORDER BY id"),
+                 env.serverRows("SELECT id, english FROM section WHERE id IN (SELECT section FROM liturgy) ORDER BY id"));
+        QCOMPARE(env.rows("SELECT response_id, english, coptic FROM responses ORDER BY response_id"),
+                 env.serverRows("SELECT response_id, english, coptic FROM responses WHERE response_id IN (SELECT response_id FROM liturgy) ORDER BY response_id"));
+
+        const QList<QJsonObject> pages = env.dataRequests();
+        QVERIFY(pages.size() > 3);
+        for (int i = 0; i < pages.size(); ++i) {
+            QCOMPARE(pages.at(i).value("page").toInt(), i + 1);
+            QCOMPARE(pages.at(i).value("pages").toInt(), pages.size());
+        }
+        QCOMPARE(env.snackbarTitles().last(), QStringLiteral("Download complete"));
+    }
+
+    void bibleLinesKeepChapterAndVerse()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        runTask(controller.downloadBooks({"bible"}));
+        QVERIFY(idle(controller));
+        QCOMPARE(env.rows("SELECT line_id, chapter, verse FROM book_contents WHERE book_id = 18 ORDER BY line_id"),
+                 env.serverRows("SELECT line_id, chapter, verse FROM bible ORDER BY line_id"));
+        QVERIFY(env.count("book_contents", "chapter IS NOT NULL") > 0);
+    }
+
+    // ---------------------------------------------------------------- later downloads
+
+    void incrementalSyncSendsOnlyChangedRows()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        runTask(controller.downloadBooks({"liturgy"}));
+        QVERIFY(idle(controller));
+        runTask(controller.downloadInternalTables());
+        QVERIFY(idle(controller));
+        QCOMPARE(controller.updateCount(), 0);
+
+        const qint64 section = env.scalar("SELECT MIN(section) FROM book_contents").toLongLong();
+        const qint64 text = env.scalar("SELECT MIN(response_id) FROM book_contents").toLongLong();
+        QVERIFY(env.server().touch("section", {section}));
+        QVERIFY(env.server().touch("responses", {text}));
+        QVERIFY(env.server().touch("liturgy", {5}));
+        runTask(controller.checkForSyncUpdate());
+        QCOMPARE(controller.updateCount(), 3);
+        QCOMPARE(controller.syncRequest().first().object(), QStringLiteral("book"));
+
+        env.server().clearReceivedRequests();
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        const QList<QJsonObject> data = env.dataRequests();
+        QCOMPARE(data.size(), 1);
+        QCOMPARE(data.first().value("rows").toInt(), 3);
+        QCOMPARE(env.rows(QStringLiteral("SELECT updated_at FROM section WHERE id = %1").arg(section)),
+                 QStringList{QString::number(QDateTime::fromString(
+                     env.serverRows(QStringLiteral("SELECT updated_at FROM section WHERE id = %1").arg(section)).value(0),
+                     "yyyy-MM-dd HH:mm:ss").toSecsSinceEpoch())});
+        // The final steps counted again: nothing is waiting any more.
+        QCOMPARE(controller.updateCount(), 0);
+    }
+
+    void cutOffDownloadResumesAfterItsLastLine()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        env.server().setPageSize(10);
+        QVERIFY(env.server().setFault(faultOnPage("drop", 3)));
+
+        runTask(controller.downloadBooks({"liturgy"}));
+        QVERIFY(idle(controller));
+        QCOMPARE(env.count("book_contents"), 20);
+        QCOMPARE(env.diagnosticsStartingWith("An error occurred requesting sync: ").size(), 1);
+        QCOMPARE(env.diagnosticsStartingWith("An error occurred downloading books ").size(), 1);
+        QCOMPARE(env.snackbarTitles().last(), QStringLiteral("Error Downloading Book"));
+
+        QVERIFY(env.server().clearFault());
+        env.server().clearReceivedRequests();
+        runTask(controller.downloadBooks({"liturgy"}, true));
+        QVERIFY(idle(controller));
+        const QJsonArray sent = env.dataRequests().first().value("sync").toObject().value("request").toArray();
+        QCOMPARE(sent.first().toObject().value("object").toString(), QStringLiteral("liturgy"));
+        QCOMPARE(sent.first().toObject().value("filter").toArray(),
+                 QJsonDocument::fromJson(R"([{"logic":null,"filter":[{"field":"line_id","operator":">","value":20}]}])").array());
+        QCOMPARE(env.rows("SELECT line_id FROM book_contents ORDER BY line_id"),
+                 env.serverRows("SELECT line_id FROM liturgy ORDER BY line_id"));
+    }
+
+    void pendingUpdateCount()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        QSignalSpy counted(&controller, &SyncController::updateCountChanged);
+        // An empty database is "behind" by the catalogue and the lectionary tables.
+        runTask(controller.checkForSyncUpdate());
+        const qint64 expected = env.serverRows("SELECT (SELECT COUNT(*) FROM book) + (SELECT COUNT(*) FROM internal_days)"
+                                               " + (SELECT COUNT(*) FROM internal_readings) + (SELECT COUNT(*) FROM internal_sundays)")
+                                    .value(0)
+                                    .toLongLong();
+        QCOMPARE(controller.updateCount(), expected);
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(env.diagnosticsStartingWith("# of updates from sync request: "),
+                 QStringList{QStringLiteral("# of updates from sync request: %1").arg(expected)});
+        QCOMPARE(controller.syncRequest().size(), 4);
+
+        // A count answer without "total" leaves the count alone.
+        SampleServer::Fault fault;
+        fault.fault = "status500";
+        fault.kind = "count";
+        QVERIFY(env.server().setFault(fault));
+        runTask(controller.checkForSyncUpdate());
+        QCOMPARE(controller.updateCount(), expected);
+        QCOMPARE(counted.size(), 1);
+    }
+
+    void downloadOfNoBooksSendsAnEmptyBody()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        Published published(&controller);
+        runTask(controller.downloadBooks({}));
+        QVERIFY(idle(controller));
+        const QList<QJsonObject> data = env.dataRequests();
+        QCOMPARE(data.size(), 1);
+        QCOMPARE(data.first().value("sync").toObject().value("request").toArray(), QJsonArray());
+        // Nothing selected: no pages, which counts as done.
+        QCOMPARE(data.first().value("pages").toInt(), 0);
+        QVERIFY2(published.log.contains("progress=1.000"), qPrintable(published.log.join(' ')));
+        QCOMPARE(env.snackbarTitles(), QStringList{"Download complete"});
+    }
+
+    // ---------------------------------------------------------------- failures
+
+    void failedPageFailsOnlyItsJob_data()
+    {
+        QTest::addColumn<QString>("fault");
+        for (const char *name : {"status500", "status201", "not_json", "json_array", "wrong_type", "bad_gzip", "drop"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void failedPageFailsOnlyItsJob()
+    {
+        QFETCH(QString, fault);
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        env.server().setPageSize(20); // liturgy: lines 1-20, 21-40, then the rest
+        QVERIFY(env.server().setFault(faultOnPage(fault, 2)));
+        env.navigation().snackbars.clear();
+
+        Pending failing(controller.syncBooks(runTask(controller.getBookContentsSyncForBooks({"liturgy"}))));
+        // The Sundays: 4 pages of 20, never a page 2 fault once the first job has failed.
+        const QList<SyncRequest> sundays{runTask(controller.getInternalTablesSync()).last()};
+        Pending next(controller.syncBooks(sundays, SyncStatus::downloadingReadings));
+        QVERIFY(failing.wait());
+        QVERIFY(!failing.succeeded());
+        QVERIFY(env.server().clearFault());
+        QVERIFY(next.wait());
+        QVERIFY2(next.succeeded(), qPrintable(next.error()));
+        QVERIFY(idle(controller));
+
+        QCOMPARE(env.count("book_contents"), 20);
+        QCOMPARE(env.count("internal_sundays"), env.serverRows("SELECT COUNT(*) FROM internal_sundays").value(0).toLongLong());
+        QCOMPARE(env.snackbarTitles(), (QStringList{"Error Downloading Book", "Download complete"}));
+        QCOMPARE(env.diagnosticsStartingWith("An error occurred requesting sync: ").size(), 1);
+        QCOMPARE(controller.currentSyncStatus(), SyncStatus::done);
+        QCOMPARE(controller.syncProgress(), 0.0);
+        QVERIFY(controller.syncQueue().isEmpty());
+    }
+
+    void goneServerFailsEveryJobAndTheQueueStillEnds()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        env.server().stop();
+        Pending first(controller.syncBooks(runTask(controller.getBookSync())));
+        Pending second(controller.syncBooks(runTask(controller.getInternalTablesSync()), SyncStatus::downloadingReadings));
+        QVERIFY(first.wait());
+        QVERIFY(second.wait());
+        QVERIFY(!first.succeeded());
+        QVERIFY(!second.succeeded());
+        QVERIFY(idle(controller));
+        QCOMPARE(controller.currentSyncStatus(), SyncStatus::done);
+        QCOMPARE(env.snackbarTitles(), (QStringList{"Error Downloading Book", "Error Downloading Book"}));
+        // downloadBooks and the update check report and end normally.
+        runTask(controller.downloadBooks({"liturgy"}));
+        QVERIFY(idle(controller));
+        runTask(controller.checkForSyncUpdate());
+        QCOMPARE(env.diagnosticsStartingWith("An error occurred downloading books ").size(), 1);
+        QCOMPARE(controller.updateCount(), 0);
+    }
+
+    // ---------------------------------------------------------------- what is published
+
+    void publishedSequenceOfTwoJobs()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        runTask(controller.checkForSyncUpdate());
+        env.server().setPageSize(17);
+        // A: the catalogue again, 6 rows in one page; B: the liturgy's 50 lines in 3.
+        const QList<SyncRequest> a{SyncRequest("book", runTask(controller.getBookSync()).first().fields())};
+        const QList<SyncRequest> b = runTask(controller.getBookContentsSyncForBooks({"liturgy"}));
+
+        Published published(&controller);
+        Pending jobA(controller.syncBooks(a, SyncStatus::downloadingReadings));
+        Pending jobB(controller.syncBooks(b, SyncStatus::downloadingBooks));
+        QVERIFY(jobA.wait());
+        QVERIFY(jobB.wait());
+        QVERIFY(jobA.succeeded());
+        QVERIFY(jobB.succeeded());
+        QVERIFY(idle(controller));
+
+        const QStringList expected{
+            // A starts
+            "status=downloadingReadings", "syncing=1", "updated",
+            // A's one page, then its end
+            "progress=1.000", "progress=0.000", "updated",
+            // B starts, its pages 1, 2, 3, its end
+            "status=downloadingBooks", "updated",
+            "progress=0.333", "progress=0.667", "updated", "progress=1.000", "updated",
+            "progress=0.000", "updated",
+            // the count answer
+            "request", QStringLiteral("updates=%1").arg(controller.updateCount()), "updated",
+            // final
+            "syncing=0", "status=done", "updated"};
+        QCOMPARE(published.log.join(' '), expected.join(' '));
+        QCOMPARE(env.snackbarTitles().mid(1), (QStringList{"Download complete", "Download complete"}));
+    }
+
+    // ---------------------------------------------------------------- the queue's edges
+
+    void jobQueuedDuringTheFinalStepsStillRuns()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        std::unique_ptr<Pending> late;
+        // The full request is stored while the final steps run.
+        connect(&controller, &SyncController::syncRequestChanged, &controller, [&] {
+            if (!late)
+                late = std::make_unique<Pending>(controller.syncBooks(
+                    {SyncRequest("internal_sundays", {"_id", "Month", "Week", "updated_at"})}, SyncStatus::downloadingReadings));
+        });
+        runTask(controller.syncBooks(runTask(controller.getBookSync())));
+        QVERIFY(idle(controller));
+        QVERIFY(late);
+        QVERIFY(late->wait());
+        QVERIFY2(late->succeeded(), qPrintable(late->error()));
+        QVERIFY(idle(controller));
+        QVERIFY(env.count("internal_sundays") > 0);
+        QCOMPARE(controller.currentSyncStatus(), SyncStatus::done);
+    }
+
+    void answerWithNoPagesEndsTheJob()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        Published published(&controller);
+        // Nothing changed since the catalogue's watermark.
+        runTask(controller.syncBooks(runTask(controller.getBookSync())));
+        QVERIFY(idle(controller));
+        QCOMPARE(env.dataRequests().last().value("pages").toInt(), 0);
+        QCOMPARE(published.log.filter("progress"), (QStringList{"progress=1.000", "progress=0.000"}));
+    }
+
+    void lectionaryDownloadJoinsTheQueuedOne()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        Pending queued(controller.syncBooks(runTask(controller.getInternalTablesSync()), SyncStatus::downloadingReadings));
+        Pending joined(controller.downloadInternalTables());
+        QCOMPARE(controller.syncQueue().size(), 1);
+        QVERIFY(joined.wait());
+        QVERIFY(queued.succeeded());
+        QVERIFY(joined.succeeded());
+        QVERIFY(idle(controller));
+        const QList<QJsonObject> data = env.dataRequests();
+        QCOMPARE(data.size(), data.first().value("pages").toInt());
+    }
+
+    void resetStopsTheRunningJobAndFailsTheWaitingOnes()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        env.server().setPageSize(10);
+        SampleServer::Fault slow = faultOnPage("delay", 2);
+        slow.delayMs = 600;
+        QVERIFY(env.server().setFault(slow));
+
+        Pending running(controller.syncBooks(runTask(controller.getBookContentsSyncForBooks({"liturgy"}))));
+        Pending waiting(controller.syncBooks(runTask(controller.getInternalTablesSync()), SyncStatus::downloadingReadings));
+        // Page 1 is stored, page 2 is on its way.
+        QVERIFY(QTest::qWaitFor([&] { return controller.syncProgress() > 0; }));
+        controller.reset();
+        QVERIFY(controller.syncQueue().isEmpty());
+        QCOMPARE(controller.syncProgress(), 0.0);
+        QCOMPARE(controller.currentSyncStatus(), SyncStatus::done);
+        QVERIFY(running.wait());
+        QVERIFY(waiting.wait());
+        QVERIFY(!running.succeeded());
+        QVERIFY(!waiting.succeeded());
+
+        // A job queued after the reset runs once the stopped one has ended.
+        QVERIFY(env.server().clearFault());
+        QVERIFY(env.server().setPageSize(0));
+        Pending after(controller.syncBooks(runTask(controller.getInternalTablesSync()), SyncStatus::downloadingReadings));
+        QVERIFY(after.wait());
+        QVERIFY2(after.succeeded(), qPrintable(after.error()));
+        QVERIFY(idle(controller));
+        QVERIFY(idle(controller));
+        // What the stopped job fetched after the reset was not kept.
+        QCOMPARE(env.count("book_contents"), 10);
+        QVERIFY(env.count("internal_days") > 0);
+        QVERIFY(!env.snackbarTitles().contains("Error Downloading Book"));
+    }
+
+    void controllerDroppedWithItsRouteEndsItsJobs()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SampleServer::Fault slow;
+        slow.fault = "delay";
+        slow.delayMs = 400;
+        QVERIFY(env.server().setFault(slow));
+        auto &container = DependencyContainer::instance();
+        container.lazyPut<SyncController>([] { return new SyncController; });
+        container.setCurrentRoute("/");
+        QPointer<SyncController> controller = container.find<SyncController>();
+        Pending job(controller->syncBooks(runTask(controller->getBookSync())));
+        container.routeRemoved("/");
+        container.setCurrentRoute(QString());
+        QVERIFY(job.wait());
+        QVERIFY(!job.succeeded());
+        QVERIFY(QTest::qWaitFor([&] { return controller.isNull(); }));
+        // The answer still arrives later; nothing may touch the dropped controller.
+        QTest::qWait(800);
+        QVERIFY(!container.isRegistered<SyncController>());
+    }
+
+    // ---------------------------------------------------------------- storing an answer
+
+    void answerRowsAreGroupedByTable()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        const QJsonArray rows = QJsonDocument::fromJson(R"([
+            {"object": "liturgy", "data": {"line_id": 1, "section": 101, "updated_at": "2024-09-11 08:00:00"}},
+            {"object": "section", "data": {"id": 101, "english": "A", "updated_at": "2024-09-11 08:00:00"}},
+            {"data": {"id": 5}},
+            {"object": "section"},
+            42,
+            {"object": "liturgy", "data": {"line_id": 2, "section": 101, "updated_at": "2024-09-11 08:00:00"}}
+        ])").array();
+        runTask(controller.parseAndLoadResponse(rows));
+        QCOMPARE(env.rows("SELECT book_id, line_id, section FROM book_contents ORDER BY line_id"),
+                 (QStringList{"2|1|101", "2|2|101"}));
+        QCOMPARE(env.rows("SELECT id, english FROM section"), QStringList{"101|A"});
+    }
+
+    void rowsOfOneTableShareOneTransaction()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        QJsonArray rows;
+        for (int i = 1; i <= 2500; ++i)
+            rows.append(QJsonObject{{"object", "section"}, {"data", QJsonObject{{"id", i}, {"english", "s"}}}});
+        runTask(controller.parseAndLoadResponse(rows));
+        QCOMPARE(env.count("section"), 2500);
+
+        // A bad row in the third slice rolls back the first two of the same table,
+        // but not the table stored before it.
+        QJsonArray bad;
+        bad.append(QJsonObject{{"object", "subsection"}, {"data", QJsonObject{{"id", 1}, {"english", "x"}}}});
+        for (int i = 3001; i <= 5500; ++i)
+            bad.append(QJsonObject{{"object", "section"}, {"data", QJsonObject{{"id", i}, {"english", "s"}}}});
+        bad[2400] = QJsonObject{{"object", "section"}, {"data", QJsonObject{{"id", 9999}, {"no_such_column", "s"}}}};
+        VMK_EXPECT_THROW(runTask(controller.parseAndLoadResponse(bad)), std::exception);
+        QCOMPARE(env.count("subsection"), 1);
+        QCOMPARE(env.count("section"), 2500);
+    }
+
+    void malformedRowFailsThePageBeforeAnythingIsStored_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::newRow("object not text") << QByteArray(R"({"object": 5, "data": {"id": 1}})");
+        QTest::newRow("data not an object") << QByteArray(R"({"object": "section", "data": [1]})");
+        QTest::newRow("unknown table") << QByteArray(R"({"object": "no_such_table", "data": {"id": 1}})");
+    }
+
+    void malformedRowFailsThePageBeforeAnythingIsStored()
+    {
+        QFETCH(QByteArray, row);
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        QJsonArray rows;
+        rows.append(QJsonObject{{"object", "responses"}, {"data", QJsonObject{{"response_id", 1}}}});
+        rows.append(QJsonDocument::fromJson(row).object());
+        const bool storesFirst = QByteArray(QTest::currentDataTag()) == "unknown table";
+        VMK_EXPECT_THROW(runTask(controller.parseAndLoadResponse(rows)), std::exception);
+        // A name that is no table fails only at its own table's turn.
+        QCOMPARE(env.count("responses"), storesFirst ? 1 : 0);
+    }
+
+    // ---------------------------------------------------------------- end to end
+
+    void whatTheScreensDoFillsTheDatabase()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        runTask(CopticCalendarHelper::instance().init());
+        auto &container = DependencyContainer::instance();
+        container.lazyPut<SyncController>([] { return new SyncController; });
+        SyncController *controller = container.find<SyncController>();
+        AppDatabase &db = env.database();
+
+        // The home screen on an empty database.
+        const std::optional<qint64> books = runTask(db.getBookCount().getSingleOrNull());
+        if (!books || *books == 0)
+            runTask(controller->syncBooks(runTask(controller->getBookSync())));
+        QVERIFY(idle(*controller));
+        bool present = true;
+        for (const QString table : {"internal_days", "internal_sundays", "internal_readings"})
+            present = runTask(db.isTablePresent(table)) && present;
+        if (!present)
+            runTask(controller->downloadInternalTables());
+        QVERIFY(idle(*controller));
+        // The reader opens a book that is not stored.
+        runTask(controller->downloadBooks({"agpeya"}));
+        QVERIFY(idle(*controller));
+        // The refresh.
+        runTask(controller->checkForSyncUpdate());
+
+        QCOMPARE(env.rows("SELECT id, \"table\", lines, english, released FROM book ORDER BY id"),
+                 env.serverRows("SELECT id, \"table\", lines, english, released FROM book ORDER BY id"));
+        QCOMPARE(env.rows("SELECT id, KataType, DayID, BookID, StartChapter, StartVerse FROM internal_readings ORDER BY id"),
+                 env.serverRows("SELECT id, KataType, DayID, BookID, StartChapter, StartVerse FROM internal_readings ORDER BY id"));
+        QCOMPARE(env.rows("SELECT _id, Month, Week FROM internal_sundays ORDER BY _id"),
+                 env.serverRows("SELECT _id, Month, Week FROM internal_sundays ORDER BY _id"));
+        QCOMPARE(env.count("internal_days"), env.serverRows("SELECT COUNT(*) FROM internal_days").value(0).toLongLong());
+        QCOMPARE(env.rows("SELECT book_id, line_id, response_id, role, season, section, subsection FROM book_contents ORDER BY line_id"),
+                 env.serverRows("SELECT 1, line_id, response_id, role, season, section, subsection FROM agpeya ORDER BY line_id"));
+        QCOMPARE(env.rows("SELECT id, english, arabic, coptic, is_collapsed FROM section ORDER BY id"),
+                 env.serverRows("SELECT id, english, arabic, coptic, is_collapsed FROM section WHERE id IN (SELECT section FROM agpeya) ORDER BY id"));
+        QCOMPARE(env.rows("SELECT response_id, english, arabic, coptic, bible_reference FROM responses ORDER BY response_id"),
+                 env.serverRows("SELECT response_id, english, arabic, coptic, bible_reference FROM responses WHERE response_id IN (SELECT response_id FROM agpeya) ORDER BY response_id"));
+        QCOMPARE(env.count("subsection"), 0);
+        QCOMPARE(controller->updateCount(), 0);
+        QVERIFY(!controller->isSyncing());
+        QVERIFY2(env.diagnosticsStartingWith("An error").isEmpty(), qPrintable(env.diagnostics().join('\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncController)
+#include "tst_sync_controller.moc"

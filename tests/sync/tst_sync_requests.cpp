@@ -1,0 +1,310 @@
+// The request objects of a sync document and the builders that make them from
+// what a real database file already holds. Runs east of UTC, so that watermarks
+// must come back as the local times the server wrote.
+
+#include "database/app_database.h"
+#include "database/connection/database_connection.h"
+#include "platform/diagnostics.h"
+#include "services/sync_condition.h"
+#include "services/sync_document.h"
+#include "services/sync_filter_group.h"
+#include "services/sync_request.h"
+#include "services/sync_request_builder.h"
+
+#include "common/coro_test.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList bookColumns{
+    "id", "table", "lines", "english", "arabic", "german", "french", "dutch", "spanish", "italian", "turkish",
+    "simplified_chinese", "traditional_chinese", "portuguese", "urdu", "indonesian", "thai", "description_english",
+    "description_arabic", "description_german", "description_french", "description_dutch", "description_spanish",
+    "description_italian", "description_turkish", "description_simplified_chinese", "description_traditional_chinese",
+    "description_portuguese", "description_urdu", "description_indonesian", "description_thai", "price", "released",
+    "updated_at"};
+const QStringList lineColumns{"line_id", "response_id", "role", "season", "section", "subsection", "updated_at"};
+const QStringList textColumns{"english", "arabic", "coptic", "german", "french", "dutch", "spanish", "italian",
+                              "turkish", "simplified_chinese", "traditional_chinese", "portuguese", "urdu",
+                              "indonesian", "thai"};
+const QStringList readingColumns{"id", "KataType", "DayID", "ReadingTime", "Order1", "ReadingType", "BookID",
+                                 "StartChapter", "StartVerse", "EndChapter", "EndVerse", "StartSkipWords",
+                                 "EndSkipWords", "updated_at"};
+const QStringList dayColumns{"_id", "MonthID", "Day", "FromMonth", "FromDay", "updated_at"};
+const QStringList sundayColumns{"_id", "Month", "Week", "updated_at"};
+
+QJsonObject parsed(const SyncRequest &request)
+{
+    return QJsonDocument::fromJson(request.toJson()).object();
+}
+
+QJsonArray filterOf(const SyncRequest &request)
+{
+    return parsed(request).value("filter").toArray();
+}
+
+QStringList objects(const QList<SyncRequest> &requests)
+{
+    QStringList out;
+    for (const SyncRequest &request : requests)
+        out << request.object();
+    return out;
+}
+
+} // namespace
+
+class TestSyncRequests : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<AppDatabase> _db;
+    QStringList _diagnostics;
+
+    SyncRequestBuilder builder() const { return SyncRequestBuilder(_db.get()); }
+
+    void insert(const QString &table, const QList<ServerRow> &rows) { runTask(_db->customBulkInsert(table, rows)); }
+
+    void addBook(qint64 id, const QString &table, const QVariant &lines, const QString &updatedAt = "2024-09-11 08:00:00")
+    {
+        insert("book", {ServerRow{{"id", id}, {"table", table}, {"lines", lines}, {"updated_at", updatedAt}}});
+    }
+
+    // Lines first..last of a book, each using section 100 + n and text 1000 + n.
+    void addLines(qint64 bookId, int first, int last, const QString &updatedAt = "2024-09-12 10:00:00")
+    {
+        QList<ServerRow> lines, sections, texts;
+        for (int n = first; n <= last; ++n) {
+            lines << ServerRow{{"book_id", bookId}, {"line_id", n},       {"response_id", 1000 + n},
+                               {"section", 100 + n}, {"updated_at", updatedAt}};
+            sections << ServerRow{{"id", 100 + n}, {"english", "S"}, {"updated_at", "2024-09-13 11:00:00"}};
+            texts << ServerRow{{"response_id", 1000 + n}, {"english", "T"}, {"updated_at", "2024-09-14 12:30:05"}};
+        }
+        insert("book_contents", lines);
+        insert("section", sections);
+        insert("responses", texts);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        _dir = std::make_unique<QTemporaryDir>();
+        _db = std::make_unique<AppDatabase>(DatabaseConnection::forFile(_dir->filePath("app.db")));
+        _diagnostics.clear();
+        setDiagnosticSink([this](const QString &line) { _diagnostics << line; });
+    }
+
+    void cleanup()
+    {
+        setDiagnosticSink({});
+        _db.reset();
+        _dir.reset();
+    }
+
+    // ---------------------------------------------------------------- JSON text
+
+    void membersKeepTheirOrder()
+    {
+        const SyncFilterGroup one = SyncFilterGroup::allOf(
+            {SyncCondition::inColumnOf("id", "liturgy", "section"), SyncCondition::after("updated_at", "2024-09-11 08:00:00")});
+        const SyncFilterGroup two = SyncFilterGroup::of(SyncCondition::inColumnOf("id", "agpeya", "section"));
+        const SyncRequest request("section", {"id", "english"}, {SyncFilterGroup::anyOf({one, two})});
+        QCOMPARE(request.toJson(),
+                 QByteArray(R"({"object":"section","field":["id","english"],"filter":[{"logic":"OR","filter":[)"
+                            R"({"logic":"AND","filter":[{"field":"id","operator":"IN","value":null,"table":"liturgy","column":"section"},)"
+                            R"({"field":"updated_at","operator":">","value":"2024-09-11 08:00:00"}]},)"
+                            R"({"logic":null,"filter":[{"field":"id","operator":"IN","value":null,"table":"agpeya","column":"section"}]}]}]})"));
+        QCOMPARE(SyncCondition::in("id", {3, 1, 2}).toJson(), QByteArray(R"({"field":"id","operator":"IN","value":[3,1,2]})"));
+        QCOMPARE(SyncCondition::greaterThan("line_id", 300).toJson(), QByteArray(R"({"field":"line_id","operator":">","value":300})"));
+        QCOMPARE(SyncRequest("book", {"id"}).toJson(), QByteArray(R"({"object":"book","field":["id"]})"));
+        QCOMPARE(SyncDocument(2, false, {SyncRequest("book", {"id"})}).toJson(),
+                 QByteArray(R"({"version":1,"limit":4000,"page":2,"count":false,"request":[{"object":"book","field":["id"]}]})"));
+        // Texts are escaped as JSON needs, and stay UTF-8.
+        QCOMPARE(SyncCondition::after("x", "a\"b\\c\nⲁ").toJson(),
+                 QByteArray(R"({"field":"x","operator":">","value":"a\"b\\c\n)") + QStringLiteral("ⲁ").toUtf8() + "\"}");
+    }
+
+    // ---------------------------------------------------------------- builders
+
+    void emptyDatabase()
+    {
+        const QList<SyncRequest> books = runTask(builder().getBookSync());
+        QCOMPARE(books.size(), 1);
+        QCOMPARE(books.first().object(), QStringLiteral("book"));
+        QCOMPARE(books.first().fields(), bookColumns);
+        QVERIFY(!books.first().hasFilter());
+
+        const QList<SyncRequest> lectionary = runTask(builder().getInternalTablesSync());
+        QCOMPARE(objects(lectionary), (QStringList{"internal_readings", "internal_days", "internal_sundays"}));
+        QCOMPARE(lectionary.at(0).fields(), readingColumns);
+        QCOMPARE(lectionary.at(1).fields(), dayColumns);
+        QCOMPARE(lectionary.at(2).fields(), sundayColumns);
+        for (const SyncRequest &request : lectionary)
+            QVERIFY(!request.hasFilter());
+
+        QVERIFY(runTask(builder().getSubsectionSync()).isEmpty());
+        QCOMPARE(objects(runTask(builder().getSyncRequest())),
+                 (QStringList{"book", "internal_readings", "internal_days", "internal_sundays"}));
+        QVERIFY(runTask(builder().getSectionSyncForBooks({})).isEmpty());
+        QVERIFY(runTask(builder().getResponsesSyncForBooks({})).isEmpty());
+        QVERIFY(runTask(builder().getBookContentsSyncForBooks({})).isEmpty());
+    }
+
+    void watermarksAreLocalDateTexts()
+    {
+        addBook(1, "agpeya", 3, "2024-09-11 08:00:00");
+        addBook(2, "liturgy", 3, "2024-12-31 23:59:59");
+        insert("internal_days", {ServerRow{{"_id", 1}, {"MonthID", 1}, {"updated_at", "2025-01-02 03:04:05"}}});
+        const QList<SyncRequest> books = runTask(builder().getBookSync());
+        QCOMPARE(filterOf(books.first()),
+                 QJsonDocument::fromJson(R"([{"logic":null,"filter":[{"field":"updated_at","operator":">","value":"2024-12-31 23:59:59"}]}])").array());
+        const QList<SyncRequest> lectionary = runTask(builder().getInternalTablesSync());
+        QVERIFY(!lectionary.at(0).hasFilter());
+        QCOMPARE(lectionary.at(1).toJson(),
+                 QByteArray(R"({"object":"internal_days","field":["_id","MonthID","Day","FromMonth","FromDay","updated_at"],)"
+                            R"("filter":[{"logic":null,"filter":[{"field":"updated_at","operator":">","value":"2025-01-02 03:04:05"}]}]})"));
+        QVERIFY(!lectionary.at(2).hasFilter());
+    }
+
+    void bookLines_data()
+    {
+        QTest::addColumn<QVariant>("catalogueLines"); // null QVariant: no catalogue row
+        QTest::addColumn<int>("storedLines");
+        QTest::addColumn<bool>("ignoreDates");
+        QTest::addColumn<QString>("filter"); // the JSON of "filter", empty for none
+        const QString resume = R"([{"logic":null,"filter":[{"field":"line_id","operator":">","value":3}]}])";
+        const QString changed = R"([{"logic":null,"filter":[{"field":"updated_at","operator":">","value":"2024-09-12 10:00:00"}]}])";
+        QTest::newRow("unfinished download resumes") << QVariant(5) << 3 << false << resume;
+        QTest::newRow("unfinished download resumes, dates ignored") << QVariant(5) << 3 << true << resume;
+        QTest::newRow("complete book asks for changes") << QVariant(3) << 3 << false << changed;
+        QTest::newRow("book that shrank asks for changes") << QVariant(2) << 3 << false << changed;
+        QTest::newRow("complete book, dates ignored") << QVariant(3) << 3 << true << QString();
+        QTest::newRow("book not stored yet") << QVariant(3) << 0 << false << QString();
+        QTest::newRow("book without catalogue row") << QVariant() << 0 << false << QString();
+    }
+
+    void bookLines()
+    {
+        QFETCH(QVariant, catalogueLines);
+        QFETCH(int, storedLines);
+        QFETCH(bool, ignoreDates);
+        QFETCH(QString, filter);
+        if (catalogueLines.isValid())
+            addBook(2, "liturgy", catalogueLines);
+        if (storedLines > 0)
+            addLines(2, 1, storedLines);
+        const QList<SyncRequest> requests = runTask(builder().getBookContentsSyncForBooks({"liturgy"}, ignoreDates));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().object(), QStringLiteral("liturgy"));
+        QCOMPARE(requests.first().fields(), lineColumns);
+        if (filter.isEmpty())
+            QVERIFY(!requests.first().hasFilter());
+        else
+            QCOMPARE(filterOf(requests.first()), QJsonDocument::fromJson(filter.toUtf8()).array());
+    }
+
+    void bibleAsksForChapterAndVerse()
+    {
+        const QList<SyncRequest> requests = runTask(builder().getBookContentsSyncForBooks({"agpeya", "bible"}));
+        QCOMPARE(objects(requests), (QStringList{"agpeya", "bible"}));
+        QCOMPARE(requests.at(0).fields().size(), 7);
+        QCOMPARE(requests.at(1).fields(), (lineColumns + QStringList{"chapter", "verse"}));
+    }
+
+    void storedLinesWithoutLineCountFailTheWholeList()
+    {
+        addBook(1, "agpeya", 3);
+        addBook(2, "liturgy", QVariant());
+        addLines(2, 1, 2);
+        QVERIFY(runTask(builder().getBookContentsSyncForBooks({"agpeya", "liturgy"})).isEmpty());
+        QCOMPARE(_diagnostics.filter("Error in getBookContentsSyncForBooks: ").size(), 1);
+    }
+
+    void usedSectionsAndTexts()
+    {
+        addBook(1, "agpeya", 2);
+        addBook(2, "liturgy", 2);
+        addLines(1, 1, 2);
+
+        // One book: its group stands directly in "filter".
+        const QList<SyncRequest> one = runTask(builder().getSectionSyncForBooks({"agpeya"}));
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.first().object(), QStringLiteral("section"));
+        QCOMPARE(one.first().fields(), (QStringList{"id"} + textColumns + QStringList{"is_collapsed", "updated_at"}));
+        QCOMPARE(filterOf(one.first()),
+                 QJsonDocument::fromJson(R"([{"logic":"AND","filter":[{"field":"id","operator":"IN","value":null,"table":"agpeya","column":"section"},)"
+                                         R"({"field":"updated_at","operator":">","value":"2024-09-13 11:00:00"}]}])").array());
+
+        // Two books: one "OR" group of their groups; a book without stored lines,
+        // or with the dates ignored, has only the IN condition.
+        const QList<SyncRequest> two = runTask(builder().getResponsesSyncForBooks({"agpeya", "liturgy"}));
+        QCOMPARE(two.first().object(), QStringLiteral("responses"));
+        QCOMPARE(two.first().fields(), (QStringList{"response_id"} + textColumns + QStringList{"bible_reference", "updated_at"}));
+        QCOMPARE(filterOf(two.first()),
+                 QJsonDocument::fromJson(R"([{"logic":"OR","filter":[)"
+                                         R"({"logic":"AND","filter":[{"field":"response_id","operator":"IN","value":null,"table":"agpeya","column":"response_id"},)"
+                                         R"({"field":"updated_at","operator":">","value":"2024-09-14 12:30:05"}]},)"
+                                         R"({"logic":null,"filter":[{"field":"response_id","operator":"IN","value":null,"table":"liturgy","column":"response_id"}]}]}])").array());
+
+        const QList<SyncRequest> ignored = runTask(builder().getSectionSyncForBooks({"agpeya", "unknown"}, true));
+        const QJsonArray groups = filterOf(ignored.first()).at(0).toObject().value("filter").toArray();
+        QCOMPARE(groups.size(), 2);
+        for (const QJsonValue &group : groups) {
+            QVERIFY(group.toObject().value("logic").isNull());
+            QCOMPARE(group.toObject().value("filter").toArray().size(), 1);
+        }
+    }
+
+    void storedSubsectionsAreRefreshed()
+    {
+        insert("subsection", {ServerRow{{"id", 2}, {"english", "b"}, {"updated_at", "2024-09-01 00:00:00"}},
+                              ServerRow{{"id", 7}, {"english", "c"}, {"updated_at", "2024-10-01 00:00:00"}}});
+        const QList<SyncRequest> requests = runTask(builder().getSubsectionSync());
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().fields(), (QStringList{"id"} + textColumns + QStringList{"updated_at"}));
+        QCOMPARE(filterOf(requests.first()),
+                 QJsonDocument::fromJson(R"([{"logic":"AND","filter":[{"field":"id","operator":"IN","value":[2,7]},)"
+                                         R"({"field":"updated_at","operator":">","value":"2024-10-01 00:00:00"}]}])").array());
+    }
+
+    void fullRequestOrder()
+    {
+        addBook(1, "agpeya", 2);
+        addBook(2, "liturgy", 2);
+        addLines(2, 1, 2);
+        insert("subsection", {ServerRow{{"id", 1}, {"updated_at", "2024-09-01 00:00:00"}}});
+        const QList<SyncRequest> requests = runTask(builder().getSyncRequest());
+        QCOMPARE(objects(requests), (QStringList{"book", "liturgy", "section", "responses", "subsection",
+                                                 "internal_readings", "internal_days", "internal_sundays"}));
+        // Only the downloaded book, incrementally.
+        QCOMPARE(filterOf(requests.at(1)).at(0).toObject().value("filter").toArray().at(0).toObject().value("field").toString(),
+                 QStringLiteral("updated_at"));
+        QVERIFY(_diagnostics.filter("Error").isEmpty());
+    }
+
+    void fullRequestKeepsWhatWasBuiltBeforeAFailure()
+    {
+        addBook(2, "liturgy", 2);
+        addLines(2, 1, 2);
+        // Two catalogue rows share one table: the line builders fail on the lookup.
+        addBook(3, "liturgy", 2);
+        const QList<SyncRequest> requests = runTask(builder().getSyncRequest());
+        QCOMPARE(objects(requests).first(), QStringLiteral("book"));
+        QVERIFY(!objects(requests).contains("internal_days"));
+        QCOMPARE(_diagnostics.filter("getSyncRequest Error: ").size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncRequests)
+#include "tst_sync_requests.moc"
