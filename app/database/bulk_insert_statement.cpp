@@ -20,14 +20,15 @@ const QSet<QString> &dateKeys()
 
 // A server value as it is bound: the date keys' texts become seconds (or NULL),
 // everything else must already be something SQLite stores.
-QVariant boundValue(const QVariant &value, bool dateKey, const QString &key, qsizetype row)
+QVariant boundValue(const QVariant &value, bool dateKey, const QString &key, qsizetype row, IsoDateText &dates)
 {
-    if (value.isNull())
-        return QVariant();
     switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return QVariant();
     case QMetaType::QString:
         if (dateKey) {
-            const std::optional<qint64> seconds = IsoDateText::toStoredSeconds(value.toString());
+            const std::optional<qint64> seconds = dates.storedSeconds(value.toString());
             return seconds ? QVariant(*seconds) : QVariant();
         }
         return value;
@@ -51,6 +52,8 @@ QVariant boundValue(const QVariant &value, bool dateKey, const QString &key, qsi
     case QMetaType::QDateTime:
         return StoredValue::bindable(std::optional<QDateTime>(value.toDateTime()));
     default:
+        if (value.isNull())
+            return QVariant();
         break;
     }
     throw ArgumentError(QStringLiteral("the value of \"%1\" in server row %2 cannot be stored (%3)")
@@ -81,6 +84,7 @@ BulkInsertStatement BulkInsertStatement::build(const QString &table, const QSet<
     for (const QString &key : keys)
         isDate << dateKeys().contains(key);
 
+    IsoDateText dates;
     BulkInsertStatement insert;
     insert._args.reserve(rows.size() * keys.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -94,7 +98,7 @@ BulkInsertStatement BulkInsertStatement::build(const QString &table, const QSet<
                                 QStringLiteral("rows"));
         // Rows normally repeat the first row's order; one that does not is bound
         // by name, so no value lands in another column.
-        const bool sameOrder = row.keys() == keys;
+        const bool sameOrder = row.keys().constData() == keys.constData() || row.keys() == keys;
         for (qsizetype k = 0; k < keys.size(); ++k) {
             qsizetype at = k;
             if (!sameOrder) {
@@ -105,7 +109,7 @@ BulkInsertStatement BulkInsertStatement::build(const QString &table, const QSet<
                                             .arg(table, keys.at(k)),
                                         QStringLiteral("rows"));
             }
-            insert._args.append(boundValue(row.values().at(at), isDate.at(k), keys.at(k), r));
+            insert._args.append(boundValue(row.values().at(at), isDate.at(k), keys.at(k), r, dates));
         }
     }
 

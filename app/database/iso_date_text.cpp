@@ -43,6 +43,11 @@ struct Cursor
 
 std::optional<qint64> IsoDateText::toMSecsSinceEpoch(QStringView text)
 {
+    return parse(text, nullptr);
+}
+
+std::optional<qint64> IsoDateText::parse(QStringView text, QHash<qint64, int> *dayOffsets)
+{
     Cursor c{text.trimmed()};
     int year = 0, month = 0, day = 0;
     int sign = 1;
@@ -115,15 +120,33 @@ std::optional<qint64> IsoDateText::toMSecsSinceEpoch(QStringView text)
     if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     const QTime time(hour, minute, second, msec);
-    if (zoned) {
-        const qint64 days = date.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
-        const qint64 local = days * 86400000 + time.msecsSinceStartOfDay();
-        return local - qint64(offsetSeconds) * 1000;
+    const qint64 days = date.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    const qint64 wallClock = days * 86400000 + time.msecsSinceStartOfDay();
+    if (zoned)
+        return wallClock - qint64(offsetSeconds) * 1000;
+    if (dayOffsets) {
+        if (const auto it = dayOffsets->constFind(days); it != dayOffsets->constEnd())
+            return wallClock - qint64(it.value()) * 1000;
     }
     const QDateTime local(date, time, Qt::LocalTime);
     if (!local.isValid())
         return std::nullopt;
+    if (dayOffsets) {
+        const QDateTime first(date, QTime(0, 0), Qt::LocalTime);
+        const QDateTime last(date, QTime(23, 59, 59, 999), Qt::LocalTime);
+        if (first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc()
+            && first.offsetFromUtc() == local.offsetFromUtc())
+            dayOffsets->insert(days, local.offsetFromUtc());
+    }
     return local.toMSecsSinceEpoch();
+}
+
+std::optional<qint64> IsoDateText::storedSeconds(QStringView text)
+{
+    const std::optional<qint64> msecs = parse(text, &_dayOffsets);
+    if (!msecs)
+        return std::nullopt;
+    return *msecs / 1000;
 }
 
 std::optional<qint64> IsoDateText::toStoredSeconds(QStringView text)

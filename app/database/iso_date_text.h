@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStringView>
 
 #include <optional>
@@ -16,4 +17,15 @@ public:
     static std::optional<qint64> toMSecsSinceEpoch(QStringView text);
     // The stored form: whole seconds, truncated towards zero.
     static std::optional<qint64> toStoredSeconds(QStringView text);
+
+    // The same for many texts in a row (a page of server rows): the local offset of
+    // each calendar day is looked up once, since asking the system for local time
+    // costs more than everything else about a row. Days with a change of offset are
+    // not remembered and always take the full conversion.
+    std::optional<qint64> storedSeconds(QStringView text);
+
+private:
+    static std::optional<qint64> parse(QStringView text, QHash<qint64, int> *dayOffsets);
+
+    QHash<qint64, int> _dayOffsets;
 };

@@ -53,6 +53,7 @@ private slots:
 
     void dateTexts_data();
     void dateTexts();
+    void rememberedDayOffsetsMatchTheFullConversion();
     void statementCarriesOneGroupPerRow();
     void rowsAreStoredWithParsedDates();
     void dateKeysAreRecognisedByTheirOwnKey();
@@ -125,6 +126,21 @@ void TestBulkInsert::dateTexts()
         QVERIFY2(!parsed, qPrintable(QString::number(parsed.value_or(0))));
     else
         QCOMPARE(parsed, std::optional<qint64>(seconds.toLongLong()));
+}
+
+void TestBulkInsert::rememberedDayOffsetsMatchTheFullConversion()
+{
+    // Every half hour of a year with two changes of offset, including the hour that
+    // does not exist in spring and the one that occurs twice in autumn.
+    IsoDateText parser;
+    for (int round = 0; round < 2; ++round) {
+        for (QDateTime t(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC); t.date().year() == 2024; t = t.addSecs(1800)) {
+            const QString text = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QCOMPARE(parser.storedSeconds(text), IsoDateText::toStoredSeconds(text));
+        }
+    }
+    QCOMPARE(parser.storedSeconds(u"2024-10-27 02:30:00"), IsoDateText::toStoredSeconds(u"2024-10-27 02:30:00"));
+    QCOMPARE(parser.storedSeconds(u"2024-03-31 02:30:00"), IsoDateText::toStoredSeconds(u"2024-03-31 02:30:00"));
 }
 
 void TestBulkInsert::statementCarriesOneGroupPerRow()
