@@ -123,6 +123,7 @@ private slots:
 
     void opensAtTheLinkedLineAndGoesToDrawerSections();
     void unreadableReadingShowsTheErrorView();
+    void closingWhileLoadingIsSafe();
 
 private:
     // Book 7: sections 10 (lines 1 to 30) and 20 (lines 31 to 60).
@@ -463,6 +464,20 @@ void TestBookView::unreadableReadingShowsTheErrorView()
     _reader->show();
     QTRY_COMPARE(_reader->currentPage(), BookReader::Page::error);
     QVERIFY(_fixture->hasDiagnosticStartingWith(QStringLiteral("Failed to fetch book data: ")));
+}
+
+void TestBookView::closingWhileLoadingIsSafe()
+{
+    fillBook();
+    for (int wait : {0, 1, 5}) {
+        auto reader = std::make_unique<BookReader>(route(QStringLiteral("7")));
+        reader->show();
+        QTest::qWait(wait);
+        reader.reset();
+    }
+    // Whatever the load was waiting for ends without a screen to report to.
+    QTest::qWait(200);
+    QVERIFY(!_fixture->hasDiagnosticStartingWith(QStringLiteral("Failed to fetch book data: ")));
 }
 
 QTEST_MAIN(TestBookView)

@@ -98,10 +98,13 @@ QString BookView::linkFor(const PageLine &row) const
 void BookView::copyLink(const PageLine &row)
 {
     const QString link = linkFor(row);
-    if (!link.isEmpty())
-        QGuiApplication::clipboard()->setText(link);
     if (_menu)
         _menu->close();
+    // Without a link (linkFor wrote why) nothing was copied, and no snack bar
+    // claims otherwise.
+    if (link.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(link);
     const AppLocalizations &texts = AppLocalizations::of(this);
     if (Navigation *navigation = Navigation::current())
         navigation->showSnackbar(texts.success(), texts.bookReaderDropdownCopyLinkSuccess());

@@ -46,7 +46,8 @@ public:
     // The shareable link of a row: the book, the row's section and, for a line
     // (not a header), its line id. Empty when the book has no id.
     QString linkFor(const PageLine &row) const;
-    // Puts the row's link on the clipboard and says so in a snack bar.
+    // Puts the row's link on the clipboard and says so in a snack bar (neither
+    // when there is no link to copy).
     void copyLink(const PageLine &row);
     // Asks for the report page of the row (see reportRequested).
     void report(const PageLine &row);
