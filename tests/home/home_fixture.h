@@ -59,6 +59,8 @@ struct HomeEnvironment
         container.put(std::make_unique<PreferenceController>());
         // The home route is current while the screen is made, as under the navigator.
         container.setCurrentRoute(QStringLiteral("/"));
+        navigation.pushed.clear();
+        navigation.snackbars.clear();
         Navigation::setCurrent(&navigation);
         Connectivity::instance()->setTestResults({ConnectivityResult::ethernet});
     }

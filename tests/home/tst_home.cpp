@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -302,6 +303,38 @@ private Q_SLOTS:
         // The manual sync is the refresh: it asks the server for the count again.
         QTRY_VERIFY(_server->receivedRequests().size() > before);
         QCOMPARE(_server->receivedRequests().last().value("kind").toString(), QStringLiteral("count"));
+    }
+
+    void appBarFollowsItsOwnToggleAndTheUiLanguage()
+    {
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        QVERIFY(!home->state()->isFullScreen());
+        home->fullScreenButton()->click();
+        QVERIFY(home->state()->isFullScreen());
+        home->fullScreenButton()->click();
+        QVERIFY(!home->state()->isFullScreen());
+        home->settingsButton()->click();
+        QCOMPARE(_env.navigation.pushed.join(","), QStringLiteral("/settings"));
+
+        auto *preferences = DependencyContainer::instance().find<PreferenceController>();
+        preferences->setMainLang(Language::fromJson(QStringLiteral("de")));
+        QTRY_COMPARE(home->findChild<QLabel *>(QStringLiteral("homeHeading"))->text(), QStringLiteral("Bibliothek"));
+        preferences->setMainLang(Language::fromJson(QStringLiteral("en")));
+        QTRY_COMPARE(home->findChild<QLabel *>(QStringLiteral("homeHeading"))->text(), QStringLiteral("Library"));
+    }
+
+    void unavailableConnectivityCountsAsOffline()
+    {
+        Connectivity::instance()->setTestUnavailable();
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        QCOMPARE(_diagnostics.filter(QStringLiteral("Couldn't check connectivity status ")).size(), 1);
+        QVERIFY(!home->state()->getIsConnectivityPresent());
+        BookTile *tile = home->bookGrid()->ensureTile(0);
+        QCOMPARE(tile->color(), QColor::fromRgba(0xFF9E9E9E));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(_env.navigation.pushed.isEmpty());
     }
 
     void firstStartWithoutTheServerKeepsTheSpinner()

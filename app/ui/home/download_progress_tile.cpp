@@ -1,6 +1,7 @@
 #include "ui/home/download_progress_tile.h"
 
 #include "controllers/sync_controller.h"
+#include "l10n/localization_scope.h"
 #include "ui/core/app_theme.h"
 #include "ui/home/home_icons.h"
 
@@ -48,6 +49,7 @@ DownloadProgressTile::DownloadProgressTile(SyncController *syncController, Statu
         connect(_syncController, &SyncController::syncProgressChanged, this, &DownloadProgressTile::showProgress);
         connect(_syncController, &SyncController::updated, this, &DownloadProgressTile::showProgress);
     }
+    connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &DownloadProgressTile::showStatus);
     applyColors();
     showStatus();
     showProgress();

@@ -3,6 +3,7 @@
 #include "controllers/preference_controller.h"
 #include "controllers/sync_controller.h"
 #include "i18n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "platform/navigation.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/navigator.h"
@@ -117,6 +118,8 @@ Home::Home(QWidget *parent)
         connect(preferences, &PreferenceController::mainLanguageChanged, this,
                 [this] { _grid->forEachTile([](BookTile *tile) { tile->update(); }); });
     }
+    // The texts follow the UI language, which the root view sets from the main language.
+    connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &Home::build);
     applyColors();
     build();
     _state->initState();

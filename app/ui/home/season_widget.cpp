@@ -2,6 +2,7 @@
 
 #include "i18n/app_localizations.h"
 #include "l10n/locale_formatting.h"
+#include "l10n/localization_scope.h"
 #include "platform/diagnostics.h"
 #include "services/error_text.h"
 #include "tools/coptic_calendar_helper.h"
@@ -127,6 +128,7 @@ SeasonWidget::SeasonWidget(QWidget *parent)
     layout->setContentsMargins(4, 4, 12, 4);
     layout->addWidget(_calendarButton);
     layout->addLayout(lines, 1);
+    connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &SeasonWidget::build);
     build();
 }
 

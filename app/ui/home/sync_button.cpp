@@ -2,6 +2,7 @@
 
 #include "controllers/sync_controller.h"
 #include "i18n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "platform/diagnostics.h"
 #include "services/error_text.h"
 #include "services/session_manager.h"
@@ -74,6 +75,7 @@ SyncButton::SyncButton(SyncController *syncController, std::function<void()> onR
                             &SyncController::isSyncingChanged, &SyncController::syncProgressChanged})
             connect(_syncController, signal, this, &SyncButton::build);
     }
+    connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &SyncButton::build);
     applyColors();
     build();
 }
