@@ -14,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QSet>
 
-#include <limits>
 
 namespace {
 
