@@ -256,6 +256,14 @@ void TestBookView::jumpsPutRowsAtTheTopAndTheLastAtTheBottom()
     QVERIFY2(qAbs(last.itemTrailingEdge - 1.0) < 1.0 / 400, qPrintable(QString::number(last.itemTrailingEdge)));
     // The scroll bar agrees: at its end.
     QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+
+    // Once every row is measured in the background, the bar spans the real heights.
+    QTRY_VERIFY(list.isFullyMeasured());
+    qint64 total = 0;
+    for (const PageLine &row : list.rows())
+        total += RowLayout(row, list.readerStyle(), list.viewport()->width()).height();
+    QCOMPARE(qint64(list.verticalScrollBar()->maximum()), total - list.viewport()->height());
+    QCOMPARE(list.visibleItems().last().index, 499);
 }
 
 void TestBookView::filterAndFontChangesKeepTheTopRow()

@@ -24,6 +24,8 @@ int layoutKey(const PageLine &row)
 // Presses held this long become long presses.
 constexpr int longPressMs = 500;
 constexpr int animationFrameMs = 16;
+// Idle measuring never holds the event loop longer than this.
+constexpr qint64 measureSliceNs = 4'000'000;
 
 } // namespace
 
@@ -40,6 +42,8 @@ BookListView::BookListView(QWidget *parent)
     _width = viewport()->width();
     _animation.setInterval(animationFrameMs);
     connect(&_animation, &QTimer::timeout, this, &BookListView::animationStep);
+    _idleMeasure.setInterval(0);
+    connect(&_idleMeasure, &QTimer::timeout, this, &BookListView::measureSlice);
     _longPress.setSingleShot(true);
     _longPress.setInterval(longPressMs);
     connect(&_longPress, &QTimer::timeout, this, &BookListView::longPressTimeout);
@@ -137,6 +141,38 @@ void BookListView::reestimate()
         heights[i] = RowLayout::estimateHeight(row, _style, _width, lengths);
     }
     _heights.reset(heights);
+    restartMeasuring();
+}
+
+void BookListView::restartMeasuring()
+{
+    _idleCursor = 0;
+    if (!_rows.isEmpty() && _width > 0)
+        _idleMeasure.start();
+    else
+        _idleMeasure.stop();
+}
+
+void BookListView::measureSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (_idleCursor < count() && slice.nsecsElapsed() < measureSliceNs) {
+        const PageLine &row = _rows.at(_idleCursor);
+        const int key = layoutKey(row);
+        if (!_measured.contains(key)) {
+            // Measured and thrown away: a paintable layout is kept only near the viewport.
+            const int height = RowLayout(row, _style, _width).height();
+            _measured.insert(key, height);
+            _heights.setHeight(_idleCursor, height);
+        }
+        ++_idleCursor;
+    }
+    if (_idleCursor >= count())
+        _idleMeasure.stop();
+    // Rows on screen are measured already, so nothing visible moves; only the
+    // scroll bar's range and place follow the better heights.
+    syncScrollBar();
 }
 
 const RowLayout *BookListView::layoutOf(int index)

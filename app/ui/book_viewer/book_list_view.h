@@ -71,8 +71,10 @@ public:
     void setPresentationMode(bool presentation);
     bool presentationMode() const { return _presentation; }
 
-    // How many rows have been laid out since the last reset (for the benchmark).
+    // How many rows have been laid out for painting (for the benchmark and tests).
     int layoutCount() const { return _layoutCount; }
+    // Whether every row has its measured height (the idle measuring is done).
+    bool isFullyMeasured() const { return _idleCursor >= count(); }
     // Lays out the rows on screen now (normally done on every change).
     void relayout();
 
@@ -118,6 +120,10 @@ private:
     void updateVisible();
     void syncScrollBar();
     void animationStep();
+    // Measures rows that have only an estimate, a few milliseconds at a time
+    // while the event loop is free, so that the scroll bar settles.
+    void measureSlice();
+    void restartMeasuring();
     void longPressTimeout();
 
     QList<PageLine> _rows;
@@ -140,6 +146,8 @@ private:
     bool _presentation = false;
     bool _syncingScrollBar = false;
 
+    QTimer _idleMeasure;
+    int _idleCursor = 0;
     QTimer _animation;
     QElapsedTimer _animationClock;
     int _animationTarget = 0;
