@@ -1,5 +1,8 @@
 #pragma once
 
+// QCoro first: moc cannot read <coroutine> when it meets it before QCoro's own guard.
+#include <qcorotask.h>
+
 #include <coroutine>
 #include <deque>
 
