@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -110,6 +111,7 @@ private slots:
     void rightToLeftUiKeepsColumnsInPlace();
     void verseLinesGetARaisedPrefix();
     void roleLabelOnlyWhenRoleLabelsAreShown();
+    void justifiedRightToLeftLinesReachTheRightEdge();
 
     void jumpsPutRowsAtTheTopAndTheLastAtTheBottom();
     void filterAndFontChangesKeepTheTopRow();
@@ -235,6 +237,26 @@ void TestBookView::roleLabelOnlyWhenRoleLabelsAreShown()
     QVERIFY(!RowLayout(PageLine(line(Role::deacon), false, false), s, 900).hasRoleLabel());
     s.roleVisibilities = {{Role::role, false}};
     QVERIFY(!RowLayout(PageLine(line(Role::deacon), false, true), s, 900).hasRoleLabel());
+}
+
+void TestBookView::justifiedRightToLeftLinesReachTheRightEdge()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    const QString text = QStringLiteral("لنقف بخوف أمام الله بالتوبة والانتباه ولنصل لكي يرحمنا ").repeated(6);
+    QTextLayout layout(text, ReaderStyle::fontFor(lang(LANGUAGES::ar), 16));
+    QTextOption option(Qt::AlignJustify);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal width = 300;
+    RowLayout::layoutParagraph(layout, width);
+    QVERIFY(layout.lineCount() > 2);
+    for (int i = 0; i < layout.lineCount() - 1; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        // The logical start of a right-to-left line is its right end.
+        const qreal right = line.cursorToX(line.textStart());
+        QVERIFY2(qAbs(right - width) < 1.0, qPrintable(QStringLiteral("line %1 ends at %2").arg(i).arg(right)));
+    }
 }
 
 void TestBookView::jumpsPutRowsAtTheTopAndTheLastAtTheBottom()
