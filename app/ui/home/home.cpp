@@ -7,6 +7,7 @@
 #include "platform/navigation.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/navigator.h"
+#include "ui/core/text_theme.h"
 #include "ui/home/banner_slot.h"
 #include "ui/home/book_grid.h"
 #include "ui/home/book_tile.h"
@@ -60,10 +61,11 @@ Home::Home(QWidget *parent)
     bar->addStretch();
     bar->addWidget(_fullScreenButton);
     bar->addWidget(_settingsButton);
-    auto *shadow = new QFrame(this);
-    shadow->setFrameShape(QFrame::HLine);
-    shadow->setFrameShadow(QFrame::Plain);
-    shadow->setFixedHeight(1);
+    // The app bar's slight elevation, as a hairline under it.
+    _appBarEdge = new QFrame(this);
+    _appBarEdge->setFrameShape(QFrame::HLine);
+    _appBarEdge->setFrameShadow(QFrame::Plain);
+    _appBarEdge->setFixedHeight(1);
 
     connect(_fullScreenButton, &QToolButton::clicked, this,
             [this] { _state->setFullScreen(!_state->isFullScreen()); });
@@ -107,7 +109,7 @@ Home::Home(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(appBar);
-    layout->addWidget(shadow);
+    layout->addWidget(_appBarEdge);
     layout->addWidget(_banner);
     layout->addLayout(headingRow);
     layout->addWidget(_body, 1);
@@ -144,6 +146,7 @@ void Home::build()
 {
     const AppLocalizations &texts = AppLocalizations::of(this);
     _title->setText(texts.appName());
+    _title->setFont(textTheme(window()).titleLarge().font);
     _heading->setText(texts.homeLibrary());
     _errorLabel->setText(texts.errorUnexpected());
     const QColor onSurface = QColor::fromRgba(AppTheme::current().onSurface);
@@ -200,6 +203,9 @@ void Home::applyColors()
     QPalette surface = _emptyArea->palette();
     surface.setColor(QPalette::Window, QColor::fromRgba(scheme.surface));
     _emptyArea->setPalette(surface);
+    QPalette edge = _appBarEdge->palette();
+    edge.setColor(QPalette::WindowText, QColor::fromRgba(scheme.outlineVariant));
+    _appBarEdge->setPalette(edge);
 }
 
 void Home::changeEvent(QEvent *event)

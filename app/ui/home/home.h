@@ -7,6 +7,7 @@ class BookGrid;
 class BookTile;
 class CircularProgressIndicator;
 class HomeState;
+class QFrame;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -50,6 +51,7 @@ private:
 
     HomeState *_state;
     QLabel *_title;
+    QFrame *_appBarEdge = nullptr;
     QToolButton *_fullScreenButton;
     QToolButton *_settingsButton;
     BannerSlot *_banner;
