@@ -7,11 +7,14 @@
 #include "tools/coptic_calendar_helper.h"
 #include "ui/core/fit_text_label.h"
 #include "ui/core/long_press_button.h"
+#include "ui/home/book_grid.h"
+#include "ui/home/book_tile.h"
 #include "ui/home/date_picker_dialog.h"
 #include "ui/home/home_state.h"
 #include "ui/home/season_widget.h"
 
 #include <QCalendarWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -133,6 +136,52 @@ private Q_SLOTS:
 
         button.hide();
         QVERIFY(!button.isTicking());
+    }
+
+    void bookGridColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("extent");
+        // Usable width: 20 less; then the fewest columns of at most 200 with 10 between.
+        QTest::newRow("one column") << 220 << 1 << 200;
+        QTest::newRow("just over one") << 221 << 2 << 96;
+        QTest::newRow("two full columns") << 430 << 2 << 200;
+        QTest::newRow("window of 900") << 900 << 5 << 168;
+    }
+    void bookGridColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(int, extent);
+        BookGrid grid(nullptr);
+        grid.resize(width, 400);
+        grid.show();
+        QCOMPARE(grid.columnCount(), columns);
+        QCOMPARE(qRound(grid.tileExtent()), extent);
+        QVERIFY(grid.tileExtent() <= BookGrid::maxTileExtent);
+    }
+
+    void bookGridMakesTilesAsTheyScrollIntoView()
+    {
+        QList<UIBook> books;
+        for (int i = 0; i < 300; ++i)
+            books << UIBook(BookData::Fields{.id = i, .english = QStringLiteral("Book %1").arg(i)});
+        int configured = 0;
+        BookGrid grid([&](BookTile *) { ++configured; });
+        grid.resize(660, 400);
+        grid.show();
+        grid.setBooks(books);
+        QVERIFY(grid.madeTileCount() > 0);
+        // The visible rows and one more on each side.
+        QVERIFY2(grid.madeTileCount() <= 5 * grid.columnCount(), qPrintable(QString::number(grid.madeTileCount())));
+        QVERIFY(!grid.tileAt(299));
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        QVERIFY(grid.tileAt(299));
+        QCOMPARE(grid.tileAt(299)->name(), QStringLiteral("Book 299"));
+        QCOMPARE(grid.tileAt(299)->geometry().bottom() + 1 + BookGrid::padding, grid.widget()->height());
+        QCOMPARE(configured, grid.madeTileCount());
+        QVERIFY(grid.madeTileCount() <= 10 * grid.columnCount());
     }
 
     void fitTextLabelShrinksToItsBox()

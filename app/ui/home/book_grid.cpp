@@ -39,8 +39,10 @@ void BookGrid::setBooks(QList<UIBook> books)
 
 int BookGrid::columnCount() const
 {
+    // The fewest columns at which no tile is wider than the maximum: n tiles and
+    // n - 1 gaps fill the usable width.
     const qreal usable = std::max(1, viewport()->width() - 2 * padding);
-    return std::max(1, int(std::ceil(usable / (maxTileExtent + spacing))));
+    return std::max(1, int(std::ceil((usable + spacing) / (maxTileExtent + spacing))));
 }
 
 qreal BookGrid::tileExtent() const
