@@ -434,6 +434,8 @@ void TestBookView::scrollingViewPresses()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(400, lineY));
     QVERIFY(!controller->menuShown());
     QVERIFY(!controller->quickSettingsOpen());
+    // The hidden bar slides up until only its 4 px progress strip shows.
+    QTRY_COMPARE(_reader->topBar()->geometry().bottom() + 1, ReaderTopBar::visibleWhenHidden);
 
     // A long press on the header opens the menu without collapsing anything.
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(400, headerY));

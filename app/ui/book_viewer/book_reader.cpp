@@ -13,7 +13,7 @@
 #include "ui/book_viewer/reader_top_bar.h"
 #include "ui/book_viewer/section_drawer.h"
 
-#include <QGuiApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -63,6 +63,7 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
 
     _contentPage = new QWidget(this);
     _contentPage->setObjectName(QStringLiteral("readerContent"));
+    _contentPage->installEventFilter(this);
     _view = new BookView(_state, _contentPage);
     _quickSettingsPanel = new QWidget(_contentPage);
     _quickSettingsPanel->setObjectName(QStringLiteral("quickSettingsPanel"));
@@ -167,6 +168,7 @@ void BookReader::rebuild()
         page = Page::loading;
     else if (_state->hasError)
         page = Page::error;
+    const bool contentAppears = page == Page::content && currentPage() != Page::content;
     _pages->setCurrentWidget(page == Page::loading ? _loadingPage : page == Page::error ? _errorPage : _contentPage);
 
     const double progress = _sync ? _sync->syncProgress() : 0.0;
@@ -182,7 +184,9 @@ void BookReader::rebuild()
     _drawer->setLoading(_state->isLoading);
     _drawer->setSections(_state->sections);
     _drawer->setCurrentSection(_state->currentSection);
-    if (page == Page::content)
+    // Only when the content first shows: laying the overlays out again on every
+    // change would cut the bar's and the panel's slides short.
+    if (contentAppears)
         layoutOverlays();
 }
 
@@ -206,10 +210,12 @@ void BookReader::applyContent()
     }
 }
 
-void BookReader::resizeEvent(QResizeEvent *event)
+bool BookReader::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    layoutOverlays();
+    // The overlays follow the content's own size, whenever the stack sets it.
+    if (watched == _contentPage && event->type() == QEvent::Resize)
+        layoutOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BookReader::layoutOverlays()

@@ -52,7 +52,7 @@ Q_SIGNALS:
     void quickSettingsToggled(bool open);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *appBar(const QString &title, QWidget *parent);

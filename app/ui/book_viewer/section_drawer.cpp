@@ -118,6 +118,16 @@ int SectionDrawer::panelWidth() const
     return qMin(360, qMax(200, width() * 4 / 5));
 }
 
+int SectionDrawer::panelLeft(bool open) const
+{
+    // The drawer lies along the end edge: the right one, or the left one in a
+    // right-to-left interface.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    if (rightToLeft)
+        return open ? 0 : -panelWidth();
+    return open ? width() - panelWidth() : width();
+}
+
 void SectionDrawer::setBookName(const QString &name)
 {
     _bookName->setText(name);
@@ -175,11 +185,10 @@ void SectionDrawer::open()
     setGeometry(parentWidget() ? parentWidget()->rect() : geometry());
     show();
     raise();
-    const int panel = panelWidth();
-    _panel->resize(panel, height());
+    _panel->resize(panelWidth(), height());
     _slide->stop();
-    _slide->setStartValue(QPoint(width(), 0));
-    _slide->setEndValue(QPoint(width() - panel, 0));
+    _slide->setStartValue(QPoint(panelLeft(false), 0));
+    _slide->setEndValue(QPoint(panelLeft(true), 0));
     _slide->start();
     Q_EMIT openedChanged(true);
     if (_scrollOnOpen) {
@@ -195,7 +204,7 @@ void SectionDrawer::close()
     _scrollOnOpen = true;
     _slide->stop();
     _slide->setStartValue(_panel->pos());
-    _slide->setEndValue(QPoint(width(), 0));
+    _slide->setEndValue(QPoint(panelLeft(false), 0));
     _slide->start();
     Q_EMIT openedChanged(false);
 }
@@ -228,6 +237,5 @@ void SectionDrawer::paintEvent(QPaintEvent *)
 void SectionDrawer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int panel = panelWidth();
-    _panel->setGeometry(_open ? width() - panel : width(), 0, panel, height());
+    _panel->setGeometry(panelLeft(_open), 0, panelWidth(), height());
 }

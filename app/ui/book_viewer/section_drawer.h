@@ -59,6 +59,7 @@ private:
     void refresh();
     void centreOnCurrent();
     int panelWidth() const;
+    int panelLeft(bool open) const;
 
     PreferenceController *_preferences;
     QWidget *_panel;
