@@ -1,9 +1,12 @@
 #include "ui/home/book_tile.h"
 
+#include "engine/engine_host.h"
 #include "ui/core/app_theme.h"
 #include "ui/home/download_button.h"
 
 #include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +43,31 @@ void drawCross(QPainter &painter, const QRectF &box, const QColor &color)
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawPath(cross.simplified());
+}
+
+// The tile image of the bundle's assets, read once; null where the bundle has none
+// (tests, a tool), and the tiles then draw their own cross.
+const QImage &tileImage()
+{
+    static const QImage image = [] {
+        EngineHost *host = EngineHost::current();
+        if (!host)
+            return QImage();
+        const QString path = host->assetsPath() + QStringLiteral("/assets/images/cross.png");
+        return QFileInfo::exists(path) ? QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
+    }();
+    return image;
+}
+
+// The image tinted with one colour (its alpha kept), scaled to cover a box of that size.
+QImage tintedCover(const QImage &image, QSize box, const QColor &color)
+{
+    const QSize covered = image.size().scaled(box, Qt::KeepAspectRatioByExpanding);
+    QImage tinted = image.scaled(covered, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter tint(&tinted);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(tinted.rect(), color);
+    return tinted;
 }
 
 // Lays the text out in at most two lines, the second cut with an ellipsis.
@@ -136,7 +164,18 @@ void BookTile::paintEvent(QPaintEvent *)
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.setClipPath(shape);
     painter.fillPath(shape, _color);
-    drawCross(painter, QRectF(rect()), QColor::fromRgba(scheme.onPrimaryContainer));
+    const QColor tint = QColor::fromRgba(scheme.onPrimaryContainer);
+    if (const QImage &image = tileImage(); !image.isNull()) {
+        // Scaling and tinting every paint would cost each scroll step; the result
+        // changes only with the size and the theme.
+        if (_image.isNull() || _imageBox != size() || _imageTint != tint) {
+            _image = tintedCover(image, size(), tint);
+            _imageBox = size();
+            _imageTint = tint;
+        }
+        painter.drawImage(QPointF((width() - _image.width()) / 2.0, (height() - _image.height()) / 2.0), _image);
+    } else
+        drawCross(painter, QRectF(rect()), tint);
 
     // The footer: the name in up to two lines on the surface colour.
     QFont font = this->font();

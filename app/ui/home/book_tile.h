@@ -3,6 +3,7 @@
 #include "models/ui_book.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
@@ -55,4 +56,7 @@ private:
     QTimer _hold;
     QPoint _pressPosition;
     bool _pressed = false;
+    QImage _image;
+    QSize _imageBox;
+    QColor _imageTint;
 };
