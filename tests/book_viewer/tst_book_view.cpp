@@ -317,6 +317,15 @@ void TestBookView::filterAndFontChangesKeepTheTopRow()
     larger.fontSize = 20;
     list.setReaderStyle(larger);
     QCOMPARE(list.rows().at(list.anchorIndex()).rowKey, 102);
+
+    // Deep inside the top row, a smaller font keeps that row at the top too.
+    const ItemPosition top = list.visibleItems().first();
+    list.scrollBy((top.itemTrailingEdge - top.itemLeadingEdge) * list.viewport()->height() - 3);
+    QCOMPARE(list.rows().at(list.anchorIndex()).rowKey, 102);
+    ReaderStyle smaller = style(LANGUAGES::en);
+    smaller.fontSize = 9;
+    list.setContent(without100, smaller);
+    QCOMPARE(list.rows().at(list.anchorIndex()).rowKey, 102);
 }
 
 void TestBookView::onlyRowsNearTheViewportAreLaidOut()

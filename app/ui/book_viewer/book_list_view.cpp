@@ -53,6 +53,12 @@ BookListView::~BookListView() = default;
 
 void BookListView::setRows(QList<PageLine> rows)
 {
+    replaceRows(std::move(rows));
+    relayout();
+}
+
+bool BookListView::replaceRows(QList<PageLine> rows)
+{
     std::optional<int> anchorKey;
     if (_anchor >= 0 && _anchor < _rows.size())
         anchorKey = _rows.at(_anchor).rowKey;
@@ -65,18 +71,18 @@ void BookListView::setRows(QList<PageLine> rows)
         _indexOfKey.insert(_rows[i].rowKey, int(i));
     }
     reestimate();
-    if (anchorKey) {
-        if (auto it = _indexOfKey.constFind(*anchorKey); it != _indexOfKey.constEnd()) {
-            _anchor = *it;
-        } else {
-            // The top row was filtered away: the next row that is still shown.
-            const auto next = std::lower_bound(_rows.cbegin(), _rows.cend(), *anchorKey,
-                                               [](const PageLine &row, int key) { return row.rowKey < key; });
-            _anchor = int(next - _rows.cbegin());
-            _anchorOffset = 0;
-        }
+    if (!anchorKey)
+        return false;
+    if (auto it = _indexOfKey.constFind(*anchorKey); it != _indexOfKey.constEnd()) {
+        _anchor = *it;
+        return true;
     }
-    relayout();
+    // The top row was filtered away: the next row that is still shown.
+    const auto next = std::lower_bound(_rows.cbegin(), _rows.cend(), *anchorKey,
+                                       [](const PageLine &row, int key) { return row.rowKey < key; });
+    _anchor = int(next - _rows.cbegin());
+    _anchorOffset = 0;
+    return false;
 }
 
 int BookListView::applyStyle(const ReaderStyle &style)
@@ -105,13 +111,10 @@ void BookListView::setReaderStyle(const ReaderStyle &style)
 
 void BookListView::setContent(QList<PageLine> rows, const ReaderStyle &style)
 {
-    const std::optional<int> oldKey = _anchor < count() ? std::optional<int>(_rows.at(_anchor).rowKey) : std::nullopt;
     const int oldHeight = applyStyle(style);
-    setRows(std::move(rows));
-    if (oldKey && _anchor < count() && _rows.at(_anchor).rowKey == *oldKey) {
+    if (replaceRows(std::move(rows)))
         keepAnchorProportion(oldHeight);
-        relayout();
-    }
+    relayout();
 }
 
 void BookListView::reestimate()

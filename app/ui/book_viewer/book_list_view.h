@@ -109,6 +109,8 @@ private:
     const RowLayout *layoutOf(int index);
     int measuredHeight(int index);
     void reestimate();
+    // New rows without laying anything out; true when the top row is among them.
+    bool replaceRows(QList<PageLine> rows);
     // Takes the style and drops what was laid out with the old one; returns the
     // top row's height before, to keep the place inside it in proportion.
     int applyStyle(const ReaderStyle &style);
