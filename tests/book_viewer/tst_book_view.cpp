@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
@@ -122,6 +124,7 @@ private slots:
     void presentationKeysAndWheel();
     void scrollingViewPresses();
     void copiedLinkNamesTheLineButNotForAHeader();
+    void quickSettingsAndReportHooks();
 
     void opensAtTheLinkedLineAndGoesToDrawerSections();
     void unreadableReadingShowsTheErrorView();
@@ -138,6 +141,8 @@ private:
 
 void TestBookView::cleanup()
 {
+    BookReader::setQuickSettingsFactory({});
+    BookReader::setReportPageOpener({});
     _reader.reset();
     _fixture.reset();
 }
@@ -473,6 +478,33 @@ void TestBookView::copiedLinkNamesTheLineButNotForAHeader()
     view->copyLink(rows.at(0));
     const QString headerLink = QGuiApplication::clipboard()->text();
     QVERIFY2(headerLink.endsWith(QStringLiteral("/book/7-Vespers/10-Opening/")), qPrintable(headerLink));
+}
+
+void TestBookView::quickSettingsAndReportHooks()
+{
+    fillBook();
+    QList<QPair<qint64, QString>> reports;
+    BookReader::setQuickSettingsFactory([](QWidget *parent) {
+        auto *panel = new QLabel(QStringLiteral("quick settings"), parent);
+        panel->setObjectName(QStringLiteral("quickSettingsWidget"));
+        return panel;
+    });
+    BookReader::setReportPageOpener([&reports](BookReader *, const PageLine &row, const QString &table) {
+        reports.append({row.line.lineId.value_or(-1), table});
+    });
+    QVERIFY(openReader(route(QStringLiteral("7"))));
+    QVERIFY(_reader->quickSettingsPanel()->findChild<QLabel *>(QStringLiteral("quickSettingsWidget")));
+
+    // The eye button opens the panel under the bar.
+    BookReaderController *controller = _reader->state()->bookReaderController();
+    _reader->topBar()->quickSettingsButton()->click();
+    QVERIFY(controller->quickSettingsOpen());
+    QTRY_COMPARE(_reader->quickSettingsPanel()->y(), ReaderTopBar::barHeight);
+
+    BookView *view = _reader->bookView();
+    view->_showDropDownMenu(2, view->mapToGlobal(QPoint(100, 100)));
+    view->lineMenu()->findChild<QAction *>(QStringLiteral("reportAction"))->trigger();
+    QCOMPARE(reports, (QList<QPair<qint64, QString>>{{2, QStringLiteral("book_7")}}));
 }
 
 void TestBookView::opensAtTheLinkedLineAndGoesToDrawerSections()

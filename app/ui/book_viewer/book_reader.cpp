@@ -26,6 +26,19 @@
 
 namespace {
 constexpr int quickSettingsSlideMs = 500;
+
+BookReader::QuickSettingsFactory &quickSettingsFactory()
+{
+    static BookReader::QuickSettingsFactory factory;
+    return factory;
+}
+
+BookReader::ReportPageOpener &reportPageOpener()
+{
+    static BookReader::ReportPageOpener opener;
+    return opener;
+}
+
 // Where the drawer opens the view at a section: a short animation.
 constexpr int sectionJumpMs = 100;
 } // namespace
@@ -103,6 +116,15 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
         Q_UNUSED(open);
     });
 
+    connect(this, &BookReader::reportRequested, this, [this](const PageLine &row, const QString &table) {
+        if (const ReportPageOpener &open = reportPageOpener())
+            open(this, row, table);
+    });
+    if (const QuickSettingsFactory &factory = quickSettingsFactory()) {
+        if (QWidget *panel = factory(_quickSettingsPanel))
+            setQuickSettingsWidget(panel);
+    }
+
     _topBar->setShown(controller->menuShown(), false);
     rebuild();
     // The load starts once the screen is up, after its first frame.
@@ -143,6 +165,16 @@ std::optional<double> BookReader::spinnerValue() const
     if (_spinner->maximum() == 0)
         return std::nullopt;
     return _spinner->value() / double(_spinner->maximum());
+}
+
+void BookReader::setQuickSettingsFactory(QuickSettingsFactory factory)
+{
+    quickSettingsFactory() = std::move(factory);
+}
+
+void BookReader::setReportPageOpener(ReportPageOpener opener)
+{
+    reportPageOpener() = std::move(opener);
 }
 
 void BookReader::setQuickSettingsWidget(QWidget *widget)

@@ -3,7 +3,11 @@
 #include "ui/book_viewer/page_line.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 class BookReaderState;
 class BookView;
@@ -44,6 +48,14 @@ public:
     // slides in under the top bar when the eye button is pressed.
     QWidget *quickSettingsPanel() const { return _quickSettingsPanel; }
     void setQuickSettingsWidget(QWidget *widget);
+
+    // Hooks for the screens that live outside the reader, set once at start: the
+    // quick-settings panel that every reader builds into its panel, and what
+    // opens the report page for a row (the reader and the row's book table).
+    using QuickSettingsFactory = std::function<QWidget *(QWidget *parent)>;
+    using ReportPageOpener = std::function<void(BookReader *reader, const PageLine &row, const QString &bookTable)>;
+    static void setQuickSettingsFactory(QuickSettingsFactory factory);
+    static void setReportPageOpener(ReportPageOpener opener);
 
 Q_SIGNALS:
     // The report page's entry point (the line menu's first entry).
