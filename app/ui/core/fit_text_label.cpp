@@ -62,8 +62,9 @@ QSize FitTextLabel::sizeHint() const
 QSize FitTextLabel::minimumSizeHint() const
 {
     const QFontMetricsF metrics(fontOfSize(_minFontSize));
-    return QSize(int(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")))),
-                 int(std::ceil(metrics.height())));
+    const QMargins margins = contentsMargins();
+    return QSize(int(std::ceil(metrics.horizontalAdvance(_text))) + margins.left() + margins.right(),
+                 int(std::ceil(metrics.height())) + margins.top() + margins.bottom());
 }
 
 void FitTextLabel::paintEvent(QPaintEvent *)

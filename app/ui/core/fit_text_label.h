@@ -20,7 +20,9 @@ public:
     // The size the text is drawn at in the current box.
     int fittedFontSize() const;
 
+    // The whole text at the largest size.
     QSize sizeHint() const override;
+    // The whole text at the smallest size; a box narrower still cuts the text.
     QSize minimumSizeHint() const override;
 
 protected:

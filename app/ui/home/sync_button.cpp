@@ -18,6 +18,20 @@
 #include <QToolButton>
 
 namespace {
+
+// A push button sized by the label laid out inside it (a push button's own size
+// hint knows only its own text).
+class LabelledButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint().expandedTo(QPushButton::sizeHint()) : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->minimumSize().expandedTo(QPushButton::minimumSizeHint()) : QPushButton::minimumSizeHint();
+    }
+};
+
 // The controller shows its own snack bar for a failed job; the line is for developers.
 QCoro::Task<void> syncPendingUpdates(QPointer<SyncController> controller)
 {
@@ -39,10 +53,12 @@ SyncButton::SyncButton(SyncController *syncController, std::function<void()> onR
     , _empty(new QWidget(this))
     , _syncIcon(new QToolButton(this))
     , _ring(new CircularProgressIndicator(this))
-    , _updatesButton(new QPushButton(this))
+    , _updatesButton(new LabelledButton(this))
     , _updatesLabel(new FitTextLabel(QString(), 12, 13, 1, _updatesButton))
 {
     setObjectName(QStringLiteral("SyncButton"));
+    // As wide as what it shows, narrower only when the heading row runs out of room.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     _syncIcon->setObjectName(QStringLiteral("syncIcon"));
     _syncIcon->setAutoRaise(true);
     _syncIcon->setIconSize(QSize(24, 24));
@@ -107,7 +123,7 @@ void SyncButton::build()
         break;
     case Shown::updatesButton:
         _updatesLabel->setText(AppLocalizations::of(this).nUpdates(updateCount));
-        _updatesButton->setMinimumWidth(_updatesLabel->minimumSizeHint().width() + 28);
+        _updatesButton->updateGeometry();
         _stack->setCurrentWidget(_updatesButton);
         break;
     }
