@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -97,6 +98,7 @@ int main(int argc, char **argv)
     paintNow(list);
     const double firstFrame = ms(timer);
     const int laidOutAtOpen = list->layoutCount();
+    const int rowsAtOpen = list->count();
     // VMK_BENCH_SCREENSHOT=<file.png>: the rows of the first frame (without the
     // bar over them) and the whole screen at the end, for a look.
     if (const QByteArray shot = qgetenv("VMK_BENCH_SCREENSHOT"); !shot.isEmpty())
@@ -124,6 +126,31 @@ int main(int argc, char **argv)
         total += RowLayout(row, style, width).height();
     const double allRows = ms(timer);
 
+    // A 40 px wheel step, median of 60.
+    list->jumpTo(list->count() / 2);
+    QList<double> steps;
+    for (int i = 0; i < 60; ++i) {
+        timer.restart();
+        list->scrollBy(40);
+        paintNow(list);
+        steps << ms(timer);
+    }
+    std::sort(steps.begin(), steps.end());
+    const double step = steps.at(steps.size() / 2);
+
+    // Hiding a role (a filter over every row) keeps the place.
+    const int keyBefore = list->rows().at(list->anchorIndex()).rowKey;
+    timer.restart();
+    fixture.preferences().setRoleVisibilities({{Role::deacon, false}});
+    paintNow(list);
+    const double filter = ms(timer);
+    // The top row stays, or, when it was one of the hidden ones, the next row takes its place.
+    const int keyAfter = list->rows().at(list->anchorIndex()).rowKey;
+    const bool placeKept = keyAfter == keyBefore
+                           || (keyAfter > keyBefore && list->anchorIndex() > 0
+                               && list->rows().at(list->anchorIndex() - 1).rowKey < keyBefore);
+
+
     // Where the opening goes, phase by phase, on the same book.
     timer.restart();
     const QList<BookLine> lines = runTask(getBookContents(fixture.database(), *reader->state()->book));
@@ -138,12 +165,15 @@ int main(int argc, char **argv)
     list->setContent(reader->state()->filteredPageLines, style);
     const double estimate = ms(timer);
 
-    std::printf("book of %d lines, %lld rows shown, 3 columns, 1200 x 800\n", kLines, qlonglong(list->count()));
+    std::printf("book of %d lines, %d rows shown, 3 columns, 1200 x 800\n", kLines, rowsAtOpen);
     std::printf("route to content (read, rows, filter)      %8.1f ms\n", loaded);
     std::printf("route to first painted frame               %8.1f ms  (%d rows laid out)\n", firstFrame,
                 laidOutAtOpen);
     std::printf("jump to the last row and paint             %8.1f ms\n", jump);
     std::printf("font size 14 -> 16 and paint               %8.1f ms\n", fontChange);
+    std::printf("40 px scroll step and paint (median)       %8.2f ms\n", step);
+    std::printf("hide a role (%lld rows left) and paint      %8.1f ms  (top row %s)\n", qlonglong(list->count()),
+                filter, placeKept ? "kept" : "lost");
     std::printf("plain way: lay out every row up front      %8.1f ms  (%lld px)\n", allRows, qlonglong(total));
     std::printf("  of which: read the lines %.1f ms, make the rows %.1f ms, filter and hand over %.1f ms "
                 "(the list's estimates alone %.1f ms)\n",
