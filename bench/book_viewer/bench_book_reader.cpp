@@ -56,8 +56,8 @@ void fill(ReaderFixture &fixture)
             const bool verse = i % 10 == 0;
             db.execute(QStringLiteral("INSERT INTO book_contents (book_id, line_id, response_id, role, section, "
                                       "chapter, verse) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6)"),
-                       {kBook, i, 1 + i % 6, 1 + (i - 1) * kSections / kLines,
-                        verse ? QVariant(3) : QVariant(), verse ? QVariant(i % 50 + 1) : QVariant()});
+                       {kBook, i, 1 + i % 6, 1 + (i - 1) * kSections / kLines, verse ? QVariant(3) : QVariant(),
+                        verse ? QVariant(i % 50 + 1) : QVariant()});
         }
         db.execute(QStringLiteral("COMMIT"));
         return 0;
@@ -147,9 +147,8 @@ int main(int argc, char **argv)
     // The top row stays, or, when it was one of the hidden ones, the next row takes its place.
     const int keyAfter = list->rows().at(list->anchorIndex()).rowKey;
     const bool placeKept = keyAfter == keyBefore
-                           || (keyAfter > keyBefore && list->anchorIndex() > 0
-                               && list->rows().at(list->anchorIndex() - 1).rowKey < keyBefore);
-
+        || (keyAfter > keyBefore && list->anchorIndex() > 0
+            && list->rows().at(list->anchorIndex() - 1).rowKey < keyBefore);
 
     // Where the opening goes, phase by phase, on the same book.
     timer.restart();
@@ -167,8 +166,7 @@ int main(int argc, char **argv)
 
     std::printf("book of %d lines, %d rows shown, 3 columns, 1200 x 800\n", kLines, rowsAtOpen);
     std::printf("route to content (read, rows, filter)      %8.1f ms\n", loaded);
-    std::printf("route to first painted frame               %8.1f ms  (%d rows laid out)\n", firstFrame,
-                laidOutAtOpen);
+    std::printf("route to first painted frame               %8.1f ms  (%d rows laid out)\n", firstFrame, laidOutAtOpen);
     std::printf("jump to the last row and paint             %8.1f ms\n", jump);
     std::printf("font size 14 -> 16 and paint               %8.1f ms\n", fontChange);
     std::printf("40 px scroll step and paint (median)       %8.2f ms\n", step);

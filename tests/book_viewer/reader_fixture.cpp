@@ -56,7 +56,8 @@ void ReaderFixture::addBook(qint64 id, qint64 lines, const QString &english)
 
 void ReaderFixture::addSection(qint64 id, const QString &english, qint64 collapsed)
 {
-    exec(QStringLiteral("INSERT INTO section (id, english, is_collapsed) VALUES (?1, ?2, ?3)"), {id, english, collapsed});
+    exec(QStringLiteral("INSERT INTO section (id, english, is_collapsed) VALUES (?1, ?2, ?3)"),
+         {id, english, collapsed});
 }
 
 void ReaderFixture::addResponse(qint64 id, const QVariant &english, const QVariant &coptic, const QVariant &arabic,

@@ -29,7 +29,7 @@ public:
         replacedBy << name;
         return true;
     }
-    void back() override {}
+    void back() override { }
     QString currentRouteName() const override { return QString(); }
     void showSnackbar(const QString &title, const QString &message) override { snackbars.append({title, message}); }
 

@@ -47,9 +47,8 @@ void TestBookReaderDownload::missingBookDownloadsFirst()
         sawDownload = sawDownload || reader.state()->isDownloading;
         sawProgressCircle = sawProgressCircle || (reader.spinnerValue() && *reader.spinnerValue() > 0);
     });
-    connect(sync, &SyncController::syncProgressChanged, this, [&] {
-        sawProgressCircle = sawProgressCircle || (reader.spinnerValue() && *reader.spinnerValue() > 0);
-    });
+    connect(sync, &SyncController::syncProgressChanged, this,
+            [&] { sawProgressCircle = sawProgressCircle || (reader.spinnerValue() && *reader.spinnerValue() > 0); });
     reader.resize(900, 700);
     reader.show();
     QCOMPARE(reader.currentPage(), BookReader::Page::loading);

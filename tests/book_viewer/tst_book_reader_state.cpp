@@ -118,7 +118,9 @@ void TestBookReaderState::routeParameters_data()
     QTest::addColumn<qint64>("book");    // -1: absent
     QTest::addColumn<qint64>("section"); // -1: absent
     QTest::addColumn<qint64>("line");    // -1: absent
-    QTest::newRow("book, section and line") << "7-the-book" << "3-a-section" << "120" << 7ll << 3ll << 120ll;
+    QTest::newRow("book, section and line") << "7-the-book"
+                                            << "3-a-section"
+                                            << "120" << 7ll << 3ll << 120ll;
     QTest::newRow("bare ids") << "12" << QString() << QString() << 12ll << -1ll << -1ll;
     QTest::newRow("line id not a number") << "7-x" << QString() << "12a" << 7ll << -1ll << -1ll;
     QTest::newRow("book slug without id") << "vespers-7" << QString() << QString() << -1ll << -1ll << -1ll;
@@ -146,8 +148,7 @@ void TestBookReaderState::rowsFollowTheBookWithAHeaderPerSectionRun()
     const auto reader = open(route(QStringLiteral("7-vespers")));
     QVERIFY(!reader->hasError);
     QVERIFY(!reader->isLoading);
-    QCOMPARE(shape(reader->pageLines),
-             (QStringList{"H10", "1", "2", "3", "H20", "4", "5", "H10", "6", "7"}));
+    QCOMPARE(shape(reader->pageLines), (QStringList{"H10", "1", "2", "3", "H20", "4", "5", "H10", "6", "7"}));
     // One drawer entry per run; the recurring section is a run of its own.
     QCOMPARE(reader->sections.size(), 3);
     QCOMPARE(reader->sections.at(0).firstLineId(), std::optional<qint64>(1));
@@ -165,9 +166,9 @@ void TestBookReaderState::filtersBySectionsAndRoles_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("nothing hidden") << "" << QStringList{"H10", "1", "2", "3", "H20", "4", "5", "H10", "6", "7"};
-    QTest::newRow("collapsed section keeps its headers")
-        << "collapse 10" << QStringList{"H10", "H20", "4", "5", "H10"};
-    QTest::newRow("hidden deacon keeps headers") << "hide deacon" << QStringList{"H10", "1", "3", "H20", "5", "H10", "6"};
+    QTest::newRow("collapsed section keeps its headers") << "collapse 10" << QStringList{"H10", "H20", "4", "5", "H10"};
+    QTest::newRow("hidden deacon keeps headers")
+        << "hide deacon" << QStringList{"H10", "1", "3", "H20", "5", "H10", "6"};
     QTest::newRow("hidden section title hides headers")
         << "hide sectionTitle" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
 }
@@ -228,8 +229,8 @@ void TestBookReaderState::roleLabels_data()
     QTest::newRow("a comment never shows one")
         << 7ll << QList<PageLine>{lineRow(Role::priest), lineRow(Role::comment), lineRow(Role::priest)}
         << QList<bool>{true, false, true};
-    QTest::newRow("book 29 shows none")
-        << 29ll << QList<PageLine>{lineRow(Role::priest), lineRow(Role::deacon)} << QList<bool>{false, false};
+    QTest::newRow("book 29 shows none") << 29ll << QList<PageLine>{lineRow(Role::priest), lineRow(Role::deacon)}
+                                        << QList<bool>{false, false};
     QTest::newRow("two readings in a row both show it")
         << 7ll << QList<PageLine>{lineRow(Role::deacon, reading), lineRow(Role::deacon, reading)}
         << QList<bool>{true, true};
@@ -253,7 +254,8 @@ void TestBookReaderState::openingRowFromLineOrSection_data()
     QTest::addColumn<int>("expected"); // -1: absent
     QTest::newRow("line inside a section") << QString() << "5" << 6;
     QTest::newRow("first line of a run lands on its header") << QString() << "4" << 4;
-    QTest::newRow("line wins over section") << "10-opening" << "5" << 6;
+    QTest::newRow("line wins over section") << "10-opening"
+                                            << "5" << 6;
     QTest::newRow("section opens at its first header") << "20-psalm" << QString() << 4;
     QTest::newRow("unknown line opens at the top") << QString() << "999" << 0;
     QTest::newRow("neither stays absent") << QString() << QString() << -1;

@@ -55,10 +55,11 @@ ReaderStyle style(LANGUAGES main, bool collapseMissing = true, bool dividers = t
 
 BookLine line(std::optional<Role> role, bool withCoptic = true, bool withArabic = true)
 {
-    return BookLine(Response({.english = QStringLiteral("Let us pray"),
-                              .arabic = withArabic ? std::optional<QString>(QStringLiteral("فلنصل")) : std::nullopt,
-                              .coptic = withCoptic ? std::optional<QString>(QStringLiteral("ⲙⲁⲣⲉⲛϣⲗⲏⲗ")) : std::nullopt}),
-                    role, {.lineId = 1, .section = UISection(SectionData({.id = 1}))});
+    return BookLine(
+        Response({.english = QStringLiteral("Let us pray"),
+                  .arabic = withArabic ? std::optional<QString>(QStringLiteral("فلنصل")) : std::nullopt,
+                  .coptic = withCoptic ? std::optional<QString>(QStringLiteral("ⲙⲁⲣⲉⲛϣⲗⲏⲗ")) : std::nullopt}),
+        role, {.lineId = 1, .section = UISection(SectionData({.id = 1}))});
 }
 
 // The cells in reading order: the code, "?" for an empty cell, "|" after a
@@ -68,7 +69,7 @@ QString cellShape(const QList<PageLine::Cell> &cells)
     QString out;
     for (const PageLine::Cell &cell : cells)
         out += cell.language.iso() + (cell.text ? QString() : QStringLiteral("?"))
-               + (cell.dividerAfter ? QStringLiteral("|") : QStringLiteral(" "));
+            + (cell.dividerAfter ? QStringLiteral("|") : QStringLiteral(" "));
     return out.trimmed();
 }
 
@@ -165,7 +166,7 @@ bool TestBookView::openReader(const RouteState &state, bool presentation)
     _reader->resize(1000, 700);
     _reader->show();
     return QTest::qWaitFor([this] { return _reader->currentPage() == BookReader::Page::content; }, 10000)
-           && QTest::qWaitForWindowExposed(_reader.get());
+        && QTest::qWaitForWindowExposed(_reader.get());
 }
 
 void TestBookView::columnsFollowTheLanguages_data()

@@ -40,7 +40,7 @@ QStringList englishOf(const QList<PageLine> &rows)
     QStringList out;
     for (const PageLine &row : rows)
         out << (row.isHeader ? QStringLiteral("#") : QString())
-                   + row.line.response.value_or(Response()).english().value_or(QString());
+                + row.line.response.value_or(Response()).english().value_or(QString());
     return out;
 }
 
@@ -74,8 +74,9 @@ void TestPageProcessor::init()
 {
     _fixture = std::make_unique<ReaderFixture>();
     // John in the Bible: its section names it; chapters 3 and 4.
-    _fixture->exec(QStringLiteral("INSERT INTO section (id, english, arabic, coptic) VALUES (?1, 'John', 'يوحنا', 'ⲓⲱⲁⲛⲛⲏⲥ')"),
-                   {john + PageProcessor::bibleSectionOffset});
+    _fixture->exec(
+        QStringLiteral("INSERT INTO section (id, english, arabic, coptic) VALUES (?1, 'John', 'يوحنا', 'ⲓⲱⲁⲛⲛⲏⲥ')"),
+        {john + PageProcessor::bibleSectionOffset});
     for (int verse = 14; verse <= 20; ++verse)
         addVerse(3, verse);
     for (int verse = 1; verse <= 3; ++verse)
@@ -105,8 +106,8 @@ void TestPageProcessor::headerStartsEverySectionRun()
     // A reading reference that is the empty text is an ordinary line.
     _fixture->exec(QStringLiteral("UPDATE responses SET bible_reference = '' WHERE response_id = 500002"));
     const QList<PageLine> rows = rowsOf(5);
-    QCOMPARE(englishOf(rows), (QStringList{"#line 1", "line 1", "line 2", "line 3", "#line 4", "line 4", "line 5",
-                                           "line 6"}));
+    QCOMPARE(englishOf(rows),
+             (QStringList{"#line 1", "line 1", "line 2", "line 3", "#line 4", "line 4", "line 5", "line 6"}));
     QCOMPARE(rows.at(4).line.role, std::optional<Role>(Role::sectionTitle));
     QCOMPARE(rows.at(4).line.lineId, std::optional<qint64>(4));
     for (const PageLine &row : rows)
@@ -124,8 +125,8 @@ void TestPageProcessor::citations_data()
     QTest::newRow("one verse") << "en" << 3 << 16 << "John 3:16";
     QTest::newRow("Arabic: verse first") << "ar_eg" << 4 << 2 << "John ١٦:٣-٢:٤";
     QTest::newRow("Coptic numerals") << "cop" << 3 << 18
-                                      << "John " + CopticNumeral::format(3) + ":" + CopticNumeral::format(16) + "-"
-                                             + CopticNumeral::format(18);
+                                     << "John " + CopticNumeral::format(3) + ":" + CopticNumeral::format(16) + "-"
+            + CopticNumeral::format(18);
 }
 
 void TestPageProcessor::citations()
@@ -174,8 +175,7 @@ void TestPageProcessor::lectionaryReadingOfADay()
                           QStringLiteral("[{\"type\":\"kata\",\"kataType\":2,\"date\":\"120\",\"readingTime\":1,"
                                          "\"readingType\":4}]"));
     _fixture->addLine(5, 1, int(Role::deacon), 10, 1);
-    QCOMPARE(englishOf(rowsOf(5)),
-             (QStringList{"#The Gospel", "John 3:19-4:1", "John 3:19", "John 3:20", "John 4:1"}));
+    QCOMPARE(englishOf(rowsOf(5)), (QStringList{"#The Gospel", "John 3:19-4:1", "John 3:19", "John 3:20", "John 4:1"}));
 }
 
 void TestPageProcessor::todaysReadingFollowsTheCalendar()

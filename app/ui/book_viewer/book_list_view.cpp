@@ -342,8 +342,8 @@ void BookListView::animationStep()
         jumpTo(_animationTarget);
         return;
     }
-    const qint64 end = qMin(_heights.offsetOf(_animationTarget),
-                            qMax<qint64>(0, _heights.total() - viewport()->height()));
+    const qint64 end =
+        qMin(_heights.offsetOf(_animationTarget), qMax<qint64>(0, _heights.total() - viewport()->height()));
     setAbsolutePosition(_animationStart + qint64((end - _animationStart) * t));
     relayout();
 }
@@ -417,8 +417,8 @@ void BookListView::wheelEvent(QWheelEvent *event)
     if (delta == 0)
         return;
     const qreal pixels = !event->pixelDelta().isNull()
-                             ? qreal(delta)
-                             : delta / 120.0 * QApplication::wheelScrollLines() * _style.fontSize * 1.4;
+        ? qreal(delta)
+        : delta / 120.0 * QApplication::wheelScrollLines() * _style.fontSize * 1.4;
     scrollBy(-pixels);
 }
 

@@ -107,7 +107,8 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
         controller->setQuickSettingsOpen(!controller->quickSettingsOpen());
         Q_EMIT quickSettingsToggled(controller->quickSettingsOpen());
     });
-    connect(controller, &BookReaderController::menuShownChanged, _topBar, [this](bool shown) { _topBar->setShown(shown); });
+    connect(controller, &BookReaderController::menuShownChanged, _topBar,
+            [this](bool shown) { _topBar->setShown(shown); });
     connect(controller, &BookReaderController::quickSettingsOpenChanged, this, &BookReader::slideQuickSettings);
     connect(controller, &BookReaderController::readingProgressChanged, _topBar, &ReaderTopBar::setProgress);
     connect(_drawer, &SectionDrawer::sectionChosen, this, &BookReader::chooseSection);
@@ -231,7 +232,8 @@ void BookReader::preferencesChanged()
 void BookReader::applyContent()
 {
     PreferenceController *preferences = _state->preferenceController();
-    const ReaderStyle style = ReaderStyle::fromPreferences(*preferences, _state->bookReaderController()->currentBookId());
+    const ReaderStyle style =
+        ReaderStyle::fromPreferences(*preferences, _state->bookReaderController()->currentBookId());
     // The list paints the book's background itself; the bar and the panel over
     // it keep the interface's colours.
     _view->list()->setContent(_state->filteredPageLines, style);

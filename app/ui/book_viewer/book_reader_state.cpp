@@ -26,8 +26,7 @@ bool isCongregation(const std::optional<Role> &role)
 
 bool hasReadingReference(const PageLine &row)
 {
-    return row.line.response && row.line.response->bibleReference()
-           && !row.line.response->bibleReference()->isEmpty();
+    return row.line.response && row.line.response->bibleReference() && !row.line.response->bibleReference()->isEmpty();
 }
 
 } // namespace

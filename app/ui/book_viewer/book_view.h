@@ -14,7 +14,6 @@ class BookReaderState;
 class BookViewHorizontal;
 class BookViewVertical;
 
-
 // The reader's view of its rows: one list, driven either as the scrolling view
 // (BookViewVertical) or as the paged presentation view (BookViewHorizontal), by
 // the presentation setting. Switching keeps the list, and so the place in the

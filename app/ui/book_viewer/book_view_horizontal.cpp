@@ -112,8 +112,7 @@ void BookViewHorizontal::_checkMenuToggle()
         _view->_toggleMenu();
 }
 
-void BookViewHorizontal::_checkHeaderNavigation(double x, const QPoint &globalPosition,
-                                                std::optional<qint64> sectionId)
+void BookViewHorizontal::_checkHeaderNavigation(double x, const QPoint &globalPosition, std::optional<qint64> sectionId)
 {
     tapPosition = globalPosition;
     if (!viewWidth)

@@ -8,8 +8,7 @@ PageLine::PageLine(BookLine line, bool isHeader, bool showRole)
     : isHeader(isHeader)
     , line(std::move(line))
     , showRole(showRole)
-{
-}
+{ }
 
 bool PageLine::showsRoleLabel(const ReaderStyle &style) const
 {

@@ -116,22 +116,23 @@ QString PageProcessor::getCitation(const std::optional<QString> &name, const Bib
 {
     if (reference.startChapter == 0 || reference.endChapter == 0 || reference.startVerse == 0
         || reference.endVerse == 0)
-        throw ArgumentError(QStringLiteral("a citation needs a chapter and a verse at both ends"), QStringLiteral("reference"));
+        throw ArgumentError(QStringLiteral("a citation needs a chapter and a verse at both ends"),
+                            QStringLiteral("reference"));
     QString range;
     if (reference.startChapter == reference.endChapter && reference.startVerse == reference.endVerse) {
         range = pairText(reference.startChapter, reference.startVerse, locale);
     } else if (reference.startChapter == reference.endChapter) {
         range = pairText(reference.startChapter, reference.startVerse, locale) + QLatin1Char('-')
-                + numberText(reference.endVerse, locale);
+            + numberText(reference.endVerse, locale);
     } else {
         range = pairText(reference.startChapter, reference.startVerse, locale) + QLatin1Char('-')
-                + pairText(reference.endChapter, reference.endVerse, locale);
+            + pairText(reference.endChapter, reference.endVerse, locale);
     }
     return name.value_or(QString()) + QLatin1Char(' ') + range;
 }
 
 QCoro::Task<QList<PageLine>> PageProcessor::getAllPageLinesVerticalScroll(const AppDatabase *database,
-                                                                         QList<BookLine> lines)
+                                                                          QList<BookLine> lines)
 {
     QList<PageLine> rows;
     rows.reserve(lines.size() + lines.size() / 8);
@@ -155,8 +156,8 @@ QCoro::Task<QList<PageLine>> PageProcessor::getAllPageLinesVerticalScroll(const 
     co_return rows;
 }
 
-QCoro::Task<QList<PageLine>> PageProcessor::getReadingReference(const AppDatabase *database,
-                                                                ReadingReference reference, BookLine line)
+QCoro::Task<QList<PageLine>> PageProcessor::getReadingReference(const AppDatabase *database, ReadingReference reference,
+                                                                BookLine line)
 {
     QList<PageLine> rows;
     std::optional<qint64> day = wholeNumber(reference.date);
@@ -172,8 +173,8 @@ QCoro::Task<QList<PageLine>> PageProcessor::getReadingReference(const AppDatabas
             throw ArgumentError(QStringLiteral("a lectionary reading names no lectionary"), QStringLiteral("kataType"));
         const QList<GetReadingsByBibleReferenceResult> readings =
             co_await database
-                ->getReadingsByBibleReference(day, enumIndex(*reference.lectionary),
-                                              optionalOf(reference.readingTime), optionalOf(reference.readingType))
+                ->getReadingsByBibleReference(day, enumIndex(*reference.lectionary), optionalOf(reference.readingTime),
+                                              optionalOf(reference.readingType))
                 .get();
         for (const GetReadingsByBibleReferenceResult &reading : readings) {
             BibleReference range;

@@ -25,7 +25,7 @@ public:
 
     // Fails the whole book when a reading directive cannot be read or a query fails.
     static QCoro::Task<QList<PageLine>> getAllPageLinesVerticalScroll(const AppDatabase *database,
-                                                                     QList<BookLine> lines);
+                                                                      QList<BookLine> lines);
     // The rows of one directive of `line`: the day's lectionary readings ("kata")
     // or a fixed range ("import_bible"); none for any other kind.
     static QCoro::Task<QList<PageLine>> getReadingReference(const AppDatabase *database, ReadingReference reference,

@@ -162,8 +162,8 @@ void RowLayout::buildLine(const PageLine &row, const ReaderStyle &style, int wid
         const QString label = style.roleLabels.value(enumIndex(*row.line.role)) + QLatin1Char(':');
         const Qt::Alignment alignment = (rightToLeftRow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
         qreal labelHeight = 0;
-        _roleLabel = paragraph(label, style.mainFont(size), alignment, style.mainLanguage.textDirection(), inner,
-                               &labelHeight);
+        _roleLabel =
+            paragraph(label, style.mainFont(size), alignment, style.mainLanguage.textDirection(), inner, &labelHeight);
         _roleLabelRect = QRectF(horizontalPadding, y, inner, labelHeight);
         y += labelHeight + 2;
     }

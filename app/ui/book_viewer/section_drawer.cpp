@@ -81,12 +81,10 @@ SectionDrawer::SectionDrawer(PreferenceController *preferences, QWidget *parent)
     _body->addWidget(_list);
     column->addWidget(_body, 1);
 
-    connect(_mainButton, &QPushButton::clicked, this, [this] {
-        _preferences->setSectionLanguage(_preferences->mainLanguage());
-    });
-    connect(_otherButton, &QPushButton::clicked, this, [this] {
-        _preferences->setSectionLanguage(otherLanguage(_preferences->mainLanguage()));
-    });
+    connect(_mainButton, &QPushButton::clicked, this,
+            [this] { _preferences->setSectionLanguage(_preferences->mainLanguage()); });
+    connect(_otherButton, &QPushButton::clicked, this,
+            [this] { _preferences->setSectionLanguage(otherLanguage(_preferences->mainLanguage())); });
     connect(_preferences, &PreferenceController::updated, this, &SectionDrawer::refresh);
     connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int index = _list->row(item);
