@@ -2,6 +2,7 @@
 
 #include "ui/book_viewer/book_reader.h"
 #include "ui/core/placeholder_screen.h"
+#include "ui/home/home.h"
 
 namespace {
 RouteDefinition screen(const QString &path, const QString &name)
@@ -14,7 +15,7 @@ const QList<RouteDefinition> &routes()
 {
     static const QList<RouteDefinition> table = {
         RouteDefinition{QStringLiteral("/"),
-                        [](const RouteState &state) -> QWidget * { return new PlaceholderScreen(QStringLiteral("Home"), state); },
+                        createHomeScreen,
                         {
                             screen(QStringLiteral("introduction"), QStringLiteral("IntroductionScreens")),
                             screen(QStringLiteral("settings"), QStringLiteral("SettingsPage")),

@@ -49,9 +49,10 @@ private Q_SLOTS:
         app.resize(900, 700);
         app.show();
         QCOMPARE(app.navigator()->currentRouteName(), route);
-        auto *shown = qobject_cast<PlaceholderScreen *>(app.navigator()->currentScreen());
+        QWidget *shown = app.navigator()->currentScreen();
         QVERIFY(shown);
-        QCOMPARE(shown->screenName(), screen);
+        auto *placeholder = qobject_cast<PlaceholderScreen *>(shown);
+        QCOMPARE(placeholder ? placeholder->screenName() : QString::fromLatin1(shown->metaObject()->className()), screen);
         QCOMPARE(Navigation::current(), static_cast<Navigation *>(app.navigator()));
     }
 

@@ -72,7 +72,12 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8()); }
+    void initTestCase()
+    {
+        qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8());
+        // No content server: the home screen's first downloads fail at once.
+        qputenv("VMK_CONTENT_HOST", "127.0.0.1:9");
+    }
     void cleanupTestCase() { setDiagnosticSink({}); }
 
     void firstStartCreatesTheDatabaseAndShowsTheTour()
@@ -110,8 +115,9 @@ private Q_SLOTS:
     {
         KeyValueStore::instance("appData")->write("isFirstLaunch", false);
         KeyValueStore::instance("appData")->flushNow();
+        // A later start of the same process: the shared objects of the first stay
+        // (work they started may still be under way), the stores are read again.
         KeyValueStore::resetAll();
-        DependencyContainer::instance().clear();
         TestHost host;
         runTask(appMain(&host));
         auto *app = qobject_cast<MyApp *>(host.root);
@@ -122,7 +128,6 @@ private Q_SLOTS:
     void launchLinkOpensTheReaderOnceTheRootViewExists()
     {
         KeyValueStore::resetAll();
-        DependencyContainer::instance().clear();
         TestHost host;
         host.launchArguments = {"--verbose", "vmk://book/12-Holy-Pascha/3-Prime/?lineID=40"};
         runTask(appMain(&host));
