@@ -114,6 +114,8 @@ private slots:
     void rightToLeftUiKeepsColumnsInPlace();
     void verseLinesGetARaisedPrefix();
     void roleLabelOnlyWhenRoleLabelsAreShown();
+    void headerChevronFollowsTheCollapse();
+    void drawerOffersArabicOrElseEnglish();
     void justifiedRightToLeftLinesReachTheRightEdge();
 
     void jumpsPutRowsAtTheTopAndTheLastAtTheBottom();
@@ -243,6 +245,32 @@ void TestBookView::roleLabelOnlyWhenRoleLabelsAreShown()
     QVERIFY(!RowLayout(PageLine(line(Role::deacon), false, false), s, 900).hasRoleLabel());
     s.roleVisibilities = {{Role::role, false}};
     QVERIFY(!RowLayout(PageLine(line(Role::deacon), false, true), s, 900).hasRoleLabel());
+}
+
+void TestBookView::headerChevronFollowsTheCollapse()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    ReaderStyle s = style(LANGUAGES::en);
+    s.bookId = 7;
+    const PageLine header(BookLine(std::nullopt, Role::sectionTitle,
+                                   {.section = UISection(SectionData({.id = 3, .english = QStringLiteral("Prime")}))}),
+                          true);
+    QVERIFY(!RowLayout(header, s, 900).showsCollapsed());
+    s.collapsedSections.insert(QStringLiteral("7_3"));
+    const RowLayout collapsed(header, s, 900);
+    QVERIFY(collapsed.showsCollapsed());
+    // Taller at a larger font: the header is drawn at 1.2 times the size.
+    ReaderStyle larger = s;
+    larger.fontSize = 28;
+    QVERIFY(RowLayout(header, larger, 900).height() > collapsed.height());
+}
+
+void TestBookView::drawerOffersArabicOrElseEnglish()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    QCOMPARE(SectionDrawer::otherLanguage(lang(LANGUAGES::en)).iso(), QStringLiteral("ar"));
+    QCOMPARE(SectionDrawer::otherLanguage(lang(LANGUAGES::de)).iso(), QStringLiteral("ar"));
+    QCOMPARE(SectionDrawer::otherLanguage(lang(LANGUAGES::ar)).iso(), QStringLiteral("en"));
 }
 
 void TestBookView::justifiedRightToLeftLinesReachTheRightEdge()

@@ -49,6 +49,8 @@ public:
     };
     const std::vector<CellGeometry> &cellGeometry() const { return _geometry; }
     bool hasRoleLabel() const { return _roleLabel != nullptr; }
+    // A header's chevron points sideways (collapsed) or down (expanded).
+    bool showsCollapsed() const { return _collapsed; }
     QString roleLabelText() const;
 
     // Lays out a justified paragraph, with the right-to-left lines flush at the
