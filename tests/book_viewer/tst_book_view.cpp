@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
@@ -121,6 +122,7 @@ private slots:
     void jumpsPutRowsAtTheTopAndTheLastAtTheBottom();
     void filterAndFontChangesKeepTheTopRow();
     void onlyRowsNearTheViewportAreLaidOut();
+    void movedPixelsMatchAFreshPaint();
 
     void pageStepLeavesOneLineOfOverlap();
     void presentationZones();
@@ -375,6 +377,27 @@ void TestBookView::onlyRowsNearTheViewportAreLaidOut()
     list.jumpTo(19999);
     QCOMPARE(list.visibleItems().last().index, 19999);
     QVERIFY(list.layoutCount() - before < 100);
+}
+
+void TestBookView::movedPixelsMatchAFreshPaint()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    list.resize(600, 400);
+    list.setContent(numberedRows(300), style(LANGUAGES::en));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QScreen *screen = list.screen();
+    const auto shown = [&] {
+        QTest::qWait(30);
+        return screen->grabWindow(list.winId()).toImage();
+    };
+    for (int step : {40, 40, -25, 130, -90, 399, -399}) {
+        list.scrollBy(step);
+        const QImage moved = shown();
+        list.viewport()->update();
+        QCOMPARE(shown(), moved);
+    }
 }
 
 void TestBookView::pageStepLeavesOneLineOfOverlap()

@@ -291,6 +291,29 @@ void BookListView::syncScrollBar()
     _syncingScrollBar = false;
 }
 
+void BookListView::relayoutMoved(int oldAnchor, int oldOffset)
+{
+    normalise();
+    clampToEnd();
+    updateVisible();
+    syncScrollBar();
+    // Only the position changed (same rows, same layouts): the pixels on screen
+    // are still right, just shifted, so move them and paint the strip that comes
+    // into view. Where the old top row lies now is read from the tree, so rows
+    // measured on the way in are accounted for.
+    if (oldAnchor >= 0 && oldAnchor < count()) {
+        const qint64 oldTopNow = _heights.offsetOf(oldAnchor) - _heights.offsetOf(_anchor) - _anchorOffset;
+        const qint64 shift = oldTopNow + oldOffset;
+        if (shift == 0)
+            return;
+        if (qAbs(shift) < viewport()->height()) {
+            viewport()->scroll(0, int(shift));
+            return;
+        }
+    }
+    viewport()->update();
+}
+
 void BookListView::relayout()
 {
     normalise();
@@ -305,9 +328,11 @@ void BookListView::jumpTo(int index)
     _animation.stop();
     if (_rows.isEmpty())
         return;
+    const int oldAnchor = _anchor;
+    const int oldOffset = _anchorOffset;
     _anchor = std::clamp(index, 0, count() - 1);
     _anchorOffset = 0;
-    relayout();
+    relayoutMoved(oldAnchor, oldOffset);
 }
 
 void BookListView::scrollTo(int index, int durationMs)
@@ -344,8 +369,10 @@ void BookListView::animationStep()
     }
     const qint64 end =
         qMin(_heights.offsetOf(_animationTarget), qMax<qint64>(0, _heights.total() - viewport()->height()));
+    const int oldAnchor = _anchor;
+    const int oldOffset = _anchorOffset;
     setAbsolutePosition(_animationStart + qint64((end - _animationStart) * t));
-    relayout();
+    relayoutMoved(oldAnchor, oldOffset);
 }
 
 void BookListView::scrollBy(qreal pixels)
@@ -353,12 +380,14 @@ void BookListView::scrollBy(qreal pixels)
     if (_rows.isEmpty())
         return;
     const qint64 step = qRound64(pixels);
+    const int oldAnchor = _anchor;
+    const int oldOffset = _anchorOffset;
     // Short steps walk the rows and measure them; long ones go by the tree.
     if (qAbs(step) <= 4 * qint64(qMax(1, viewport()->height())))
         _anchorOffset += int(step);
     else
         setAbsolutePosition(absolutePosition() + step);
-    relayout();
+    relayoutMoved(oldAnchor, oldOffset);
 }
 
 int BookListView::rowAt(const QPoint &viewportPosition) const
@@ -491,6 +520,8 @@ void BookListView::scrollContentsBy(int, int)
         return;
     }
     _animation.stop();
+    const int oldAnchor = _anchor;
+    const int oldOffset = _anchorOffset;
     setAbsolutePosition(verticalScrollBar()->value());
-    relayout();
+    relayoutMoved(oldAnchor, oldOffset);
 }

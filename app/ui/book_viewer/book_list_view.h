@@ -117,6 +117,8 @@ private:
     void keepAnchorProportion(int oldHeight);
     void setAbsolutePosition(qint64 offset);
     qint64 absolutePosition() const;
+    // relayout() after a change of position only, from the old one.
+    void relayoutMoved(int oldAnchor, int oldOffset);
     void normalise();
     void clampToEnd();
     void updateVisible();
