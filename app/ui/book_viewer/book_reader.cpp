@@ -112,10 +112,10 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     connect(controller, &BookReaderController::quickSettingsOpenChanged, this, &BookReader::slideQuickSettings);
     connect(controller, &BookReaderController::readingProgressChanged, _topBar, &ReaderTopBar::setProgress);
     connect(_drawer, &SectionDrawer::sectionChosen, this, &BookReader::chooseSection);
-    connect(_drawer, &SectionDrawer::openedChanged, this, [this](bool open) {
-        _state->scrollDrawerOnOpen = _drawer->scrollDrawerOnOpen();
-        Q_UNUSED(open);
-    });
+    // The drawer keeps the pending centring itself; the state shows it as it
+    // stood at the last opening or closing.
+    connect(_drawer, &SectionDrawer::openedChanged, this,
+            [this] { _state->scrollDrawerOnOpen = _drawer->scrollDrawerOnOpen(); });
 
     connect(this, &BookReader::reportRequested, this, [this](const PageLine &row, const QString &table) {
         if (const ReportPageOpener &open = reportPageOpener())
