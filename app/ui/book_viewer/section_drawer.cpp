@@ -56,6 +56,8 @@ SectionDrawer::SectionDrawer(PreferenceController *preferences, QWidget *parent)
     _bookName->setAlignment(Qt::AlignCenter);
     _bookName->setWordWrap(true);
     _bookName->setTextFormat(Qt::PlainText);
+    // At most three lines of the name.
+    _bookName->setMaximumHeight(3 * _bookName->fontMetrics().lineSpacing() + 2);
     column->addWidget(_bookName);
 
     auto *buttons = new QHBoxLayout();
