@@ -1,8 +1,12 @@
 #include "ui/routes.h"
 
+#include "ui/authentication/forgot_password_page.h"
+#include "ui/authentication/sign_in_page.h"
+#include "ui/authentication/sign_up_page.h"
 #include "ui/book_viewer/book_reader.h"
 #include "ui/core/placeholder_screen.h"
 #include "ui/home/home.h"
+#include "ui/introduction/introduction_screens.h"
 
 namespace {
 RouteDefinition screen(const QString &path, const QString &name)
@@ -17,14 +21,14 @@ const QList<RouteDefinition> &routes()
         RouteDefinition{QStringLiteral("/"),
                         createHomeScreen,
                         {
-                            screen(QStringLiteral("introduction"), QStringLiteral("IntroductionScreens")),
+                            RouteDefinition{QStringLiteral("introduction"), createIntroductionScreens, {}},
                             screen(QStringLiteral("settings"), QStringLiteral("SettingsPage")),
                             RouteDefinition{QStringLiteral("book"), createBookReader, {}},
                             RouteDefinition{QStringLiteral("book/:bookSlug/:sectionSlug"), createBookReader, {}},
                             RouteDefinition{QStringLiteral("book/:bookSlug"), createBookReader, {}},
-                            screen(QStringLiteral("signIn"), QStringLiteral("SignInPage")),
-                            screen(QStringLiteral("signUp"), QStringLiteral("SignUpPage")),
-                            screen(QStringLiteral("forgotPassword"), QStringLiteral("ForgotPasswordPage")),
+                            RouteDefinition{QStringLiteral("signIn"), createSignInPage, {}},
+                            RouteDefinition{QStringLiteral("signUp"), createSignUpPage, {}},
+                            RouteDefinition{QStringLiteral("forgotPassword"), createForgotPasswordPage, {}},
                         }},
     };
     return table;

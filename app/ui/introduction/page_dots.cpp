@@ -1,0 +1,86 @@
+#include "ui/introduction/page_dots.h"
+
+#include "ui/core/app_theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr int dotMargin = 5;
+}
+
+PageDots::PageDots(int count, QWidget *parent)
+    : QWidget(parent)
+    , _count(count)
+{
+    setObjectName(QStringLiteral("pageDots"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PageDots::setCurrent(int index)
+{
+    if (index == _current)
+        return;
+    _current = index;
+    update();
+}
+
+int PageDots::dotHeight(qreal windowWidth)
+{
+    if (windowWidth > 900)
+        return 16;
+    if (windowWidth > 600)
+        return 14;
+    if (windowWidth > 400)
+        return 12;
+    return 6;
+}
+
+int PageDots::dotHeight() const
+{
+    return dotHeight(window()->width());
+}
+
+QRect PageDots::dotRect(int index) const
+{
+    const int d = dotHeight();
+    const int top = (height() - d) / 2;
+    int x = 0;
+    for (int i = 0; i < index; ++i)
+        x += 2 * dotMargin + (i == _current ? 2 * d : d);
+    x += dotMargin;
+    return QRect(x, top, index == _current ? 2 * d : d, d);
+}
+
+QSize PageDots::sizeHint() const
+{
+    const int d = dotHeight();
+    return QSize(_count * (d + 2 * dotMargin) + (_count > 0 ? d : 0), d + 2 * dotMargin);
+}
+
+void PageDots::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const AppTheme::ColorScheme &scheme = AppTheme::current();
+    // A scheme without a container colour of its own gives it the primary's value.
+    const QColor active = QColor::fromRgba(scheme.primaryContainer ? scheme.primaryContainer : scheme.primary);
+    for (int i = 0; i < _count; ++i) {
+        const QRectF dot = dotRect(i);
+        painter.setBrush(i == _current ? active : QColor(Qt::gray));
+        painter.drawRoundedRect(dot, dot.height() / 2, dot.height() / 2);
+    }
+}
+
+void PageDots::mouseReleaseEvent(QMouseEvent *event)
+{
+    for (int i = 0; i < _count; ++i) {
+        // A little slack around each dot: the small ones are hard to hit.
+        if (dotRect(i).adjusted(-dotMargin, -dotMargin, dotMargin, dotMargin).contains(event->position().toPoint())) {
+            Q_EMIT dotTapped(i);
+            return;
+        }
+    }
+}

@@ -1,0 +1,361 @@
+#include "ui/report/report_page.h"
+
+#include "controllers/preference_controller.h"
+#include "i18n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "platform/build_settings.h"
+#include "platform/dependency_container.h"
+#include "ui/core/app_theme.h"
+#include "ui/core/text_theme.h"
+#include "ui/report/url_launcher.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSysInfo>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNull = QStringLiteral("null");
+
+QString idText(const std::optional<qint64> &id)
+{
+    return id ? QString::number(*id) : kNull;
+}
+
+// The platform this report comes from: the program is built for several, and a
+// report naming the wrong one would send the content team looking in vain.
+QString platformName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macOS");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
+constexpr int descriptionMaxLines = 15;
+
+} // namespace
+
+ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
+    : QWidget(parent)
+    , _line(std::move(line))
+    , _bookTable(std::move(bookTable))
+    , _reportAddress(BuildSettings::reportAddress())
+{
+    setObjectName(QStringLiteral("ReportPage"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    auto &container = DependencyContainer::instance();
+    if (container.isRegistered<PreferenceController>())
+        _preferenceController = container.find<PreferenceController>();
+
+    // App bar: back and the title.
+    auto *appBar = new QWidget(this);
+    auto *bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(8, 6, 16, 6);
+    _backButton = new QPushButton(appBar);
+    _backButton->setObjectName(QStringLiteral("reportBackButton"));
+    _backButton->setFlat(true);
+    _backButton->setFixedSize(40, 40);
+    _backButton->setCursor(Qt::PointingHandCursor);
+    _backButton->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+    connect(_backButton, &QPushButton::clicked, this, &ReportPage::closePage);
+    _title = new QLabel(appBar);
+    _title->setObjectName(QStringLiteral("reportTitle"));
+    bar->addWidget(_backButton);
+    bar->addWidget(_title, 1);
+    auto *edge = new QFrame(this);
+    edge->setFrameShape(QFrame::HLine);
+    edge->setFixedHeight(1);
+
+    auto *form = new QWidget(this);
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+
+    _descriptionController = new QPlainTextEdit(form);
+    _descriptionController->setObjectName(QStringLiteral("reportDescription"));
+    _descriptionController->setTabChangesFocus(true);
+    // Grows with its text from one line to fifteen, then scrolls.
+    auto fitHeight = [this] {
+        const QFontMetrics metrics(_descriptionController->font());
+        int lines = 0;
+        for (QTextBlock block = _descriptionController->document()->begin(); block.isValid(); block = block.next())
+            lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
+        lines = std::clamp(lines, 1, descriptionMaxLines);
+        const int frame = 2 * _descriptionController->frameWidth()
+            + int(_descriptionController->document()->documentMargin() * 2);
+        _descriptionController->setFixedHeight(lines * metrics.lineSpacing() + frame);
+    };
+    connect(_descriptionController->document(), &QTextDocument::contentsChanged, this, fitHeight);
+    fitHeight();
+    _descriptionError = new QLabel(form);
+    _descriptionError->setObjectName(QStringLiteral("reportDescriptionError"));
+    _descriptionError->hide();
+
+    _languagesHeading = new QLabel(form);
+    _languagesHeading->setObjectName(QStringLiteral("reportLanguagesHeading"));
+    auto *chipScroll = new QScrollArea(form);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _chipRow = new QWidget(chipScroll);
+    _chipLayout = new QHBoxLayout(_chipRow);
+    _chipLayout->setContentsMargins(0, 4, 0, 4);
+    _chipLayout->setSpacing(8);
+    chipScroll->setWidget(_chipRow);
+    chipScroll->setFixedHeight(56);
+    _languagesError = new QLabel(form);
+    _languagesError->setObjectName(QStringLiteral("reportLanguagesError"));
+    _languagesError->hide();
+
+    _submit = new QPushButton(form);
+    _submit->setObjectName(QStringLiteral("reportSubmit"));
+    _submit->setCursor(Qt::PointingHandCursor);
+    connect(_submit, &QPushButton::clicked, this, &ReportPage::_handleSubmit);
+
+    column->addWidget(_descriptionController);
+    column->addWidget(_descriptionError);
+    column->addWidget(_languagesHeading);
+    column->addWidget(chipScroll);
+    column->addWidget(_languagesError);
+    column->addWidget(_submit, 0, Qt::AlignLeading);
+    column->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appBar);
+    layout->addWidget(edge);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(form);
+    layout->addWidget(scroll, 1);
+
+    buildChips();
+    connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &ReportPage::build);
+    build();
+
+    if (parent) {
+        // Covers the screen it was opened over, also as that screen is resized.
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+    }
+}
+
+ReportPage::~ReportPage() = default;
+
+void ReportPage::build()
+{
+    const AppLocalizations &texts = AppLocalizations::of(this);
+    const TextTheme theme = textTheme(window());
+    const AppTheme::ColorScheme &scheme = AppTheme::current();
+    _title->setText(texts.reportTitle());
+    _title->setFont(theme.titleLarge().font);
+    _descriptionController->setPlaceholderText(texts.reportTextfield());
+    _languagesHeading->setText(texts.reportLanguages());
+    _languagesHeading->setFont(theme.titleMedium().font);
+    _submit->setText(texts.reportSubmit());
+    for (QLabel *error : {_descriptionError, _languagesError}) {
+        QPalette palette = error->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(scheme.error));
+        error->setPalette(palette);
+        if (!error->isHidden())
+            error->setText(texts.validationRequired());
+    }
+    for (const auto &[language, chip] : std::as_const(_chips))
+        chip->setText(texts.language(language.iso()));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(scheme.surface));
+    setPalette(palette);
+}
+
+void ReportPage::buildChips()
+{
+    const QList<Language> languages = _preferenceController ? _preferenceController->languages() : QList<Language>();
+    for (const Language &language : languages) {
+        auto *chip = new QPushButton(_chipRow);
+        chip->setObjectName(QStringLiteral("languageChip_") + language.iso());
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::toggled, this, &ReportPage::onChipToggled);
+        _chipLayout->addWidget(chip);
+        _chips.append({language, chip});
+    }
+    _chipLayout->addStretch();
+}
+
+void ReportPage::onChipToggled()
+{
+    _selectedLanguages.clear();
+    for (const auto &[language, chip] : std::as_const(_chips)) {
+        if (chip->isChecked())
+            _selectedLanguages.append(language);
+    }
+    validateLanguages();
+}
+
+bool ReportPage::validateLanguages()
+{
+    const std::optional<QString> message = _validateSelectedLanguages(_selectedLanguages);
+    _languagesError->setText(message.value_or(QString()));
+    _languagesError->setVisible(message.has_value());
+    return !message;
+}
+
+std::optional<QString> ReportPage::_validateTextArea(const std::optional<QString> &text) const
+{
+    if (!text || text->isEmpty())
+        return AppLocalizations::of(this).validationRequired();
+    return std::nullopt;
+}
+
+std::optional<QString> ReportPage::_validateSelectedLanguages(const QList<Language> &languages) const
+{
+    if (languages.isEmpty())
+        return AppLocalizations::of(this).validationRequired();
+    return std::nullopt;
+}
+
+void ReportPage::_handleSubmit()
+{
+    const std::optional<QString> descriptionMessage = _validateTextArea(_descriptionController->toPlainText());
+    _descriptionError->setText(descriptionMessage.value_or(QString()));
+    _descriptionError->setVisible(descriptionMessage.has_value());
+    const bool languagesValid = validateLanguages();
+    if (descriptionMessage || !languagesValid)
+        return;
+    _openMailLink(composeMailLink());
+}
+
+QString ReportPage::_getFirstLine(const QString &description)
+{
+    qsizetype end = description.size();
+    for (const QChar stop : {QChar(u'\n'), QChar(u'.')}) {
+        const qsizetype at = description.indexOf(stop);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    return description.left(end).trimmed();
+}
+
+QString ReportPage::_getLanguagesList() const
+{
+    QStringList names;
+    for (const Language &language : _selectedLanguages)
+        names << language.langNameShort();
+    return names.join(QStringLiteral(", "));
+}
+
+QString ReportPage::getPlatformAndOSVersion()
+{
+    // The product name comes from the system's own records; an empty answer is
+    // reported as it is rather than stopping the report.
+    return QStringLiteral("Platform: ") + platformName() + QStringLiteral("\n\nOS Version: ")
+        + QSysInfo::prettyProductName() + QStringLiteral("\n");
+}
+
+QString ReportPage::getAppVersion()
+{
+    return BuildSettings::appVersion() + QStringLiteral(".") + BuildSettings::buildNumber();
+}
+
+QString ReportPage::composeSubject() const
+{
+    return QStringLiteral("[VMK Content] ") + _getFirstLine(_descriptionController->toPlainText());
+}
+
+QString ReportPage::composeBody() const
+{
+    const AppLocalizations &texts = AppLocalizations::of(this);
+    const std::optional<Response> &response = _line.response;
+    const std::optional<UISection> &section = _line.section;
+    QString body;
+    body += QStringLiteral("## ") + texts.description() + QStringLiteral("\n\n") + _descriptionController->toPlainText()
+        + QStringLiteral("\n\n\n## ") + texts.internalData();
+    body += QStringLiteral("\n\nDate: ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    body += QStringLiteral("\n\nLanguages: ") + _getLanguagesList();
+    body += QStringLiteral("\n\nBook_ID: ") + _bookTable;
+    body += QStringLiteral("\n\nLine_ID: ") + idText(_line.lineId);
+    body += QStringLiteral("\n\nResponse_ID: ") + idText(response ? response->responseId() : std::nullopt);
+    body += QStringLiteral("\n\nSection_ID: ") + idText(section ? section->id() : std::nullopt);
+    body += QStringLiteral("\n\nSection_Name: ")
+        + (section && section->english() ? *section->english() : kNull);
+    body += QStringLiteral("\n\nBib_Reference: ")
+        + (response && response->bibleReference() ? *response->bibleReference() : kNull);
+    body += QStringLiteral("\n\nVersion Number: ") + getAppVersion();
+    body += QStringLiteral("\n\n### Device Info ###\n\n") + getPlatformAndOSVersion();
+    body += QStringLiteral("\n");
+    return body;
+}
+
+QByteArray ReportPage::encodeComponent(const QString &text)
+{
+    // QUrl leaves A-Z a-z 0-9 - . _ ~ alone already; the rest of the mark characters
+    // stay readable too.
+    return QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'()"));
+}
+
+QUrl ReportPage::composeMailLink() const
+{
+    // The address is a setting that can come from the environment: encoded, so that
+    // a stray "?" or "&" in it cannot add header fields of its own.
+    const QByteArray address = QUrl::toPercentEncoding(_reportAddress, QByteArrayLiteral("@!*'()+"));
+    const QByteArray link = QByteArrayLiteral("mailto:") + address + QByteArrayLiteral("?subject=")
+        + encodeComponent(composeSubject()) + QByteArrayLiteral("&body=") + encodeComponent(composeBody());
+    return QUrl::fromEncoded(link, QUrl::StrictMode);
+}
+
+void ReportPage::_openMailLink(const QUrl &link)
+{
+    // What the user typed stays on the page when no mail program takes the draft.
+    if (UrlLauncher::open(link))
+        closePage();
+}
+
+void ReportPage::closePage()
+{
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    close();
+}
+
+bool ReportPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportPage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closePage();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+ReportPage *openReportPage(QWidget *parent, const BookLine &line, const QString &bookTable)
+{
+    auto *page = new ReportPage(line, bookTable, parent);
+    page->show();
+    page->raise();
+    page->findChild<QPlainTextEdit *>(QStringLiteral("reportDescription"))->setFocus();
+    return page;
+}
