@@ -1,0 +1,272 @@
+// The error report page: validation of its two fields, and the exact mail link it
+// hands to the mail program (captured here instead of starting one).
+
+#include "common/coro_test.h"
+#include "controllers/preference_controller.h"
+#include "i18n/app_localizations.h"
+#include "models/book_line.h"
+#include "models/language.h"
+#include "platform/dependency_container.h"
+#include "platform/key_value_store.h"
+#include "ui/report/report_page.h"
+#include "ui/report/url_launcher.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+BookLine lineWithEverything()
+{
+    Response::Fields response;
+    response.responseId = 77;
+    response.english = QStringLiteral("Glory be to the Father");
+    response.bibleReference = QStringLiteral("{\"book\":\"PSA\",\"chapter\":\"1\"}");
+    SectionData::Fields section;
+    section.id = 5;
+    section.english = QStringLiteral("Vespers & Matins");
+    BookLine::Named named;
+    named.lineId = 12;
+    named.section = UISection(section);
+    return BookLine(Response(response), Role::priest, named);
+}
+
+QString platformLines()
+{
+#if defined(Q_OS_WIN)
+    const QString platform = QStringLiteral("Windows");
+#elif defined(Q_OS_LINUX)
+    const QString platform = QStringLiteral("Linux");
+#else
+    const QString platform = QSysInfo::kernelType();
+#endif
+    return QStringLiteral("Platform: ") + platform + QStringLiteral("\n\nOS Version: ") + QSysInfo::prettyProductName()
+        + QStringLiteral("\n");
+}
+
+QString queryValue(const QUrl &url, const QString &key)
+{
+    return QUrlQuery(url).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+} // namespace
+
+class TestReportPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<QWidget> _reader;
+    QList<QUrl> _opened;
+    bool _accept = true;
+
+    ReportPage *open(const BookLine &line, const QString &table = QStringLiteral("book_7"))
+    {
+        return openReportPage(_reader.get(), line, table);
+    }
+    static QPushButton *chip(ReportPage *page, const char *iso)
+    {
+        return page->findChild<QPushButton *>(QStringLiteral("languageChip_") + QLatin1String(iso));
+    }
+    static void describe(ReportPage *page, const QString &text)
+    {
+        page->findChild<QPlainTextEdit *>(QStringLiteral("reportDescription"))->setPlainText(text);
+    }
+    static void submit(ReportPage *page) { page->findChild<QPushButton *>(QStringLiteral("reportSubmit"))->click(); }
+    static QString error(ReportPage *page, const char *name)
+    {
+        auto *label = page->findChild<QLabel *>(QLatin1String(name));
+        return label->isHidden() ? QString() : label->text();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        _dir = std::make_unique<QTemporaryDir>();
+        qputenv("VMK_DOCUMENTS_DIR", _dir->path().toUtf8());
+        DependencyContainer::instance().clear();
+        KeyValueStore::resetAll();
+        runTask(KeyValueStore::open(QStringLiteral("appData")));
+        runTask(KeyValueStore::open(QStringLiteral("preferences")));
+        auto *preferences = DependencyContainer::instance().put(std::make_unique<PreferenceController>());
+        preferences->setLanguages({Language::defined(LANGUAGES::en), Language::defined(LANGUAGES::cop),
+                                   Language::defined(LANGUAGES::ar)});
+        _reader = std::make_unique<QWidget>();
+        _reader->resize(800, 600);
+        _reader->show();
+        _opened.clear();
+        _accept = true;
+        UrlLauncher::setHandler([this](const QUrl &url) {
+            _opened << url;
+            return _accept;
+        });
+    }
+
+    void cleanup()
+    {
+        UrlLauncher::setHandler({});
+        _reader.reset();
+        DependencyContainer::instance().clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        KeyValueStore::resetAll();
+        _dir.reset();
+    }
+
+    void mailLinkCarriesTheLine()
+    {
+        QPointer<ReportPage> page = open(lineWithEverything());
+        QCOMPARE(page->geometry(), _reader->rect());
+        // A chip per reader column, named in the interface's language.
+        const AppLocalizations &texts = AppLocalizations::of(page);
+        QCOMPARE(chip(page, "cop")->text(), texts.language(QStringLiteral("cop")));
+        QVERIFY(chip(page, "ar"));
+        describe(page, QStringLiteral("  Wrong word (twice). Second sentence\nmore & more"));
+        chip(page, "cop")->click();
+        chip(page, "en")->click();
+        submit(page);
+
+        QCOMPARE(_opened.size(), 1);
+        const QUrl link = _opened[0];
+        const QByteArray encoded = link.toEncoded();
+        QVERIFY2(encoded.startsWith("mailto:content-reports@example.org?subject="), encoded.constData());
+        // The subject as the mail program receives it: blanks as %20, marks kept.
+        QVERIFY(encoded.contains("?subject=%5BVMK%20Content%5D%20Wrong%20word%20(twice)&body="));
+        QVERIFY(encoded.contains("%0A%0ALine_ID%3A%2012%0A%0A"));
+        QVERIFY(encoded.contains("more%20%26%20more"));
+        QVERIFY(!encoded.contains(' '));
+
+        const QString expectedBody = QStringLiteral("## ") + texts.description()
+            + QStringLiteral("\n\n  Wrong word (twice). Second sentence\nmore & more\n\n\n## ") + texts.internalData()
+            + QStringLiteral("\n\nDate: ") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+            + QStringLiteral("\n\nLanguages: english, coptic"
+                             "\n\nBook_ID: book_7"
+                             "\n\nLine_ID: 12"
+                             "\n\nResponse_ID: 77"
+                             "\n\nSection_ID: 5"
+                             "\n\nSection_Name: Vespers & Matins"
+                             "\n\nBib_Reference: {\"book\":\"PSA\",\"chapter\":\"1\"}"
+                             "\n\nVersion Number: 2.5.1.4750"
+                             "\n\n### Device Info ###\n\n")
+            + platformLines() + QStringLiteral("\n");
+        QCOMPARE(link.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(link.path(), QStringLiteral("content-reports@example.org"));
+        QCOMPARE(queryValue(link, QStringLiteral("subject")), QStringLiteral("[VMK Content] Wrong word (twice)"));
+        QCOMPARE(queryValue(link, QStringLiteral("body")), expectedBody);
+        // Accepted by the mail program: the page closes.
+        QTRY_VERIFY(!page);
+    }
+
+    void lineWithoutResponseOrSection()
+    {
+        BookLine::Named named;
+        named.lineId = std::nullopt;
+        ReportPage *page = open(BookLine(std::nullopt, std::nullopt, named), QStringLiteral("book_3"));
+        describe(page, QStringLiteral("x"));
+        chip(page, "ar")->click();
+        submit(page);
+        QCOMPARE(_opened.size(), 1);
+        const QString body = queryValue(_opened[0], QStringLiteral("body"));
+        for (const char *field : {"Line_ID", "Response_ID", "Section_ID", "Section_Name", "Bib_Reference"})
+            QVERIFY2(body.contains(QStringLiteral("\n\n%1: null\n\n").arg(QLatin1String(field))), field);
+        QVERIFY(body.contains(QStringLiteral("\n\nLanguages: arabic\n\n")));
+    }
+
+    void firstLine_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("full stop before line break") << " The verse is cut . Then\nmore" << "The verse is cut";
+        QTest::newRow("line break before full stop") << "Missing line\nsee. here" << "Missing line";
+        QTest::newRow("starts with a line break") << "\nSomething." << "";
+        QTest::newRow("neither") << "  no stop at all  " << "no stop at all";
+        QTest::newRow("only spaces") << "     " << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("Windows line end") << "Typo here\r\nsecond" << "Typo here";
+    }
+    void firstLine()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, firstLine);
+        QCOMPARE(ReportPage::_getFirstLine(description), firstLine);
+    }
+
+    void fieldsAreRequired()
+    {
+        QPointer<ReportPage> page = open(lineWithEverything());
+        const QString required = AppLocalizations::of(page).validationRequired();
+        submit(page);
+        QCOMPARE(error(page, "reportDescriptionError"), required);
+        QCOMPARE(error(page, "reportLanguagesError"), required);
+        QVERIFY(_opened.isEmpty());
+
+        // Typing does not validate; a chip change validates the chips at once.
+        describe(page, QStringLiteral("   "));
+        QCOMPARE(error(page, "reportDescriptionError"), required);
+        chip(page, "en")->click();
+        QCOMPARE(error(page, "reportLanguagesError"), QString());
+        chip(page, "en")->click();
+        QCOMPARE(error(page, "reportLanguagesError"), required);
+        chip(page, "cop")->click();
+
+        // Blanks alone are a description; its subject is the prefix alone.
+        submit(page);
+        QCOMPARE(error(page, "reportDescriptionError"), QString());
+        QCOMPARE(_opened.size(), 1);
+        QCOMPARE(queryValue(_opened[0], QStringLiteral("subject")), QStringLiteral("[VMK Content] "));
+        QVERIFY(_opened[0].toEncoded().contains("subject=%5BVMK%20Content%5D%20&body="));
+    }
+
+    void refusedLinkKeepsThePage()
+    {
+        _accept = false;
+        QPointer<ReportPage> page = open(lineWithEverything());
+        describe(page, QStringLiteral("Spelling."));
+        chip(page, "en")->click();
+        submit(page);
+        QCOMPARE(_opened.size(), 1);
+        QTest::qWait(20);
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->findChild<QPlainTextEdit *>(QStringLiteral("reportDescription"))->toPlainText(),
+                 QStringLiteral("Spelling."));
+        QCOMPARE(page->selectedLanguages(), QList<Language>{Language::defined(LANGUAGES::en)});
+        _accept = true;
+        submit(page);
+        QTRY_VERIFY(!page);
+    }
+
+    void addressCannotAddFields()
+    {
+        qputenv("VMK_REPORT_ADDRESS", "reports@example.org?bcc=someone@example.com");
+        ReportPage *page = open(lineWithEverything());
+        qputenv("VMK_REPORT_ADDRESS", "content-reports@example.org");
+        describe(page, QStringLiteral("x"));
+        chip(page, "en")->click();
+        submit(page);
+        QCOMPARE(_opened.size(), 1);
+        QCOMPARE(QUrlQuery(_opened[0]).hasQueryItem(QStringLiteral("bcc")), false);
+        QVERIFY(_opened[0].toEncoded().startsWith("mailto:reports@example.org%3Fbcc%3Dsomeone@example.com?subject="));
+    }
+
+    void pageFollowsTheReaderSize()
+    {
+        ReportPage *page = open(lineWithEverything());
+        _reader->resize(500, 400);
+        QCOMPARE(page->geometry(), QRect(0, 0, 500, 400));
+    }
+};
+
+QTEST_MAIN(TestReportPage)
+#include "tst_report_page.moc"
