@@ -124,7 +124,13 @@ void IntroductionScreens::addPage(QWidget *body, const QString &imageName)
     body->setParent(page.widget);
     column->addWidget(page.image, 3);
     column->addWidget(page.title);
-    column->addWidget(body, 0, Qt::AlignHCenter);
+    // Centred and at most 1080 wide; given the row's width so that wrapped text
+    // gets the height it needs.
+    auto *bodyRow = new QHBoxLayout;
+    bodyRow->addStretch(1);
+    bodyRow->addWidget(body, 100);
+    bodyRow->addStretch(1);
+    column->addLayout(bodyRow);
     column->addStretch(1);
     _pages.append(page);
 }

@@ -5,8 +5,33 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 constexpr int dotMargin = 5;
+
+qreal relativeLuminance(const QColor &color)
+{
+    auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal la = relativeLuminance(a);
+    const qreal lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+QColor PageDots::accentColor()
+{
+    const AppTheme::ColorScheme &scheme = AppTheme::current();
+    const QColor primary = QColor::fromRgba(scheme.primary);
+    if (!scheme.primaryContainer)
+        return primary;
+    const QColor container = QColor::fromRgba(scheme.primaryContainer);
+    return contrastRatio(container, QColor::fromRgba(scheme.surface)) < 3 ? primary : container;
 }
 
 PageDots::PageDots(int count, QWidget *parent)
@@ -64,9 +89,7 @@ void PageDots::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const AppTheme::ColorScheme &scheme = AppTheme::current();
-    // A scheme without a container colour of its own gives it the primary's value.
-    const QColor active = QColor::fromRgba(scheme.primaryContainer ? scheme.primaryContainer : scheme.primary);
+    const QColor active = accentColor();
     for (int i = 0; i < _count; ++i) {
         const QRectF dot = dotRect(i);
         painter.setBrush(i == _current ? active : QColor(Qt::gray));

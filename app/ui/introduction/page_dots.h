@@ -21,6 +21,11 @@ public:
     // Where the dot of a page lies in this widget.
     QRect dotRect(int index) const;
 
+    // The tour's accent: the scheme's primary container colour, or the primary colour
+    // where the scheme has no container colour or its container colour would hardly
+    // show against the surface (a pale container on a pale surface).
+    static QColor accentColor();
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -2,8 +2,8 @@
 
 #include "i18n/app_localizations.h"
 #include "platform/build_settings.h"
-#include "ui/core/app_theme.h"
 #include "ui/core/text_theme.h"
+#include "ui/introduction/page_dots.h"
 #include "ui/report/url_launcher.h"
 
 WebAppText::WebAppText(QWidget *parent)
@@ -34,8 +34,7 @@ QUrl WebAppText::webAddress()
 void WebAppText::build()
 {
     const AppLocalizations &texts = AppLocalizations::of(this);
-    const AppTheme::ColorScheme &scheme = AppTheme::current();
-    const QColor linkColor = QColor::fromRgba(scheme.primaryContainer ? scheme.primaryContainer : scheme.primary);
+    const QColor linkColor = PageDots::accentColor();
     const QString address = webAddress().toString();
     QString body = texts.webApplicationBody().toHtmlEscaped();
     body.replace(QLatin1Char('\n'), QStringLiteral("<br>"));

@@ -22,6 +22,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const QString kNull = QStringLiteral("null");
@@ -98,7 +100,9 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
             lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
         lines = std::clamp(lines, 1, descriptionMaxLines);
         const int frame = 2 * _descriptionController->frameWidth()
-            + int(_descriptionController->document()->documentMargin() * 2);
+            + int(std::ceil(_descriptionController->document()->documentMargin() * 2)) + 4;
+        _descriptionController->setVerticalScrollBarPolicy(lines >= descriptionMaxLines ? Qt::ScrollBarAsNeeded
+                                                                                       : Qt::ScrollBarAlwaysOff);
         _descriptionController->setFixedHeight(lines * metrics.lineSpacing() + frame);
     };
     connect(_descriptionController->document(), &QTextDocument::contentsChanged, this, fitHeight);
