@@ -4,6 +4,8 @@
 #include "common/coro_test.h"
 #include "controllers/preference_controller.h"
 #include "controllers/sync_controller.h"
+#include "database/app_database.h"
+#include "database/connection/database_connection.h"
 #include "i18n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "models/language.h"
@@ -260,12 +262,36 @@ private Q_SLOTS:
         QCOMPARE(_navigator->currentScreen()->objectName(), QStringLiteral("Home"));
         // The tour stays below the home screen.
         QCOMPARE(_navigator->depth(), 2);
+        // The home screen can make its controller again.
+        DependencyContainer::instance().put(
+            std::make_unique<AppDatabase>(DatabaseConnection::forFile(_dir->filePath(QStringLiteral("app.db")))));
+        QVERIFY(DependencyContainer::instance().find<SyncController>());
 
         // A restart reads it back from the file.
         runTask(appData->flush());
         KeyValueStore::resetAll();
         appData = runTask(KeyValueStore::open(QStringLiteral("appData")));
         QCOMPARE(appData->read(QStringLiteral("isFirstLaunch")), QJsonValue(false));
+    }
+
+    void buttonTextShrinksToFit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("fontSize");
+        QTest::newRow("short text, wide button") << "Next" << 200 << 18;
+        QTest::newRow("long text wraps and shrinks") << "Weiter zur nächsten Seite bitte" << 110 << 12;
+        QTest::newRow("never below 12") << "Überspringen Überspringen Überspringen" << 40 << 12;
+    }
+    void buttonTextShrinksToFit()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, fontSize);
+        TourButton tourButton;
+        tourButton.setText(text);
+        tourButton.resize(width, tourButton.sizeHint().height());
+        QCOMPARE(tourButton.fittedFontSize(), fontSize);
     }
 
     void doneWaitsForThePager()
