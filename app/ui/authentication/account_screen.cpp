@@ -5,6 +5,7 @@
 #include "ui/core/app_theme.h"
 #include "ui/core/text_theme.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,6 +133,14 @@ QPushButton *AccountScreen::makeFilledButton(const QString &objectName)
                               .arg(QColor::fromRgba(scheme.secondaryContainer).name(),
                                    QColor::fromRgba(scheme.onPrimaryContainer).name()));
     return button;
+}
+
+void AccountScreen::changeEvent(QEvent *event)
+{
+    // A new theme: the surface colour is read again.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        build();
+    QWidget::changeEvent(event);
 }
 
 void AccountScreen::showSnackbar(const QString &text)

@@ -40,6 +40,8 @@ protected:
     QWidget *makeSeparator(QLabel **text);
     QPushButton *makeFilledButton(const QString &objectName);
 
+    void changeEvent(QEvent *event) override;
+
 private:
     QLabel *_title;
     QVBoxLayout *_column;

@@ -315,6 +315,14 @@ void IntroductionScreens::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void IntroductionScreens::changeEvent(QEvent *event)
+{
+    // A new theme: the surface and accent colours are read again.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        build();
+    QWidget::changeEvent(event);
+}
+
 QWidget *createIntroductionScreens(const RouteState &)
 {
     return new IntroductionScreens;

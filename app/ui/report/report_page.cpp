@@ -355,6 +355,14 @@ void ReportPage::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void ReportPage::changeEvent(QEvent *event)
+{
+    // A new theme: the surface and error colours are read again.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        build();
+    QWidget::changeEvent(event);
+}
+
 ReportPage *openReportPage(QWidget *parent, const BookLine &line, const QString &bookTable)
 {
     auto *page = new ReportPage(line, bookTable, parent);
