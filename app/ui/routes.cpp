@@ -7,9 +7,10 @@
 #include "ui/core/placeholder_screen.h"
 #include "ui/home/home.h"
 #include "ui/introduction/introduction_screens.h"
+#include "ui/settings/settings_page.h"
 
 namespace {
-RouteDefinition screen(const QString &path, const QString &name)
+[[maybe_unused]] RouteDefinition screen(const QString &path, const QString &name)
 {
     return RouteDefinition{path, [name](const RouteState &state) -> QWidget * { return new PlaceholderScreen(name, state); }, {}};
 }
@@ -22,7 +23,7 @@ const QList<RouteDefinition> &routes()
                         createHomeScreen,
                         {
                             RouteDefinition{QStringLiteral("introduction"), createIntroductionScreens, {}},
-                            screen(QStringLiteral("settings"), QStringLiteral("SettingsPage")),
+                            RouteDefinition{QStringLiteral("settings"), createSettingsPage, {}},
                             RouteDefinition{QStringLiteral("book"), createBookReader, {}},
                             RouteDefinition{QStringLiteral("book/:bookSlug/:sectionSlug"), createBookReader, {}},
                             RouteDefinition{QStringLiteral("book/:bookSlug"), createBookReader, {}},

@@ -1,0 +1,85 @@
+#include "ui/settings/reset_application_widget.h"
+
+#include "controllers/preference_controller.h"
+#include "controllers/sync_controller.h"
+#include "database/app_database.h"
+#include "i18n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "platform/dependency_container.h"
+#include "platform/diagnostics.h"
+#include "platform/navigation.h"
+#include "services/session_manager.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+// Nobody waits for the clearing, so its failure is reported here rather than lost.
+QCoro::Task<void> clearDatabase(AppDatabase *database)
+{
+    try {
+        co_await database->clearDatabase();
+    } catch (const std::exception &error) {
+        diagnostic(QStringLiteral("An error occurred clearing the database: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        diagnostic(QStringLiteral("An error occurred clearing the database"));
+    }
+}
+}
+
+ResetApplicationWidget::ResetApplicationWidget(QWidget *parent)
+    : QWidget(parent)
+    , _button(new QPushButton(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(_button);
+    connect(_button, &QPushButton::clicked, this, [this] { showResetDialog(); });
+    _button->setText(AppLocalizations::of(this).resetApplication());
+    connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this,
+            [this] { _button->setText(AppLocalizations::of(this).resetApplication()); });
+}
+
+void ResetApplicationWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        _button->setText(AppLocalizations::of(this).resetApplication());
+}
+
+QMessageBox *ResetApplicationWidget::showResetDialog()
+{
+    const AppLocalizations &texts = AppLocalizations::of(this);
+    auto *dialog = new QMessageBox(QMessageBox::NoIcon, texts.resetApplication(), texts.resetApplicationConfirmation(),
+                                   QMessageBox::NoButton, this);
+    dialog->setObjectName(QStringLiteral("resetDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *cancel = dialog->addButton(texts.cancel(), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton *reset = dialog->addButton(texts.reset(), QMessageBox::DestructiveRole);
+    reset->setObjectName(QStringLiteral("reset"));
+    connect(reset, &QPushButton::clicked, qApp,
+            [] { QMetaObject::invokeMethod(qApp, &ResetApplicationWidget::resetApplication, Qt::QueuedConnection); });
+    dialog->open();
+    return dialog;
+}
+
+void ResetApplicationWidget::resetApplication()
+{
+    preferenceController()->clearPreferences();
+    sessionManager().clearUserData();
+    DependencyContainer &container = DependencyContainer::instance();
+    if (container.isRegistered<AppDatabase>())
+        clearDatabase(container.find<AppDatabase>());
+    // A controller that was never made has nothing to empty; making one here would
+    // only tie a fresh one to this route.
+    if (container.isPrepared<SyncController>())
+        container.find<SyncController>()->reset();
+    if (Navigation *navigation = Navigation::current())
+        navigation->offAllNamed(QStringLiteral("/introduction"));
+}
