@@ -188,6 +188,23 @@ private Q_SLOTS:
         QCOMPARE(tour->currentPage(), 1);
     }
 
+    void rightToLeftPagesComeFromTheLeft()
+    {
+        IntroductionScreens *tour = showTour();
+        tour->setLayoutDirection(Qt::RightToLeft);
+        tour->animateToPage(1);
+        waitUntilSettled(tour);
+        QWidget *pager = tour->findChild<QWidget *>(QStringLiteral("introductionPager"));
+        QCOMPARE(tour->findChild<QWidget *>("introductionPage2")->x(), 0);
+        tour->animateToPage(2);
+        QTRY_VERIFY(tour->findChild<QWidget *>("introductionPage3")->isVisible());
+        // On its way in from the left.
+        QVERIFY(tour->findChild<QWidget *>("introductionPage3")->x() < 0);
+        waitUntilSettled(tour);
+        QCOMPARE(tour->findChild<QWidget *>("introductionPage3")->x(), 0);
+        QCOMPARE(tour->findChild<QWidget *>("introductionPage3")->width(), pager->width());
+    }
+
     void dotSizeFollowsWindowWidth_data()
     {
         QTest::addColumn<int>("width");
