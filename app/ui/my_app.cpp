@@ -9,7 +9,10 @@
 #include "services/deep_linking_service.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/text_theme.h"
+#include "ui/book_viewer/book_reader.h"
+#include "ui/book_viewer/page_line.h"
 #include "ui/core/navigator.h"
+#include "ui/report/report_page.h"
 #include "ui/routes.h"
 
 #include <QApplication>
@@ -55,6 +58,11 @@ MyAppState::MyAppState(MyApp *view)
 {
     // Registered before any route exists, so it lives for the process; the
     // container's onInit restores every setting.
+    // The reader's line menu opens the report page; the reader knows nothing of it.
+    BookReader::setReportPageOpener([](BookReader *reader, const PageLine &row, const QString &bookTable) {
+        openReportPage(reader, row.line, bookTable);
+    });
+
     auto *preferences = DependencyContainer::instance().put(std::make_unique<PreferenceController>());
     connect(preferences, &PreferenceController::updated, this, &MyAppState::build);
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this,
