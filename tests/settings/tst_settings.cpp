@@ -287,7 +287,6 @@ private Q_SLOTS:
         for (const auto &entry : preferences->roleVisibilities())
             QVERIFY2(entry.second, qPrintable(enumName(entry.first)));
         QVERIFY(dialog.visibilityBox(Role::comment)->isChecked());
-        QVERIFY(dialog.isVisible() || !dialog.isHidden() || true);
     }
 
     void languageColumnsEdit()
@@ -356,11 +355,14 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QString, earlier);
         PreferenceController *preferences = preferenceController();
-        LanguageDropdownWidget editor(preferences);
-        editor.resize(width, 400);
-        preferences->setLanguages(preferences->languages());
+        // Inside a window, which is what decides, and resized across the threshold.
+        QWidget window;
+        auto *editor = new LanguageDropdownWidget(preferences, &window);
+        window.resize(width == 600 ? 599 : 600, 400);
+        window.show();
+        window.resize(width, 400);
         processDeletes();
-        QCOMPARE(columnButton(editor, 1, "moveEarlier")->text(), earlier);
+        QCOMPARE(columnButton(*editor, 1, "moveEarlier")->text(), earlier);
     }
 
     void mainLanguageItemsAlignByDirection()

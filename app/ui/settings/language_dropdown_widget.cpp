@@ -8,6 +8,7 @@
 #include "ui/settings/main_language_widget.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,9 +57,44 @@ void LanguageDropdownWidget::build()
         _flow->addWidget(row);
 }
 
+bool LanguageDropdownWidget::isWide() const
+{
+    return window()->width() >= wideWindowWidth;
+}
+
+// The arrows follow the window: a resize across the threshold builds the boxes again.
+void LanguageDropdownWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_watchedWindow != window()) {
+        if (_watchedWindow)
+            _watchedWindow->removeEventFilter(this);
+        _watchedWindow = window();
+        if (_watchedWindow != this)
+            _watchedWindow->installEventFilter(this);
+    }
+    if (isWide() != _wide)
+        build();
+}
+
+void LanguageDropdownWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (window() == this && isWide() != _wide)
+        build();
+}
+
+bool LanguageDropdownWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _watchedWindow && event->type() == QEvent::Resize && isWide() != _wide)
+        build();
+    return QWidget::eventFilter(watched, event);
+}
+
 QList<QWidget *> LanguageDropdownWidget::buildLanguageRows()
 {
-    const bool wide = window() && window()->width() >= wideWindowWidth;
+    const bool wide = isWide();
+    _wide = wide;
     QList<QWidget *> rows;
     const qsizetype count = _controller->languages().size();
     for (int i = 0; i < count; ++i)

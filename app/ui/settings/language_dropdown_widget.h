@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class FlowLayout;
@@ -24,8 +25,14 @@ public:
     QList<QWidget *> buildLanguageRows();
     const QList<QWidget *> &rows() const { return _rows; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void build();
+    bool isWide() const;
     QWidget *columnBox(int index, bool wide);
     QWidget *addBox();
 
@@ -33,4 +40,6 @@ private:
     QLabel *_title;
     FlowLayout *_flow;
     QList<QWidget *> _rows;
+    bool _wide = false;
+    QPointer<QWidget> _watchedWindow;
 };
