@@ -12,6 +12,7 @@
 #include "enums/enum_text.h"
 #include "models/language.h"
 #include "platform/build_settings.h"
+#include "ui/book_viewer/book_reader.h"
 #include "ui/core/long_press_button.h"
 #include "ui/core/navigator.h"
 #include "ui/settings/appearance_picker_dialog.h"
@@ -395,6 +396,19 @@ private Q_SLOTS:
         QCOMPARE(_env.navigation.pushed, QStringList{QStringLiteral("/settings")});
         quick.fontSize()->increaseButton()->child()->click();
         QCOMPARE(preferenceController()->fontSize(), 16.0);
+    }
+
+    void everyReaderGetsTheQuickSettingsPanel()
+    {
+        auto &container = DependencyContainer::instance();
+        container.setCurrentRoute(QStringLiteral("/book"));
+        container.put(std::make_unique<SyncController>());
+        RouteState route;
+        route.name = QStringLiteral("/book");
+        route.pattern = QStringLiteral("/book");
+        BookReader reader(route);
+        QVERIFY(reader.quickSettingsPanel()->findChild<QuickSettingsWidget *>());
+        container.routeRemoved(QStringLiteral("/book"));
     }
 
     void resetApplicationWipesAndStartsTheTour()
