@@ -77,11 +77,29 @@ void showSnackbar(const QString &title)
         navigation->showSnackbar(title, QString());
 }
 
+QStringList columnSet(const ServerRow &row)
+{
+    QStringList keys = row.keys();
+    keys.sort();
+    return keys;
+}
+
+// The rows of one table may come with different columns: the lines of several
+// books share "book_contents", and the Bible's carry chapter and verse. One
+// statement takes one run of rows with the same columns (at most 1000), so no
+// row gets NULL for a column it did not send (a missing subsection stays 0).
 QCoro::Task<void> storeChunks(const AppDatabase *database, QString table, QList<ServerRow> rows,
                               DatabaseTransaction *transaction)
 {
-    for (qsizetype start = 0; start < rows.size(); start += SyncController::rowsPerStatement)
-        co_await database->customBulkInsert(table, rows.mid(start, SyncController::rowsPerStatement), transaction);
+    qsizetype start = 0;
+    while (start < rows.size()) {
+        const QStringList columns = columnSet(rows.at(start));
+        qsizetype end = start + 1;
+        while (end < rows.size() && end - start < SyncController::rowsPerStatement && columnSet(rows.at(end)) == columns)
+            ++end;
+        co_await database->customBulkInsert(table, rows.mid(start, end - start), transaction);
+        start = end;
+    }
 }
 
 // Made outside any coroutine: GCC 12 miscompiles lambdas that capture by copy

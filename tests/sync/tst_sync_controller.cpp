@@ -530,6 +530,24 @@ private Q_SLOTS:
         QCOMPARE(env.rows("SELECT id, english FROM section"), QStringList{"101|A"});
     }
 
+    void linesOfSeveralBooksWithOtherColumnsShareAPage()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        // "download all": the Bible's lines carry chapter and verse, the others do not.
+        const QJsonArray rows = QJsonDocument::fromJson(R"([
+            {"object": "liturgy", "data": {"line_id": 1, "section": 101, "updated_at": "2024-09-11 08:00:00"}},
+            {"object": "bible", "data": {"line_id": 7, "section": 666, "chapter": 3, "verse": 16, "updated_at": "2024-09-11 08:00:00"}},
+            {"object": "liturgy", "data": {"line_id": 2, "section": 101, "updated_at": "2024-09-11 08:00:00"}},
+            {"object": "agpeya", "data": {"line_id": 1, "subsection": 4, "section": 5, "updated_at": "2024-09-11 08:00:00"}}
+        ])").array();
+        runTask(controller.parseAndLoadResponse(rows));
+        QCOMPARE(env.rows("SELECT book_id, line_id, section, subsection, chapter, verse FROM book_contents ORDER BY book_id, line_id"),
+                 (QStringList{"1|1|5|4|NULL|NULL", "2|1|101|0|NULL|NULL", "2|2|101|0|NULL|NULL", "18|7|666|0|3|16"}));
+    }
+
     void rowsOfOneTableShareOneTransaction()
     {
         SyncTestEnvironment env;
