@@ -2,6 +2,7 @@
 
 #include "engine/engine_host.h"
 
+#include <QCoreApplication>
 #include <QPromise>
 #include <QTimer>
 
@@ -16,8 +17,8 @@ namespace {
 class PromiseResult final : public MethodResult
 {
 public:
-    PromiseResult(std::shared_ptr<QPromise<QVariant>> promise, QObject *context)
-        : _promise(std::move(promise)), _context(context)
+    explicit PromiseResult(std::shared_ptr<QPromise<QVariant>> promise)
+        : _promise(std::move(promise))
     {
     }
     ~PromiseResult() override
@@ -30,7 +31,10 @@ public:
         if (std::exchange(_answered, true))
             return;
         auto promise = _promise;
-        QTimer::singleShot(0, _context, [promise, value] {
+        // Delivered on the application's loop: the answer must arrive even when the
+        // plug-in's objects or the messenger are gone by then, or the caller's future
+        // would end cancelled, with no value and no error.
+        QTimer::singleShot(0, QCoreApplication::instance(), [promise, value] {
             promise->addResult(value);
             promise->finish();
         });
@@ -40,7 +44,7 @@ public:
         if (std::exchange(_answered, true))
             return;
         auto promise = _promise;
-        QTimer::singleShot(0, _context, [promise, code, message] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [promise, code, message] {
             promise->setException(std::make_exception_ptr(PlatformException(code, message)));
             promise->finish();
         });
@@ -48,7 +52,6 @@ public:
 
 private:
     std::shared_ptr<QPromise<QVariant>> _promise;
-    QObject *_context;
     bool _answered = false;
 };
 }
@@ -66,7 +69,7 @@ QFuture<QVariant> BinaryMessenger::invokeMethod(const QString &channel, const QS
     auto promise = std::make_shared<QPromise<QVariant>>();
     promise->start();
     QFuture<QVariant> future = promise->future();
-    auto result = std::make_shared<PromiseResult>(promise, this);
+    auto result = std::make_shared<PromiseResult>(promise);
     const auto handler = _handlers.value(channel);
     if (!handler) {
         result->error(QStringLiteral("missing-plugin"), QStringLiteral("No implementation found for method ") + method +
