@@ -13,6 +13,7 @@
 #include "ui/book_viewer/page_line.h"
 #include "ui/core/navigator.h"
 #include "ui/report/report_page.h"
+#include "ui/settings/quick_settings_widget.h"
 #include "ui/routes.h"
 
 #include <QApplication>
@@ -58,7 +59,9 @@ MyAppState::MyAppState(MyApp *view)
 {
     // Registered before any route exists, so it lives for the process; the
     // container's onInit restores every setting.
-    // The reader's line menu opens the report page; the reader knows nothing of it.
+    // The reader's quick-settings panel and its line menu's report page come from
+    // the settings and report screens; the reader knows neither.
+    QuickSettingsWidget::install();
     BookReader::setReportPageOpener([](BookReader *reader, const PageLine &row, const QString &bookTable) {
         openReportPage(reader, row.line, bookTable);
     });
