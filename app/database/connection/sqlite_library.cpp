@@ -54,41 +54,11 @@ QStringList SqliteLibrary::defaultNames()
 
 bool SqliteLibrary::resolveAll()
 {
-#define VMK_SQLITE_FN(name)                                                                        \
+#define VMK_SQLITE_RESOLVE(name)                                                                   \
     name = reinterpret_cast<decltype(name)>(_library.resolve(#name));                              \
     if (!name)                                                                                     \
         return false;
-    VMK_SQLITE_FN(sqlite3_libversion)
-    VMK_SQLITE_FN(sqlite3_libversion_number)
-    VMK_SQLITE_FN(sqlite3_open_v2)
-    VMK_SQLITE_FN(sqlite3_close_v2)
-    VMK_SQLITE_FN(sqlite3_errmsg)
-    VMK_SQLITE_FN(sqlite3_extended_errcode)
-    VMK_SQLITE_FN(sqlite3_busy_timeout)
-    VMK_SQLITE_FN(sqlite3_prepare_v2)
-    VMK_SQLITE_FN(sqlite3_step)
-    VMK_SQLITE_FN(sqlite3_reset)
-    VMK_SQLITE_FN(sqlite3_finalize)
-    VMK_SQLITE_FN(sqlite3_clear_bindings)
-    VMK_SQLITE_FN(sqlite3_bind_parameter_count)
-    VMK_SQLITE_FN(sqlite3_bind_null)
-    VMK_SQLITE_FN(sqlite3_bind_int64)
-    VMK_SQLITE_FN(sqlite3_bind_double)
-    VMK_SQLITE_FN(sqlite3_bind_text16)
-    VMK_SQLITE_FN(sqlite3_bind_blob)
-    VMK_SQLITE_FN(sqlite3_column_count)
-    VMK_SQLITE_FN(sqlite3_column_name16)
-    VMK_SQLITE_FN(sqlite3_column_type)
-    VMK_SQLITE_FN(sqlite3_column_int64)
-    VMK_SQLITE_FN(sqlite3_column_double)
-    VMK_SQLITE_FN(sqlite3_column_text16)
-    VMK_SQLITE_FN(sqlite3_column_bytes16)
-    VMK_SQLITE_FN(sqlite3_column_blob)
-    VMK_SQLITE_FN(sqlite3_column_bytes)
-    VMK_SQLITE_FN(sqlite3_changes)
-    VMK_SQLITE_FN(sqlite3_last_insert_rowid)
-    VMK_SQLITE_FN(sqlite3_get_autocommit)
-    VMK_SQLITE_FN(sqlite3_exec)
-#undef VMK_SQLITE_FN
+    VMK_SQLITE_FUNCTIONS(VMK_SQLITE_RESOLVE)
+#undef VMK_SQLITE_RESOLVE
     return true;
 }

@@ -8,6 +8,41 @@
 
 #include <memory>
 
+// Every function of the C API the app uses, once: the members below and their lookup.
+#define VMK_SQLITE_FUNCTIONS(X) \
+    X(sqlite3_libversion) \
+    X(sqlite3_libversion_number) \
+    X(sqlite3_open_v2) \
+    X(sqlite3_close_v2) \
+    X(sqlite3_errmsg) \
+    X(sqlite3_extended_errcode) \
+    X(sqlite3_busy_timeout) \
+    X(sqlite3_prepare_v2) \
+    X(sqlite3_step) \
+    X(sqlite3_reset) \
+    X(sqlite3_finalize) \
+    X(sqlite3_clear_bindings) \
+    X(sqlite3_bind_parameter_count) \
+    X(sqlite3_bind_null) \
+    X(sqlite3_bind_int64) \
+    X(sqlite3_bind_double) \
+    X(sqlite3_bind_text16) \
+    X(sqlite3_bind_blob) \
+    X(sqlite3_column_count) \
+    X(sqlite3_column_name16) \
+    X(sqlite3_column_type) \
+    X(sqlite3_column_int64) \
+    X(sqlite3_column_double) \
+    X(sqlite3_column_text16) \
+    X(sqlite3_column_bytes16) \
+    X(sqlite3_column_blob) \
+    X(sqlite3_column_bytes) \
+    X(sqlite3_changes) \
+    X(sqlite3_last_insert_rowid) \
+    X(sqlite3_get_autocommit) \
+    X(sqlite3_exec)
+
+
 // The SQLite C API, loaded by name at run time: the library shipped with the
 // bundle first, the system's own as the fallback. Only the header's types are
 // used at build time.
@@ -22,39 +57,9 @@ public:
     QString loadedName() const { return _loadedName; }
     QString fileName() const { return _library.fileName(); }
 
-#define VMK_SQLITE_FN(name) decltype(&::name) name = nullptr;
-    VMK_SQLITE_FN(sqlite3_libversion)
-    VMK_SQLITE_FN(sqlite3_libversion_number)
-    VMK_SQLITE_FN(sqlite3_open_v2)
-    VMK_SQLITE_FN(sqlite3_close_v2)
-    VMK_SQLITE_FN(sqlite3_errmsg)
-    VMK_SQLITE_FN(sqlite3_extended_errcode)
-    VMK_SQLITE_FN(sqlite3_busy_timeout)
-    VMK_SQLITE_FN(sqlite3_prepare_v2)
-    VMK_SQLITE_FN(sqlite3_step)
-    VMK_SQLITE_FN(sqlite3_reset)
-    VMK_SQLITE_FN(sqlite3_finalize)
-    VMK_SQLITE_FN(sqlite3_clear_bindings)
-    VMK_SQLITE_FN(sqlite3_bind_parameter_count)
-    VMK_SQLITE_FN(sqlite3_bind_null)
-    VMK_SQLITE_FN(sqlite3_bind_int64)
-    VMK_SQLITE_FN(sqlite3_bind_double)
-    VMK_SQLITE_FN(sqlite3_bind_text16)
-    VMK_SQLITE_FN(sqlite3_bind_blob)
-    VMK_SQLITE_FN(sqlite3_column_count)
-    VMK_SQLITE_FN(sqlite3_column_name16)
-    VMK_SQLITE_FN(sqlite3_column_type)
-    VMK_SQLITE_FN(sqlite3_column_int64)
-    VMK_SQLITE_FN(sqlite3_column_double)
-    VMK_SQLITE_FN(sqlite3_column_text16)
-    VMK_SQLITE_FN(sqlite3_column_bytes16)
-    VMK_SQLITE_FN(sqlite3_column_blob)
-    VMK_SQLITE_FN(sqlite3_column_bytes)
-    VMK_SQLITE_FN(sqlite3_changes)
-    VMK_SQLITE_FN(sqlite3_last_insert_rowid)
-    VMK_SQLITE_FN(sqlite3_get_autocommit)
-    VMK_SQLITE_FN(sqlite3_exec)
-#undef VMK_SQLITE_FN
+#define VMK_SQLITE_MEMBER(name) decltype(&::name) name = nullptr;
+    VMK_SQLITE_FUNCTIONS(VMK_SQLITE_MEMBER)
+#undef VMK_SQLITE_MEMBER
 
 private:
     SqliteLibrary() = default;
