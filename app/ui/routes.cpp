@@ -4,17 +4,9 @@
 #include "ui/authentication/sign_in_page.h"
 #include "ui/authentication/sign_up_page.h"
 #include "ui/book_viewer/book_reader.h"
-#include "ui/core/placeholder_screen.h"
 #include "ui/home/home.h"
 #include "ui/introduction/introduction_screens.h"
 #include "ui/settings/settings_page.h"
-
-namespace {
-[[maybe_unused]] RouteDefinition screen(const QString &path, const QString &name)
-{
-    return RouteDefinition{path, [name](const RouteState &state) -> QWidget * { return new PlaceholderScreen(name, state); }, {}};
-}
-}
 
 const QList<RouteDefinition> &routes()
 {

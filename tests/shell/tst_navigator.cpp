@@ -1,6 +1,5 @@
 #include "platform/dependency_container.h"
 #include "ui/core/navigator.h"
-#include "ui/core/placeholder_screen.h"
 #include "ui/routes.h"
 
 #include <QApplication>
@@ -79,10 +78,10 @@ private Q_SLOTS:
     {
         auto &container = DependencyContainer::instance();
         QList<RouteDefinition> table = {
-            {"/", [](const RouteState &s) -> QWidget * { return new PlaceholderScreen("Home", s); },
+            {"/", [](const RouteState &s) -> QWidget * { Q_UNUSED(s); return new QWidget; },
              {{"book", [](const RouteState &s) -> QWidget * {
                    DependencyContainer::instance().put(std::make_unique<RouteObject>());
-                   return new PlaceholderScreen("BookReader", s);
+                   Q_UNUSED(s); return new QWidget;
                }, {}}}}};
         AppNavigator navigator(table);
         auto recorder = std::make_shared<Recorder>();

@@ -4,7 +4,6 @@
 #include "platform/dependency_container.h"
 #include "platform/key_value_store.h"
 #include "ui/core/navigator.h"
-#include "ui/core/placeholder_screen.h"
 #include "ui/my_app.h"
 
 #include <QApplication>
@@ -51,8 +50,7 @@ private Q_SLOTS:
         QCOMPARE(app.navigator()->currentRouteName(), route);
         QWidget *shown = app.navigator()->currentScreen();
         QVERIFY(shown);
-        auto *placeholder = qobject_cast<PlaceholderScreen *>(shown);
-        QCOMPARE(placeholder ? placeholder->screenName() : QString::fromLatin1(shown->metaObject()->className()), screen);
+        QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), screen);
         QCOMPARE(Navigation::current(), static_cast<Navigation *>(app.navigator()));
     }
 
