@@ -74,6 +74,14 @@ PreferenceController *preferenceController()
     return container.put(std::make_unique<PreferenceController>());
 }
 
+Language currentMainLanguage()
+{
+    auto &container = DependencyContainer::instance();
+    if (container.isRegistered<PreferenceController>())
+        return container.find<PreferenceController>()->mainLanguage();
+    return Language::defined(LANGUAGES::en);
+}
+
 const RoleKeyMap &PreferenceController::prefBookAppearanceColors()
 {
     static const RoleKeyMap keys = [] {

@@ -229,3 +229,7 @@ private:
 
 // The registered PreferenceController, registered (and so restored) on the first call.
 PreferenceController *preferenceController();
+
+// The main language of the registered controller; English, the default, where none is
+// registered (tools, tests), so callers that only name things never fail for it.
+Language currentMainLanguage();

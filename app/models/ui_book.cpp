@@ -6,15 +6,6 @@
 
 namespace {
 
-// Without registered preferences (a tool, a test) titles fall back to English,
-// the default main language, rather than failing the caller.
-Language mainLanguage()
-{
-    auto &container = DependencyContainer::instance();
-    if (container.isRegistered<PreferenceController>())
-        return container.find<PreferenceController>()->mainLanguage();
-    return Language::defined(LANGUAGES::en);
-}
 
 const std::optional<QString> *titleFor(const BookData &book, const QString &key)
 {
@@ -56,7 +47,7 @@ UIBook UIBook::fromBook(const BookData &book)
 
 QString UIBook::getBookName() const
 {
-    return _getBookForLanguage(mainLanguage());
+    return _getBookForLanguage(currentMainLanguage());
 }
 
 QString UIBook::_getBookForLanguage(const Language &language) const

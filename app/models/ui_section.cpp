@@ -6,15 +6,6 @@
 
 namespace {
 
-// Without registered preferences (a tool, a test) names fall back to English,
-// the default main language, rather than failing the caller.
-Language mainLanguage()
-{
-    auto &container = DependencyContainer::instance();
-    if (container.isRegistered<PreferenceController>())
-        return container.find<PreferenceController>()->mainLanguage();
-    return Language::defined(LANGUAGES::en);
-}
 
 const std::optional<QString> *columnFor(const SectionData &section, const QString &key)
 {
@@ -51,7 +42,7 @@ const std::optional<QString> *columnFor(const SectionData &section, const QStrin
 
 QString UISection::getSectionName(const std::optional<Language> &language) const
 {
-    return _getSectionForLanguage(language ? *language : mainLanguage());
+    return _getSectionForLanguage(language ? *language : currentMainLanguage());
 }
 
 QString UISection::_getSectionForLanguage(const Language &language) const

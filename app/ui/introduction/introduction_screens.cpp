@@ -138,9 +138,7 @@ void IntroductionScreens::addPage(QWidget *body, const QString &imageName)
 void IntroductionScreens::build()
 {
     const AppLocalizations &texts = AppLocalizations::of(this);
-    const QString family = DependencyContainer::instance().isRegistered<PreferenceController>()
-        ? DependencyContainer::instance().find<PreferenceController>()->mainLanguage().fontFamily()
-        : QString();
+    const QString family = currentMainLanguage().fontFamily();
     const TextTheme theme = textTheme(window(), family);
     const QList<QPair<QString, QString>> pageTexts = {
         {texts.languageSelect(), QString()},
