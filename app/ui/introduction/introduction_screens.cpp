@@ -12,7 +12,7 @@
 #include "ui/core/text_theme.h"
 #include "ui/introduction/page_dots.h"
 #include "ui/introduction/tour_button.h"
-#include "ui/introduction/tour_language_picker.h"
+#include "ui/settings/main_language_widget.h"
 #include "ui/introduction/web_app_text.h"
 
 #include <QEasingCurve>
@@ -62,7 +62,7 @@ IntroductionScreens::IntroductionScreens(QWidget *parent)
     auto *picker = new QWidget;
     auto *pickerColumn = new QVBoxLayout(picker);
     pickerColumn->setContentsMargins(0, 0, 0, 0);
-    pickerColumn->addWidget(new TourLanguagePicker(picker), 0, Qt::AlignHCenter);
+    pickerColumn->addWidget(new MainLanguageWidget(Qt::AlignHCenter, picker), 0, Qt::AlignHCenter);
     addPage(picker, QStringLiteral("Choose_Language.png"));
     for (const char *image : {"Cross_Platform.png", "Cloud_Sync.png", "Multilingual_Support.png", "Transliteration.png",
                               "Report_Issue.png"})

@@ -16,6 +16,7 @@ MainLanguageWidget::MainLanguageWidget(Qt::Alignment crossAxisAlignment, QWidget
     , _title(new QLabel(this))
     , _dropdown(new QComboBox(this))
 {
+    _dropdown->setObjectName(QStringLiteral("mainLanguageChoices"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(_title, 0, crossAxisAlignment);
