@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QPromise>
-#include <QTimer>
 
 PlatformException::PlatformException(const QString &code, const QString &message)
     : std::runtime_error((QStringLiteral("PlatformException(") + code + QStringLiteral(", ") + message + QStringLiteral(")")).toStdString())
@@ -23,31 +22,31 @@ public:
     }
     ~PromiseResult() override
     {
-        if (!_answered)
-            error(QStringLiteral("no-answer"), QStringLiteral("the plug-in dropped the call"));
+        if (_answered)
+            return;
+        // While the application object is being torn down its posted events are
+        // deleted under a lock that finishing (or cancelling) a future takes again:
+        // a call dropped then is left unanswered on purpose.
+        if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+            new std::shared_ptr<QPromise<QVariant>>(std::move(_promise));
+            return;
+        }
+        error(QStringLiteral("no-answer"), QStringLiteral("the plug-in dropped the call"));
     }
+    // The future finishes at once; an awaiting caller resumes from the event loop.
     void success(const QVariant &value) override
     {
         if (std::exchange(_answered, true))
             return;
-        auto promise = _promise;
-        // Delivered on the application's loop: the answer must arrive even when the
-        // plug-in's objects or the messenger are gone by then, or the caller's future
-        // would end cancelled, with no value and no error.
-        QTimer::singleShot(0, QCoreApplication::instance(), [promise, value] {
-            promise->addResult(value);
-            promise->finish();
-        });
+        _promise->addResult(value);
+        _promise->finish();
     }
     void error(const QString &code, const QString &message) override
     {
         if (std::exchange(_answered, true))
             return;
-        auto promise = _promise;
-        QTimer::singleShot(0, QCoreApplication::instance(), [promise, code, message] {
-            promise->setException(std::make_exception_ptr(PlatformException(code, message)));
-            promise->finish();
-        });
+        _promise->setException(std::make_exception_ptr(PlatformException(code, message)));
+        _promise->finish();
     }
 
 private:
