@@ -1,5 +1,7 @@
 #include "ui/book_viewer/book_reader.h"
 
+#include "ui/core/wakelock.h"
+
 #include "controllers/book_reader_controller.h"
 #include "controllers/preference_controller.h"
 #include "controllers/sync_controller.h"
@@ -127,12 +129,17 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     }
 
     _topBar->setShown(controller->menuShown(), false);
+    // The screen stays awake while a book is open (a projector must not blank mid-service).
+    Wakelock::enable();
     rebuild();
     // The load starts once the screen is up, after its first frame.
     QTimer::singleShot(0, this, [this] { _state->getData(); });
 }
 
-BookReader::~BookReader() = default;
+BookReader::~BookReader()
+{
+    Wakelock::disable();
+}
 
 QWidget *BookReader::appBar(const QString &title, QWidget *parent)
 {

@@ -1,0 +1,27 @@
+#include "ui/core/wakelock.h"
+
+#include "engine/message_channel.h"
+#include "platform/diagnostics.h"
+
+#include <qcorofuture.h>
+
+namespace {
+QFuture<QVariant> call(const char *method)
+{
+    return MethodChannel(QStringLiteral("wakelock")).invokeMethod(QString::fromLatin1(method));
+}
+
+QCoro::Task<void> guarded(QFuture<QVariant> answer)
+{
+    try {
+        co_await answer;
+    } catch (const std::exception &e) {
+        diagnostic(QStringLiteral("wakelock: ") + QString::fromUtf8(e.what()));
+    }
+}
+}
+
+namespace Wakelock {
+QCoro::Task<void> enable() { return guarded(call("enable")); }
+QCoro::Task<void> disable() { return guarded(call("disable")); }
+}
