@@ -4,11 +4,7 @@
 
 namespace {
 
-struct RuleText
-{
-    const char16_t *pattern;
-    const char16_t *replacement;
-};
+using RuleText = TransliterationRuleTable::RuleText;
 
 // Written with escapes so that no combining mark or invisible character can be
 // lost or reordered by an editor. Numbers are the rules' places in the table.
@@ -342,12 +338,6 @@ static_assert(std::size(kRules) == 306);
 
 std::shared_ptr<const TransliterationRuleTable> CopticTransliterationRules::unicodeToEnglishRules()
 {
-    static const std::shared_ptr<const TransliterationRuleTable> table = [] {
-        QList<std::pair<QString, QString>> entries;
-        entries.reserve(std::size(kRules));
-        for (const RuleText &rule : kRules)
-            entries.append({QString::fromUtf16(rule.pattern), QString::fromUtf16(rule.replacement)});
-        return std::make_shared<const TransliterationRuleTable>(entries);
-    }();
+    static const std::shared_ptr<const TransliterationRuleTable> table = TransliterationRuleTable::fromTexts(kRules);
     return table;
 }

@@ -4,6 +4,15 @@
 
 #include <QSet>
 
+std::shared_ptr<const TransliterationRuleTable> TransliterationRuleTable::fromTexts(std::span<const RuleText> texts)
+{
+    QList<std::pair<QString, QString>> entries;
+    entries.reserve(qsizetype(texts.size()));
+    for (const RuleText &rule : texts)
+        entries.append({QString::fromUtf16(rule.pattern), QString::fromUtf16(rule.replacement)});
+    return std::make_shared<const TransliterationRuleTable>(entries);
+}
+
 TransliterationRuleTable::TransliterationRuleTable(const QList<std::pair<QString, QString>> &entries,
                                                    EcmaPattern::Engine engine)
 {

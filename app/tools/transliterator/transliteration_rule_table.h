@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
+#include <span>
 #include <utility>
 
 // An ordered table of rewrite rules: each pattern (ECMAScript syntax) with the
@@ -27,6 +29,13 @@ public:
         quint64 requiredSignature = 0;
     };
 
+    // One rule as a built-in table writes it.
+    struct RuleText
+    {
+        const char16_t *pattern;
+        const char16_t *replacement;
+    };
+
     TransliterationRuleTable() = default;
 
     // Throws FormatError for an invalid pattern and ArgumentError for a
@@ -34,6 +43,9 @@ public:
     // one would change what the table does).
     explicit TransliterationRuleTable(const QList<std::pair<QString, QString>> &entries,
                                       EcmaPattern::Engine engine = EcmaPattern::Engine::Jit);
+
+    // A shared table built once from a built-in list of rules.
+    static std::shared_ptr<const TransliterationRuleTable> fromTexts(std::span<const RuleText> texts);
 
     bool isEmpty() const { return _rules.isEmpty(); }
     qsizetype size() const { return _rules.size(); }
