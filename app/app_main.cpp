@@ -20,7 +20,6 @@
 #include "ui/my_app.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
 #include <unicode/locid.h>
 

@@ -115,13 +115,20 @@ void MyAppState::build()
     auto *preferences = DependencyContainer::instance().find<PreferenceController>();
     const Language mainLanguage = preferences->mainLanguage();
 
-    // Theme and theme mode: the light or the dark scheme on every widget.
-    AppTheme::apply(preferences->themeMode());
+    // Theme and theme mode: the light or the dark scheme on every widget. A build
+    // runs on every resize step, so the palette and the font are handed to the
+    // widgets only when they change.
+    const AppTheme::ColorScheme &scheme = AppTheme::colorScheme(AppTheme::brightnessFor(preferences->themeMode()));
+    if (_appliedScheme != &scheme || &AppTheme::current() != &scheme) {
+        AppTheme::apply(scheme);
+        _appliedScheme = &scheme;
+    }
 
     // The text theme follows the main language's family and the window width.
     QWidget *window = _view->window();
     currentTheme = std::make_unique<TextTheme>(textTheme(window ? window : _view, mainLanguage.fontFamily()));
-    QApplication::setFont(currentTheme->bodyMedium().font);
+    if (QApplication::font() != currentTheme->bodyMedium().font)
+        QApplication::setFont(currentTheme->bodyMedium().font);
 
     // Locale and reading direction (Urdu and Arabic read right to left even where
     // Qt ships no translation that would flip the layout by itself).

@@ -49,4 +49,5 @@ private:
     KeyValueStore *_appData;
     AppNavigator *_navigator = nullptr;
     int _builds = 0;
+    const void *_appliedScheme = nullptr;
 };
