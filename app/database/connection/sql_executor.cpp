@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace {
 constexpr int kCachedStatements = 48;
 }
@@ -56,10 +58,11 @@ sqlite3_stmt *SqlExecutor::prepare(const QString &sql)
     return statement;
 }
 
-void SqlExecutor::release(const QString &sql, sqlite3_stmt *statement, bool keep)
+void SqlExecutor::release(const QString &sql, sqlite3_stmt *statement, bool keep, size_t texts)
 {
     _lib->sqlite3_reset(statement);
     _lib->sqlite3_clear_bindings(statement);
+    _boundTexts.resize(texts);
     if (!keep || _cache.contains(sql)) {
         _lib->sqlite3_finalize(statement);
         return;
@@ -72,132 +75,190 @@ void SqlExecutor::release(const QString &sql, sqlite3_stmt *statement, bool keep
     _cache.insert(sql, statement);
 }
 
+const QByteArray &SqlExecutor::keepUtf8(const QString &text)
+{
+    _boundTexts.push_back(text.toUtf8());
+    return _boundTexts.back();
+}
+
+// ---------------------------------------------------------------- binding
+
+void StatementBinding::check(int rc)
+{
+    if (rc != SQLITE_OK)
+        _executor.fail(_sql);
+}
+
+void StatementBinding::bindNull(int index)
+{
+    check(_executor._lib->sqlite3_bind_null(_statement, index));
+}
+
+void StatementBinding::bindInteger(int index, qint64 value)
+{
+    check(_executor._lib->sqlite3_bind_int64(_statement, index, value));
+}
+
+void StatementBinding::bindReal(int index, double value)
+{
+    check(_executor._lib->sqlite3_bind_double(_statement, index, value));
+}
+
+void StatementBinding::bindText(int index, const QString &text)
+{
+    // The database stores UTF-8: text handed over in that form is stored as it
+    // is, where UTF-16 would be copied and converted once more inside SQLite.
+    const QByteArray &utf8 = _executor.keepUtf8(text);
+    if (utf8.size() > std::numeric_limits<int>::max())
+        throw DatabaseError(SQLITE_TOOBIG, QStringLiteral("text too long at parameter %1").arg(index), _sql);
+    check(_executor._lib->sqlite3_bind_text(_statement, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
+}
+
+void StatementBinding::bindValue(int index, const QVariant &value)
+{
+    if (value.isNull()) {
+        bindNull(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        bindInteger(index, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        bindInteger(index, value.toLongLong());
+        return;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            throw DatabaseError(SQLITE_MISMATCH, QStringLiteral("integer out of range at parameter %1").arg(index), _sql);
+        bindInteger(index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        bindReal(index, value.toDouble());
+        return;
+    case QMetaType::QString:
+        bindText(index, *static_cast<const QString *>(value.constData()));
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        check(_executor._lib->sqlite3_bind_blob(_statement, index, bytes.constData(), int(bytes.size()),
+                                                SQLITE_TRANSIENT));
+        return;
+    }
+    default:
+        throw DatabaseError(SQLITE_MISMATCH,
+                            QStringLiteral("Invalid argument at parameter %1: a value of type %2 cannot be stored")
+                                .arg(index)
+                                .arg(QString::fromLatin1(value.typeName())),
+                            _sql);
+    }
+}
+
 void SqlExecutor::bind(sqlite3_stmt *statement, const QString &sql, const QVariantList &args)
 {
     const int expected = _lib->sqlite3_bind_parameter_count(statement);
     if (args.size() > expected)
         throw DatabaseError(SQLITE_RANGE, QStringLiteral("%1 values for %2 parameters").arg(args.size()).arg(expected), sql);
-    for (int i = 0; i < args.size(); ++i) {
-        const QVariant &value = args.at(i);
-        const int index = i + 1;
-        int rc = SQLITE_OK;
-        if (value.isNull()) {
-            rc = _lib->sqlite3_bind_null(statement, index);
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::Bool:
-                rc = _lib->sqlite3_bind_int64(statement, index, value.toBool() ? 1 : 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-                rc = _lib->sqlite3_bind_int64(statement, index, value.toLongLong());
-                break;
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-                    throw DatabaseError(SQLITE_MISMATCH, QStringLiteral("integer out of range at parameter %1").arg(index), sql);
-                rc = _lib->sqlite3_bind_int64(statement, index, value.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = _lib->sqlite3_bind_double(statement, index, value.toDouble());
-                break;
-            case QMetaType::QString: {
-                const QString text = value.toString();
-                rc = _lib->sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                rc = _lib->sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default:
-                throw DatabaseError(SQLITE_MISMATCH,
-                                    QStringLiteral("Invalid argument at parameter %1: a value of type %2 cannot be stored")
-                                        .arg(index)
-                                        .arg(QString::fromLatin1(value.typeName())),
-                                    sql);
-            }
-        }
-        if (rc != SQLITE_OK)
-            fail(sql);
-    }
+    StatementBinding binding(*this, statement, sql, expected);
+    for (int i = 0; i < args.size(); ++i)
+        binding.bindValue(i + 1, args.at(i));
 }
+
+// ---------------------------------------------------------------- running
 
 ResultSet SqlExecutor::select(const QString &sql, const QVariantList &args)
 {
+    ResultSet result;
+    const auto named = [&result](const StatementRow &row) {
+        QStringList names;
+        names.reserve(row.columnCount());
+        for (int c = 0; c < row.columnCount(); ++c)
+            names << row.columnName(c);
+        result = ResultSet(std::move(names));
+    };
+    const auto append = [&result](const StatementRow &row) {
+        QVariantList values;
+        values.reserve(row.columnCount());
+        for (int c = 0; c < row.columnCount(); ++c)
+            values << row.value(c);
+        result.appendRow(std::move(values));
+    };
+    selectEach(sql, args, named, append);
+    return result;
+}
+
+void SqlExecutor::selectEach(const QString &sql, const QVariantList &args,
+                             const std::function<void(const StatementRow &)> &beforeFirst,
+                             const std::function<void(const StatementRow &)> &eachRow)
+{
+    const size_t texts = _boundTexts.size();
     sqlite3_stmt *statement = prepare(sql);
     try {
         bind(statement, sql, args);
-        const int columns = _lib->sqlite3_column_count(statement);
-        QStringList names;
-        names.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            names << QString::fromUtf16(static_cast<const char16_t *>(_lib->sqlite3_column_name16(statement, c)));
-        ResultSet result(names);
+        const StatementRow row(*_lib, statement, _lib->sqlite3_column_count(statement));
+        if (beforeFirst)
+            beforeFirst(row);
         for (;;) {
             const int rc = _lib->sqlite3_step(statement);
             if (rc == SQLITE_DONE)
                 break;
             if (rc != SQLITE_ROW)
                 fail(sql);
-            QVariantList values;
-            values.reserve(columns);
-            for (int c = 0; c < columns; ++c) {
-                switch (_lib->sqlite3_column_type(statement, c)) {
-                case SQLITE_INTEGER:
-                    values << QVariant(qint64(_lib->sqlite3_column_int64(statement, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    values << QVariant(_lib->sqlite3_column_double(statement, c));
-                    break;
-                case SQLITE_TEXT: {
-                    const auto *text = static_cast<const char16_t *>(_lib->sqlite3_column_text16(statement, c));
-                    const int bytes = _lib->sqlite3_column_bytes16(statement, c);
-                    values << QVariant(QString::fromUtf16(text, bytes / 2));
-                    break;
-                }
-                case SQLITE_BLOB: {
-                    const auto *blob = static_cast<const char *>(_lib->sqlite3_column_blob(statement, c));
-                    values << QVariant(QByteArray(blob, _lib->sqlite3_column_bytes(statement, c)));
-                    break;
-                }
-                default:
-                    values << QVariant();
-                }
-            }
-            result.appendRow(std::move(values));
+            eachRow(row);
         }
-        release(sql, statement, true);
-        return result;
+        release(sql, statement, true, texts);
     } catch (...) {
-        release(sql, statement, false);
+        release(sql, statement, false, texts);
         throw;
     }
 }
 
+qint64 SqlExecutor::step(const QString &sql, sqlite3_stmt *statement)
+{
+    int rc;
+    while ((rc = _lib->sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(sql);
+    return _lib->sqlite3_changes(_db);
+}
+
 qint64 SqlExecutor::execute(const QString &sql, const QVariantList &args)
 {
+    const size_t texts = _boundTexts.size();
     sqlite3_stmt *statement = prepare(sql);
     try {
         bind(statement, sql, args);
-        int rc;
-        while ((rc = _lib->sqlite3_step(statement)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE)
-            fail(sql);
-        release(sql, statement, true);
-        return _lib->sqlite3_changes(_db);
+        const qint64 changed = step(sql, statement);
+        release(sql, statement, true, texts);
+        return changed;
     } catch (...) {
-        release(sql, statement, false);
+        release(sql, statement, false, texts);
+        throw;
+    }
+}
+
+qint64 SqlExecutor::execute(const QString &sql, const std::function<void(StatementBinding &)> &bindValues)
+{
+    const size_t texts = _boundTexts.size();
+    sqlite3_stmt *statement = prepare(sql);
+    try {
+        StatementBinding binding(*this, statement, sql, _lib->sqlite3_bind_parameter_count(statement));
+        bindValues(binding);
+        const qint64 changed = step(sql, statement);
+        release(sql, statement, true, texts);
+        return changed;
+    } catch (...) {
+        release(sql, statement, false, texts);
         throw;
     }
 }

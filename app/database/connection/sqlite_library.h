@@ -26,6 +26,7 @@
     X(sqlite3_bind_null) \
     X(sqlite3_bind_int64) \
     X(sqlite3_bind_double) \
+    X(sqlite3_bind_text) \
     X(sqlite3_bind_text16) \
     X(sqlite3_bind_blob) \
     X(sqlite3_column_count) \
@@ -33,6 +34,7 @@
     X(sqlite3_column_type) \
     X(sqlite3_column_int64) \
     X(sqlite3_column_double) \
+    X(sqlite3_column_text) \
     X(sqlite3_column_text16) \
     X(sqlite3_column_bytes16) \
     X(sqlite3_column_blob) \
