@@ -3,22 +3,29 @@
 #include "database/app_database.h"
 #include "database/connection/sql_executor.h"
 #include "database/sql_identifier.h"
+#include "database/stored_date_times.h"
 #include "database/stored_value.h"
 #include "enums/errors.h"
 #include "platform/diagnostics.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <vector>
 
 namespace {
 
-// The joined rows, already turned into records on the worker so that the UI
-// thread only assembles the lines.
-struct JoinedLines
+// One line as the worker reads it: everything a BookLine takes, so the UI thread
+// only moves the pieces into place.
+struct LinePieces
 {
-    QList<BookContent> lines;
-    QList<SectionData> sections;
-    QList<Response> responses;
-    QList<bool> hasResponse;
+    std::optional<qint64> lineId;
+    std::optional<qint64> chapter;
+    std::optional<qint64> verse;
+    std::optional<Role> role;
+    bool season = false;
+    UISection section;
+    std::optional<Response> response;
 };
 
 // Every column of the aliased table, each under the key "alias.column" that the
@@ -52,23 +59,59 @@ public:
             + _bc.lineId().nameInQuery() + QStringLiteral(" ASC");
     }
 
-    // Runs on the worker.
-    JoinedLines read(SqlExecutor &db, const QVariant &bookId) const
+    // Runs on the worker: the rows are read in place as they are stepped.
+    std::vector<LinePieces> read(SqlExecutor &db, const QVariant &bookId) const
     {
-        const ResultSet rows = db.select(_sql, {bookId});
-        JoinedLines joined;
-        joined.lines = _bc.mapAll(rows, QStringLiteral("bc"));
-        for (const BookContent &line : joined.lines) {
-            if (const auto role = line.role(); role && (*role < 0 || *role > 14))
-                throw RangeError::value(*role, 0, 14, QStringLiteral("role"));
-        }
-        joined.sections = _s.mapAll(rows, QStringLiteral("s"));
-        joined.responses = _r.mapAll(rows, QStringLiteral("r"));
-        // The text's key is its primary key: NULL exactly when no text was joined.
-        joined.hasResponse.reserve(joined.responses.size());
-        for (const Response &response : joined.responses)
-            joined.hasResponse << response.responseId().has_value();
-        return joined;
+        std::vector<LinePieces> lines;
+        QList<int> bcAt, sAt, rAt;
+        int sectionIdAt = -1;
+        StoredDateTimes dates;
+        // A section's joined row is the same for every line of it: it is read once
+        // and its texts are shared (each line still gets a UISection of its own).
+        QHash<qint64, SectionData> sections;
+        const auto positions = [&](const StatementRow &row) {
+            QStringList names;
+            names.reserve(row.columnCount());
+            for (int c = 0; c < row.columnCount(); ++c)
+                names << row.columnName(c);
+            bcAt = _bc.columnPositions(names, QStringLiteral("bc"));
+            sAt = _s.columnPositions(names, QStringLiteral("s"));
+            rAt = _r.columnPositions(names, QStringLiteral("r"));
+            sectionIdAt = sAt.at(0);
+        };
+        const auto append = [&](const StatementRow &row) {
+            const BookContent stored = _bc.read(row, bcAt, dates);
+            std::optional<Role> role;
+            if (const auto index = stored.role(); index) {
+                if (*index < 0 || *index > 14)
+                    throw RangeError::value(*index, 0, 14, QStringLiteral("role"));
+                if (*index != 0)
+                    role = static_cast<Role>(*index);
+            }
+            SectionData section;
+            if (row.kind(sectionIdAt) == StatementRow::Kind::Integer) {
+                const qint64 id = row.integer(sectionIdAt);
+                auto known = sections.constFind(id);
+                if (known == sections.constEnd())
+                    known = sections.insert(id, _s.read(row, sAt, dates));
+                section = *known;
+            } else {
+                section = _s.read(row, sAt, dates);
+            }
+            Response response = _r.read(row, rAt, dates);
+            // The text's key is its primary key: NULL exactly when no text was joined.
+            const bool joined = response.responseId().has_value();
+            lines.push_back(LinePieces{.lineId = stored.lineId(),
+                                       .chapter = stored.chapter(),
+                                       .verse = stored.verse(),
+                                       .role = role,
+                                       .season = stored.season().has_value(),
+                                       .section = UISection(section),
+                                       .response = joined ? std::optional<Response>(std::move(response))
+                                                          : std::nullopt});
+        };
+        db.selectEach(_sql, {bookId}, positions, append);
+        return lines;
     }
 
 private:
@@ -78,25 +121,18 @@ private:
     QString _sql;
 };
 
-QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<JoinedLines> pending)
+QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<std::vector<LinePieces>> pending)
 {
-    const JoinedLines joined = co_await std::move(pending);
+    std::vector<LinePieces> pieces = co_await std::move(pending);
     QList<BookLine> lines;
-    lines.reserve(joined.lines.size());
-    for (qsizetype i = 0; i < joined.lines.size(); ++i) {
-        const BookContent &stored = joined.lines.at(i);
-        std::optional<Role> role;
-        if (const auto index = stored.role(); index && *index != 0)
-            role = static_cast<Role>(*index);
-        std::optional<Response> response;
-        if (joined.hasResponse.at(i))
-            response = joined.responses.at(i);
-        lines.append(BookLine(std::move(response), role,
-                              {.lineId = stored.lineId(),
-                               .chapter = stored.chapter(),
-                               .verse = stored.verse(),
-                               .season = stored.season() ? std::optional<Season>(Season()) : std::nullopt,
-                               .section = UISection(joined.sections.at(i))}));
+    lines.reserve(qsizetype(pieces.size()));
+    for (LinePieces &line : pieces) {
+        lines.append(BookLine(std::move(line.response), line.role,
+                              {.lineId = line.lineId,
+                               .chapter = line.chapter,
+                               .verse = line.verse,
+                               .season = line.season ? std::optional<Season>(Season()) : std::nullopt,
+                               .section = std::move(line.section)}));
     }
     co_return lines;
 }
@@ -127,7 +163,7 @@ QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const 
     // Without an id NULL is bound, which matches no line (not even those stored under
     // a placeholder id such as -1).
     const QVariant bookId = StoredValue::bindable(book.id());
-    auto pending = database.connection().run<JoinedLines>(
+    auto pending = database.connection().run<std::vector<LinePieces>>(
         [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
     return assembleLines(std::move(pending));
 }

@@ -1,6 +1,7 @@
 #include "database/stored_value.h"
 
 #include "database/connection/result_set.h"
+#include "database/connection/statement_row.h"
 #include "enums/errors.h"
 
 #include <QLocale>
@@ -99,6 +100,42 @@ std::optional<QDateTime> StoredValue::toDateTime(const QVariant &value)
     if (*seconds > limit || *seconds < -limit)
         throw FormatError(QStringLiteral("the stored date-time is out of range"), QString::number(*seconds));
     return QDateTime::fromMSecsSinceEpoch(*seconds * 1000);
+}
+
+std::optional<qint64> StoredValue::toInteger(const StatementRow &row, int column)
+{
+    switch (row.kind(column)) {
+    case StatementRow::Kind::Integer:
+        return row.integer(column);
+    case StatementRow::Kind::Null:
+        return std::nullopt;
+    default:
+        return toInteger(row.value(column));
+    }
+}
+
+std::optional<QString> StoredValue::toText(const StatementRow &row, int column)
+{
+    switch (row.kind(column)) {
+    case StatementRow::Kind::Text:
+        return row.text(column);
+    case StatementRow::Kind::Null:
+        return std::nullopt;
+    default:
+        return toText(row.value(column));
+    }
+}
+
+std::optional<double> StoredValue::toReal(const StatementRow &row, int column)
+{
+    switch (row.kind(column)) {
+    case StatementRow::Kind::Real:
+        return row.real(column);
+    case StatementRow::Kind::Null:
+        return std::nullopt;
+    default:
+        return toReal(row.value(column));
+    }
 }
 
 qint64 StoredValue::toStoredSeconds(const QDateTime &dateTime)

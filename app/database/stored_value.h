@@ -9,6 +9,7 @@
 #include <optional>
 
 class ResultSet;
+class StatementRow;
 
 // The conversions between what SQLite stores and the records' field types. A NULL
 // or missing value reads as absent; a value of another storage class is converted
@@ -22,6 +23,12 @@ public:
     static std::optional<double> toReal(const QVariant &value);
     // Whole seconds since 1970 UTC, read back as local time.
     static std::optional<QDateTime> toDateTime(const QVariant &value);
+
+    // The same for a column of a stepped statement, read in place (-1: a column
+    // the statement lacks, absent). Date-times: StoredDateTimes.
+    static std::optional<qint64> toInteger(const StatementRow &row, int column);
+    static std::optional<QString> toText(const StatementRow &row, int column);
+    static std::optional<double> toReal(const StatementRow &row, int column);
 
     // The stored form of a date-time: its milliseconds divided by 1000, truncated
     // towards zero, so a fraction of a second is dropped.

@@ -57,6 +57,15 @@ QList<int> TableInfo::columnPositions(const ResultSet &rows, const QString &pref
     return positions;
 }
 
+QList<int> TableInfo::columnPositions(const QStringList &columns, const QString &prefix) const
+{
+    QList<int> positions;
+    positions.reserve(_columns.size());
+    for (const TableColumn &c : _columns)
+        positions << int(columns.indexOf(prefix.isEmpty() ? c.name() : prefix + QLatin1Char('.') + c.name()));
+    return positions;
+}
+
 bool operator==(const TableInfo &a, const TableInfo &b)
 {
     return typeid(a) == typeid(b) && a.sqlName() == b.sqlName() && a.nameInQuery() == b.nameInQuery();

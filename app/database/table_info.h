@@ -42,6 +42,10 @@ public:
     // CREATE TABLE IF NOT EXISTS "name" (definitions[, constraints]);
     QString createStatement() const;
 
+    // Where each column's key ("name" or "prefix.name") stands among the named
+    // columns of a statement (the first of a repeated name); -1 if absent.
+    QList<int> columnPositions(const QStringList &columns, const QString &prefix) const;
+
     friend bool operator==(const TableInfo &a, const TableInfo &b);
 
 protected:

@@ -303,6 +303,12 @@ def reader_call(column, value):
     }[column.kind]
 
 
+def stepped_reader_call(column, position):
+    if column.kind == "DateTime":
+        return f"dates.read(row, {position})"
+    return f"StoredValue::to{column.kind}(row, {position})"
+
+
 def json_value(column, value):
     if column.kind == "DateTime":
         return f"{value} ? QJsonValue({value}->toMSecsSinceEpoch()) : QJsonValue(QJsonValue::Null)"
@@ -391,8 +397,9 @@ def gen_table_objects(tables):
     h = ["#pragma once", "", HEADER_NOTE,
          '#include "database/table_info.h"', '#include "database/row_records.g.h"', "",
          '#include "database/connection/result_set.h"', "",
-         "#include <QList>", "", "class GeneratedAppDatabase;", ""]
-    cpp = [HEADER_NOTE, '#include "database/table_objects.g.h"', "", '#include "database/stored_value.h"', ""]
+         "#include <QList>", "", "class GeneratedAppDatabase;", "class StatementRow;", "class StoredDateTimes;", ""]
+    cpp = [HEADER_NOTE, '#include "database/table_objects.g.h"', "", '#include "database/connection/statement_row.h"',
+           '#include "database/stored_date_times.h"', '#include "database/stored_value.h"', ""]
     for t in tables:
         o, r = t.object, t.record
         accessors = "\n".join(
@@ -417,6 +424,9 @@ public:
     {r} map(const ResultSet::Row &row, const QString &prefix = {{}}) const;
     // The same for every row of a result, with the column positions looked up once.
     QList<{r}> mapAll(const ResultSet &rows, const QString &prefix = {{}}) const;
+    // The same from the current row of a stepped statement, with the positions
+    // of columnPositions and the date-times converted once per distinct value.
+    {r} read(const StatementRow &row, const QList<int> &index, StoredDateTimes &dates) const;
 
     const GeneratedAppDatabase *attachedDatabase() const {{ return _database; }}
 
@@ -454,6 +464,15 @@ private:
         fields_from_index = ",\n".join(
             f"            .{c.field} = {reader_call(c, f'StoredValue::at(values, index[{i}])')}"
             for i, c in enumerate(t.columns))
+        fields_from_statement = ",\n".join(
+            f"        .{c.field} = {stepped_reader_call(c, f'index.at({i})')}" for i, c in enumerate(t.columns))
+        cpp.append(f"""{r} {o}::read(const StatementRow &row, const QList<int> &index, StoredDateTimes &dates) const
+{{
+    return {r}({r}::Fields{{
+{fields_from_statement},
+    }});
+}}
+""")
         cpp.append(f"""{r} {o}::map(const ResultSet::Row &row, const QString &prefix) const
 {{
     const auto key = [&prefix](const QString &name) {{
