@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/connection/database_connection.h"
+#include "database/iso_date_text.h"
 #include "database/server_row.h"
 #include "enums/errors.h"
 #include "i18n/app_localizations.h"
@@ -84,20 +85,28 @@ QStringList columnSet(const ServerRow &row)
     return keys;
 }
 
+// Rows of one table nearly always repeat the keys of the row before in the same
+// order; only rows that do not are compared as sets.
+bool sameColumns(const ServerRow &a, const ServerRow &b)
+{
+    return a.keys() == b.keys() || (a.size() == b.size() && columnSet(a) == columnSet(b));
+}
+
 // The rows of one table may come with different columns: the lines of several
 // books share "book_contents", and the Bible's carry chapter and verse. One
 // statement takes one run of rows with the same columns (at most 1000), so no
 // row gets NULL for a column it did not send (a missing subsection stays 0).
+// The date memo serves the whole page.
 QCoro::Task<void> storeChunks(const AppDatabase *database, QString table, QList<ServerRow> rows,
-                              DatabaseTransaction *transaction)
+                              DatabaseTransaction *transaction, std::shared_ptr<IsoDateText> dates)
 {
     qsizetype start = 0;
     while (start < rows.size()) {
-        const QStringList columns = columnSet(rows.at(start));
+        const ServerRow &first = rows.at(start);
         qsizetype end = start + 1;
-        while (end < rows.size() && end - start < SyncController::rowsPerStatement && columnSet(rows.at(end)) == columns)
+        while (end < rows.size() && end - start < SyncController::rowsPerStatement && sameColumns(first, rows.at(end)))
             ++end;
-        co_await database->customBulkInsert(table, rows.mid(start, end - start), transaction);
+        co_await database->customBulkInsert(table, rows.mid(start, end - start), transaction, dates);
         start = end;
     }
 }
@@ -105,10 +114,12 @@ QCoro::Task<void> storeChunks(const AppDatabase *database, QString table, QList<
 // Made outside any coroutine: GCC 12 miscompiles lambdas that capture by copy
 // inside a coroutine body.
 std::function<QCoro::Task<void>(DatabaseTransaction &)> tableLoader(const AppDatabase *database, QString table,
-                                                                    QList<ServerRow> rows)
+                                                                    QList<ServerRow> rows,
+                                                                    std::shared_ptr<IsoDateText> dates)
 {
-    return [database, table = std::move(table), rows = std::move(rows)](DatabaseTransaction &transaction) {
-        return storeChunks(database, table, rows, &transaction);
+    return [database, table = std::move(table), rows = std::move(rows),
+            dates = std::move(dates)](DatabaseTransaction &transaction) {
+        return storeChunks(database, table, rows, &transaction, dates);
     };
 }
 
@@ -382,8 +393,10 @@ QCoro::Task<void> SyncController::loadRows(AppDatabase *database, QJsonArray row
         groups[*at].rows.append(std::move(row));
     }
 
+    // One memo of the local offsets of calendar days for the whole page.
+    const auto dates = std::make_shared<IsoDateText>();
     for (const TableRows &group : std::as_const(groups))
-        co_await database->transaction(tableLoader(database, group.table, group.rows));
+        co_await database->transaction(tableLoader(database, group.table, group.rows, dates));
 }
 
 // ---------------------------------------------------------------- downloads

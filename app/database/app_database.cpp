@@ -4,6 +4,7 @@
 #include "database/connection/sql_executor.h"
 #include "database/database_migration.h"
 #include "database/bulk_insert_statement.h"
+#include "database/iso_date_text.h"
 #include "database/migration_steps.h"
 #include "database/migrator.h"
 #include "database/sql_identifier.h"
@@ -216,7 +217,8 @@ QCoro::Task<bool> AppDatabase::isTablePresent(QString name) const
 // ---------------------------------------------------------------- bulk insert
 
 QCoro::Task<void> AppDatabase::customBulkInsert(QString table, QList<ServerRow> rows,
-                                                DatabaseTransaction *transaction) const
+                                                DatabaseTransaction *transaction,
+                                                std::shared_ptr<IsoDateText> dates) const
 {
     const TableInfo *target = tableNamed(table);
     if (!target)
@@ -226,12 +228,14 @@ QCoro::Task<void> AppDatabase::customBulkInsert(QString table, QList<ServerRow> 
     QSet<QString> columns;
     for (const TableColumn &column : target->columnList())
         columns.insert(column.name());
+    if (!dates)
+        dates = std::make_shared<IsoDateText>();
     // The checks and the binding run on the worker too, keeping a page of a few
     // thousand rows off the UI thread; they finish before the statement starts.
     std::function<void(SqlExecutor &)> work = [table = target->sqlName(), columns = std::move(columns),
-                                               rows = std::move(rows)](SqlExecutor &db) {
+                                               rows = std::move(rows), dates = std::move(dates)](SqlExecutor &db) {
         const BulkInsertStatement insert = BulkInsertStatement::build(table, columns, rows);
-        db.execute(insert.sql(), insert.arguments());
+        db.execute(insert.sql(), [&insert, &dates](StatementBinding &binding) { insert.bindTo(binding, *dates); });
     };
     co_await runOn<void>(sharedConnection(), transaction, std::move(work));
 }
@@ -373,9 +377,14 @@ QCoro::Task<QList<SectionData>> AppDatabase::pruneOrphanedSections() const
     timer.start();
     const Section &s = section();
     const BookContents &bc = bookContents();
-    const QString condition = QStringLiteral(" WHERE NOT EXISTS (SELECT ") + bc.section().nameInQuery()
-        + QStringLiteral(" FROM ") + bc.escapedName() + QStringLiteral(" WHERE ") + bc.section().nameInQuery()
-        + QStringLiteral(" = ") + s.id().nameInQuery() + QLatin1Char(')');
+    // The sections that no line names: the set of named sections is built once,
+    // where a correlated NOT EXISTS would scan every line for every section
+    // (the schema has no index on the lines' section). A section's id is its rowid,
+    // never NULL, and NULL sections of lines are left out of the set, so NOT IN
+    // keeps exactly the rows NOT EXISTS keeps.
+    const QString condition = QStringLiteral(" WHERE ") + s.id().nameInQuery() + QStringLiteral(" NOT IN (SELECT ")
+        + bc.section().nameInQuery() + QStringLiteral(" FROM ") + bc.escapedName() + QStringLiteral(" WHERE ")
+        + bc.section().nameInQuery() + QStringLiteral(" IS NOT NULL)");
     const QString select = QStringLiteral("SELECT * FROM ") + s.escapedName() + condition;
     const QString remove = QStringLiteral("DELETE FROM ") + s.escapedName() + condition;
     // Both statements run in one job on the worker, so no other statement comes

@@ -15,6 +15,7 @@
 #include <optional>
 
 class DatabaseTransaction;
+class IsoDateText;
 class MigrationStrategy;
 class SqlExecutor;
 struct MigrationSteps;
@@ -71,9 +72,11 @@ public:
     // first row's keys. Texts under "last_updated", "date_updated", "created_at"
     // and "updated_at" are ISO 8601 date-times (stored as whole seconds; one that
     // does not parse stores NULL); booleans store 1 or 0. A check that fails throws
-    // an ArgumentError and nothing is written.
+    // an ArgumentError and nothing is written. The calls for one page of rows may
+    // share one date memo (used on the worker only, one call after the other).
     QCoro::Task<void> customBulkInsert(QString table, QList<ServerRow> rows,
-                                       DatabaseTransaction *transaction = nullptr) const;
+                                       DatabaseTransaction *transaction = nullptr,
+                                       std::shared_ptr<IsoDateText> dates = nullptr) const;
 
     // The newest value of a date-time column of a table; absent for an empty table.
     QCoro::Task<std::optional<QDateTime>> getMaxUpdatedAtForTable(QString column, QString table) const;

@@ -1,5 +1,6 @@
 #include "database/bulk_insert_statement.h"
 
+#include "database/connection/sql_executor.h"
 #include "database/iso_date_text.h"
 #include "database/sql_identifier.h"
 #include "database/stored_value.h"
@@ -20,40 +21,56 @@ const QSet<QString> &dateKeys()
 
 // A server value as it is bound: the date keys' texts become seconds (or NULL),
 // everything else must already be something SQLite stores.
-QVariant boundValue(const QVariant &value, bool dateKey, const QString &key, qsizetype row, IsoDateText &dates)
+struct BoundValue
 {
+    enum class Kind { Null, Integer, Real, Text, Same };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+};
+
+BoundValue boundValue(const QVariant &value, bool dateKey, const QString &key, qsizetype row, IsoDateText &dates)
+{
+    using Kind = BoundValue::Kind;
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
-        return QVariant();
+        return {};
     case QMetaType::QString:
         if (dateKey) {
-            const std::optional<qint64> seconds = dates.storedSeconds(value.toString());
-            return seconds ? QVariant(*seconds) : QVariant();
+            const std::optional<qint64> seconds =
+                dates.storedSeconds(*static_cast<const QString *>(value.constData()));
+            return seconds ? BoundValue{Kind::Integer, *seconds} : BoundValue{};
         }
-        return value;
+        return {Kind::Text};
     case QMetaType::Bool:
-        return QVariant(qint64(value.toBool() ? 1 : 0));
+        return {Kind::Integer, value.toBool() ? 1 : 0};
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
+        return {Kind::Same, value.toLongLong()};
     case QMetaType::Double:
     case QMetaType::Float:
+        return {Kind::Same, 0, value.toDouble()};
     case QMetaType::QByteArray:
-        return value;
+        return {Kind::Same};
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
-            return QVariant(value.toLongLong());
+            return {Kind::Integer, value.toLongLong()};
         break;
-    case QMetaType::QDateTime:
-        return StoredValue::bindable(std::optional<QDateTime>(value.toDateTime()));
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (!dateTime.isValid())
+            return {};
+        return {Kind::Integer, StoredValue::toStoredSeconds(dateTime)};
+    }
     default:
         if (value.isNull())
-            return QVariant();
+            return {};
         break;
     }
     throw ArgumentError(QStringLiteral("the value of \"%1\" in server row %2 cannot be stored (%3)")
@@ -79,14 +96,15 @@ BulkInsertStatement BulkInsertStatement::build(const QString &table, const QSet<
             throw ArgumentError(QStringLiteral("\"%1\" is not a column of table \"%2\"").arg(key, table),
                                 QStringLiteral("rows"));
     }
-    QList<bool> isDate;
-    isDate.reserve(keys.size());
-    for (const QString &key : keys)
-        isDate << dateKeys().contains(key);
 
-    IsoDateText dates;
     BulkInsertStatement insert;
-    insert._args.reserve(rows.size() * keys.size());
+    insert._table = table;
+    insert._rows = rows;
+    insert._keys = keys;
+    insert._isDate.reserve(keys.size());
+    for (const QString &key : keys)
+        insert._isDate << dateKeys().contains(key);
+    insert._sameOrder.reserve(rows.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const ServerRow &row = rows.at(r);
         if (row.size() != keys.size())
@@ -99,18 +117,16 @@ BulkInsertStatement BulkInsertStatement::build(const QString &table, const QSet<
         // Rows normally repeat the first row's order; one that does not is bound
         // by name, so no value lands in another column.
         const bool sameOrder = row.keys().constData() == keys.constData() || row.keys() == keys;
-        for (qsizetype k = 0; k < keys.size(); ++k) {
-            qsizetype at = k;
-            if (!sameOrder) {
-                at = row.indexOf(keys.at(k));
-                if (at < 0)
+        if (!sameOrder) {
+            for (const QString &key : keys) {
+                if (row.indexOf(key) < 0)
                     throw ArgumentError(QStringLiteral("server row %1 for \"%2\" lacks the column \"%3\" of the first row")
                                             .arg(r + 1)
-                                            .arg(table, keys.at(k)),
+                                            .arg(table, key),
                                         QStringLiteral("rows"));
             }
-            insert._args.append(boundValue(row.values().at(at), isDate.at(k), keys.at(k), r, dates));
         }
+        insert._sameOrder << sameOrder;
     }
 
     QStringList quoted;
@@ -132,4 +148,69 @@ BulkInsertStatement BulkInsertStatement::build(const QString &table, const QSet<
     }
     insert._sql = std::move(sql);
     return insert;
+}
+
+template<typename Sink>
+void BulkInsertStatement::forEachValue(IsoDateText &dates, Sink &&sink) const
+{
+    const qsizetype width = _keys.size();
+    for (qsizetype r = 0; r < _rows.size(); ++r) {
+        const ServerRow &row = _rows.at(r);
+        const QVariantList &values = row.values();
+        const bool sameOrder = _sameOrder.at(r);
+        for (qsizetype k = 0; k < width; ++k) {
+            const QVariant &value = values.at(sameOrder ? k : row.indexOf(_keys.at(k)));
+            sink(value, boundValue(value, _isDate.at(k), _keys.at(k), r, dates));
+        }
+    }
+}
+
+QVariantList BulkInsertStatement::arguments() const
+{
+    IsoDateText dates;
+    QVariantList args;
+    args.reserve(_rows.size() * _keys.size());
+    forEachValue(dates, [&args](const QVariant &value, const BoundValue &bound) {
+        switch (bound.kind) {
+        case BoundValue::Kind::Null:
+            args.append(QVariant());
+            break;
+        case BoundValue::Kind::Integer:
+            args.append(QVariant(bound.integer));
+            break;
+        case BoundValue::Kind::Real:
+            args.append(QVariant(bound.real));
+            break;
+        case BoundValue::Kind::Text:
+        case BoundValue::Kind::Same:
+            args.append(value);
+            break;
+        }
+    });
+    return args;
+}
+
+void BulkInsertStatement::bindTo(StatementBinding &binding, IsoDateText &dates) const
+{
+    int index = 0;
+    forEachValue(dates, [&binding, &index](const QVariant &value, const BoundValue &bound) {
+        ++index;
+        switch (bound.kind) {
+        case BoundValue::Kind::Null:
+            binding.bindNull(index);
+            break;
+        case BoundValue::Kind::Integer:
+            binding.bindInteger(index, bound.integer);
+            break;
+        case BoundValue::Kind::Real:
+            binding.bindReal(index, bound.real);
+            break;
+        case BoundValue::Kind::Text:
+            binding.bindText(index, *static_cast<const QString *>(value.constData()));
+            break;
+        case BoundValue::Kind::Same:
+            binding.bindValue(index, value);
+            break;
+        }
+    });
 }
