@@ -28,6 +28,8 @@ private slots:
     void bookFromId();
     void pruneLinesBeyondTheAnnouncedCount();
     void pruneSectionsNoLineUses();
+    void pruneSectionsDeletesWhatNoLineNames_data();
+    void pruneSectionsDeletesWhatNoLineNames();
     void pruneResponsesInSlices();
     void pruneResponsesWithNothingToDo();
     void failedSliceKeepsEveryResponse();
@@ -191,6 +193,47 @@ void TestSyncBookkeeping::pruneSectionsNoLineUses()
     QCOMPARE(count("section"), 1);
     QVERIFY2(QRegularExpression("^Pruned 2 sections in \\d+ ms$").match(_diagnostics.value(0)).hasMatch(),
              qPrintable(_diagnostics.value(0)));
+}
+
+void TestSyncBookkeeping::pruneSectionsDeletesWhatNoLineNames_data()
+{
+    // The sections' values of the lines, written as SQL literals, against sections 1 to 6.
+    QTest::addColumn<QStringList>("lineSections");
+    QTest::newRow("no lines") << QStringList{};
+    QTest::newRow("only lines without a section") << QStringList{"NULL", "NULL"};
+    QTest::newRow("some sections named, some twice") << QStringList{"2", "2", "5", "NULL", "2"};
+    QTest::newRow("every section named") << QStringList{"1", "2", "3", "4", "5", "6"};
+    QTest::newRow("sections that are not stored") << QStringList{"3", "40", "0", "-2"};
+    QTest::newRow("stored as text or real") << QStringList{"'4'", "'x4'", "3.0", "5.5", "' 6'"};
+}
+
+void TestSyncBookkeeping::pruneSectionsDeletesWhatNoLineNames()
+{
+    QFETCH(QStringList, lineSections);
+    {
+        RawDatabase raw(_files->path());
+        runTask(_db->isTablePresent("section"));
+        for (int id = 1; id <= 6; ++id)
+            raw.exec(QStringLiteral("INSERT INTO section (id, english) VALUES (%1, 'section %1')").arg(id));
+        for (int line = 0; line < lineSections.size(); ++line)
+            raw.exec(QStringLiteral("INSERT INTO book_contents (book_id, line_id, section) VALUES (1, %1, %2)")
+                         .arg(line + 1)
+                         .arg(lineSections.at(line)));
+    }
+    // What the prune must delete: each section for which no line has that section.
+    QList<qint64> expected;
+    {
+        RawDatabase raw(_files->path());
+        for (const QVariantList &row : raw.rows("SELECT id FROM section WHERE NOT EXISTS (SELECT section FROM "
+                                                "book_contents WHERE book_contents.section = section.id) ORDER BY id"))
+            expected << row.at(0).toLongLong();
+    }
+    QList<qint64> deleted;
+    for (const SectionData &section : runTask(_db->pruneOrphanedSections()))
+        deleted << section.id().value_or(-1);
+    std::sort(deleted.begin(), deleted.end());
+    QCOMPARE(deleted, expected);
+    QCOMPARE(count("section"), 6 - expected.size());
 }
 
 void TestSyncBookkeeping::pruneResponsesInSlices()
