@@ -45,8 +45,9 @@ LocaleParts LocaleParts::fromQLocale(const QLocale &locale)
     LocaleParts parts;
     if (locale.language() != QLocale::AnyLanguage)
         parts.language = canonicalLanguage(QLocale::languageToCode(locale.language()));
-    if (locale.script() != QLocale::AnyScript)
-        parts.script = QLocale::scriptToCode(locale.script());
+    // The script is left out: Qt fills in the likely one for every locale ("zh"
+    // and "zh_TW" come back as Simplified and Traditional), so a QLocale cannot
+    // tell a chosen script from a guessed one. The name form carries a script.
     if (locale.territory() != QLocale::AnyTerritory)
         parts.territory = QLocale::territoryToCode(locale.territory());
     return parts;

@@ -6,8 +6,9 @@
 class QLocale;
 
 // The subtags that choose a text variant. A QLocale always carries a script
-// (Qt fills in the likely one), so the name form is the only one that can say
-// "no script"; both forms canonicalise the language ("in" becomes "id").
+// (Qt fills in the likely one), so only the name form gives a script at all;
+// the QLocale form has language and territory. Both forms canonicalise the
+// language ("in" becomes "id").
 struct LocaleParts
 {
     QString language;  // canonical, lower case; empty when there is none

@@ -6,9 +6,10 @@
 
 namespace {
 
-QLocale englishLocale()
+const QString &englishName()
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates);
+    static const QString name = QStringLiteral("en_US");
+    return name;
 }
 
 } // namespace
@@ -22,27 +23,36 @@ LocalizationScope *LocalizationScope::instance()
 }
 
 LocalizationScope::LocalizationScope()
-    : _locale(englishLocale())
+    : _localeName(englishName())
+    , _locale(englishName())
 {
-    auto english = AppLocalizationsDelegate::load(_locale);
+    auto english = lookupAppLocalizations(QStringView(_localeName));
     _current = english.get();
     _loaded.emplace(english->localeName, std::move(english));
 }
 
 LocalizationScope::~LocalizationScope() = default;
 
-void LocalizationScope::setLocale(const QLocale &requested)
+void LocalizationScope::setLocale(QStringView requested)
 {
-    const QLocale locale = AppLocalizationsDelegate::isSupported(requested) ? requested : englishLocale();
-    if (locale == _locale)
+    const LocaleParts parts = LocaleParts::fromName(requested);
+    const QString name = AppLocalizationsDelegate::isSupported(requested) && !parts.language.isEmpty() ? parts.name()
+                                                                                                     : englishName();
+    if (name == _localeName)
         return;
-    auto variant = AppLocalizationsDelegate::load(locale);
+    auto variant = lookupAppLocalizations(QStringView(name));
     auto it = _loaded.find(variant->localeName);
     if (it == _loaded.end())
         it = _loaded.emplace(variant->localeName, std::move(variant)).first;
-    _locale = locale;
+    _localeName = name;
+    _locale = QLocale(name);
     _current = it->second.get();
     emit localeChanged(_locale);
+}
+
+void LocalizationScope::setLocale(const QLocale &requested)
+{
+    setLocale(QStringView(LocaleParts::fromQLocale(requested).name()));
 }
 
 // AppLocalizations' view-context entry points read the one scope above; the
@@ -59,6 +69,11 @@ void AppLocalizations::setCurrentLocale(const QLocale &locale)
     LocalizationScope::instance()->setLocale(locale);
 }
 
+void AppLocalizations::setCurrentLocale(QStringView localeName)
+{
+    LocalizationScope::instance()->setLocale(localeName);
+}
+
 QLocale AppLocalizations::currentLocale()
 {
     return LocalizationScope::instance()->locale();
@@ -69,15 +84,15 @@ LocalizationScope *AppLocalizations::localeNotifier()
     return LocalizationScope::instance();
 }
 
-QLocale AppLocalizations::uiLocaleForLanguageCode(QStringView code)
+QString AppLocalizations::uiLocaleForLanguageCode(QStringView code)
 {
     // A content-language code with anything beyond script and territory is not
     // a UI language: "ar_t" is the Latin transliteration, read by people who
     // do not read Arabic, so it gets the English texts like "cop_t".
     const LocaleParts parts = LocaleParts::fromName(code);
     if (!parts.rest.isEmpty() || !AppLocalizationsDelegate::isSupported(code))
-        return englishLocale();
-    // QLocale reads "zh_Hans" as Chinese in Simplified script and "zh_Hant" as
-    // Traditional, which is exactly what selects the two script variants.
-    return QLocale(parts.name());
+        return englishName();
+    // The name keeps the script of "zh_Hans" and "zh_Hant", which selects the two
+    // script variants.
+    return parts.name();
 }

@@ -21,10 +21,15 @@ public:
     ~LocalizationScope() override;
 
     QLocale locale() const { return _locale; }
+    // The name the locale was set by ("zh", "zh_Hans", "en_GB"); it, not the
+    // QLocale, chooses the variant.
+    QString localeName() const { return _localeName; }
     const AppLocalizations &localizations() const { return *_current; }
 
     // A locale without UI texts is resolved to English, the default main
     // language, rather than to some unrelated first entry of the list.
+    void setLocale(QStringView localeName);
+    // Read by its language and territory: its script is whatever Qt filled in.
     void setLocale(const QLocale &locale);
 
 signals:
@@ -33,6 +38,7 @@ signals:
 private:
     LocalizationScope();
 
+    QString _localeName;
     QLocale _locale;
     const AppLocalizations *_current = nullptr;
     // Variants are stateless, so each one is loaded once and kept: a screen that

@@ -71,7 +71,7 @@ private Q_SLOTS:
         QFETCH(int, month);
         QFETCH(int, day);
         QFETCH(QString, text);
-        AppLocalizations::setCurrentLocale(QLocale(locale));
+        AppLocalizations::setCurrentLocale(QStringView(locale));
         const AppLocalizations &texts = AppLocalizations::of(nullptr);
         const QString shown = SeasonWidget::copticDateString(texts, texts.localeName, year, month, day);
         AppLocalizations::setCurrentLocale(QLocale(QStringLiteral("en")));

@@ -25,7 +25,7 @@ const QSet<QString> kSameAsEnglish{
     u"fr/appearancePickerVisibilityHeader"_qs, u"fr/roleNames:refrain"_qs, u"fr/appearanceComponent:refrain"_qs,
     u"id/ok"_qs, u"id/settingsData"_qs, u"id/language:th"_qs, u"id/language:ur"_qs,
     u"it/ok"_qs, u"it/password"_qs, u"it/language:ur"_qs,
-    u"nl/ok"_qs, u"nl/settingsContrast"_qs, u"nl/language:ur"_qs,
+    u"nl/ok"_qs, u"nl/settingsContrast"_qs, u"nl/settingsInterface"_qs, u"nl/language:ur"_qs,
     u"pt/ok"_qs, u"pt/settingsInterface"_qs, u"pt/language:ur"_qs,
 };
 
@@ -269,10 +269,13 @@ void TestAppLocalizations::lookupByQLocale_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("localeName");
-    QTest::newRow("zh_Hans") << QLocale(u"zh_Hans"_qs) << u"zh_Hans"_qs;
-    QTest::newRow("zh_Hant") << QLocale(u"zh_Hant"_qs) << u"zh_Hant"_qs;
-    // Qt gives every Chinese locale its script: Taiwan's is Traditional.
-    QTest::newRow("zh_TW carries Hant") << QLocale(u"zh_TW"_qs) << u"zh_Hant"_qs;
+    // Qt gives every Chinese locale a script of its own guessing (Taiwan's is
+    // Traditional, plain and Latin-script Chinese get Simplified): none of them
+    // picks a script variant. Only a name that spells the script does.
+    QTest::newRow("zh") << QLocale(u"zh"_qs) << u"zh"_qs;
+    QTest::newRow("zh_TW") << QLocale(u"zh_TW"_qs) << u"zh"_qs;
+    QTest::newRow("zh_Latn") << QLocale(u"zh_Latn"_qs) << u"zh"_qs;
+    QTest::newRow("zh_Hans is Qt's zh_CN") << QLocale(u"zh_Hans"_qs) << u"zh"_qs;
     QTest::newRow("in") << QLocale(u"in"_qs) << u"id"_qs;
     QTest::newRow("Indonesian") << QLocale(QLocale::Indonesian) << u"id"_qs;
     QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << u"en"_qs;

@@ -14,6 +14,8 @@ private slots:
     void startsInEnglish();
     void mainLanguageReachesItsVariant_data();
     void mainLanguageReachesItsVariant();
+    void chineseWithoutScriptGetsPlainChinese_data();
+    void chineseWithoutScriptGetsPlainChinese();
     void notifiesOnlyRealChanges();
     void borrowedVariantOutlivesLocaleChange();
     void qtTranslationsFollowTheLocale_data();
@@ -49,7 +51,31 @@ void TestLocalizationScope::mainLanguageReachesItsVariant()
     AppLocalizations::setCurrentLocale(u"de"_qs == localeName ? QLocale(QLocale::Arabic) : QLocale(QLocale::German));
     AppLocalizations::setCurrentLocale(AppLocalizations::uiLocaleForLanguageCode(code));
     QCOMPARE(AppLocalizations::of(nullptr).localeName, localeName);
-    QCOMPARE(lookupAppLocalizations(AppLocalizations::currentLocale())->localeName, localeName);
+    QCOMPARE(lookupAppLocalizations(QStringView(LocalizationScope::instance()->localeName()))->localeName, localeName);
+}
+
+void TestLocalizationScope::chineseWithoutScriptGetsPlainChinese_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("localeName");
+    QTest::newRow("zh") << u"zh"_qs << u"zh"_qs;
+    QTest::newRow("zh_TW") << u"zh_TW"_qs << u"zh"_qs;
+    QTest::newRow("zh_Latn") << u"zh_Latn"_qs << u"zh"_qs;
+    QTest::newRow("zh_Hans") << u"zh_Hans"_qs << u"zh_Hans"_qs;
+    QTest::newRow("zh_Hant_TW") << u"zh_Hant_TW"_qs << u"zh_Hant"_qs;
+}
+
+void TestLocalizationScope::chineseWithoutScriptGetsPlainChinese()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, localeName);
+    AppLocalizations::setCurrentLocale(QLocale(QLocale::German));
+    AppLocalizations::setCurrentLocale(QStringView(name));
+    QCOMPARE(AppLocalizations::of(nullptr).localeName, localeName);
+    // The same locale handed over as a QLocale, whose script Qt guessed.
+    AppLocalizations::setCurrentLocale(QLocale(QLocale::German));
+    AppLocalizations::setCurrentLocale(QLocale(name));
+    QCOMPARE(AppLocalizations::of(nullptr).localeName, u"zh"_qs);
 }
 
 void TestLocalizationScope::notifiesOnlyRealChanges()
@@ -108,7 +134,7 @@ void TestLocalizationScope::qtTranslationsFollowTheLocale()
     QFETCH(QString, code);
     QFETCH(bool, loaded);
     QFETCH(QString, cancel);
-    const QLocale locale = AppLocalizations::uiLocaleForLanguageCode(code);
+    const QLocale locale(AppLocalizations::uiLocaleForLanguageCode(code));
     QCOMPARE(installQtTranslations(locale), loaded);
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
     QCOMPARE(QLocale(), locale);

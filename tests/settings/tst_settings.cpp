@@ -15,7 +15,12 @@
 #include "ui/book_viewer/book_reader.h"
 #include "ui/core/long_press_button.h"
 #include "ui/core/navigator.h"
+#include "i18n/app_localizations.h"
 #include "ui/settings/appearance_picker_dialog.h"
+#include "ui/settings/color_wheel.h"
+#include "ui/settings/color_wheel_dialog.h"
+#include "ui/settings/confirmation_dialog.h"
+#include "ui/settings/language_combo_box.h"
 #include "ui/settings/collapse_columns_widget.h"
 #include "ui/settings/contrast_widget.h"
 #include "ui/settings/font_size_widget.h"
@@ -32,12 +37,21 @@
 
 #include <QCheckBox>
 #include <QJsonArray>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QApplication>
+#include <QPointer>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
+#include <QWheelEvent>
 #include <QToolButton>
 
 #include <functional>
@@ -69,12 +83,47 @@ QToolButton *columnButton(LanguageDropdownWidget &editor, int column, const QStr
     return editor.rows().at(column)->findChild<QToolButton *>(name);
 }
 
+// The horizontal extent of what was painted on a white image, or an empty range.
+std::pair<int, int> inkSpan(const QImage &image)
+{
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+// Turns the wheel over a widget; true when the widget took the turn, false when
+// it leaves it to its parents (the window system then hands it on to them).
+bool wheel(QWidget *target, int delta)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    event.setAccepted(false);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+// Restores the interface direction a test changed.
+struct InterfaceDirection
+{
+    explicit InterfaceDirection(Qt::LayoutDirection direction) { QApplication::setLayoutDirection(direction); }
+    ~InterfaceDirection() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+};
+
 using WidgetFactory = std::function<QWidget *()>;
 using SettingReader = std::function<QString(PreferenceController *)>;
+using ConfirmationFactory = std::function<ConfirmationDialog *(QWidget *)>;
 }
 
 Q_DECLARE_METATYPE(WidgetFactory)
 Q_DECLARE_METATYPE(SettingReader)
+Q_DECLARE_METATYPE(ConfirmationFactory)
 
 class TestSettings : public QObject
 {
@@ -133,6 +182,290 @@ private Q_SLOTS:
         QCOMPARE(preferences->fontSize(), held + 2);
         QTest::qWait(LongPressButton::repeatIntervalMs * 2);
         QCOMPARE(preferences->fontSize(), held + 2);
+    }
+
+    void holdDraggedOffTheButtonStops()
+    {
+        FontSizeWidget widget;
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        PreferenceController *preferences = preferenceController();
+        QAbstractButton *child = widget.increaseButton()->child();
+        QTest::mousePress(child, Qt::LeftButton);
+        QTest::mouseMove(child, QPoint(child->width() + 40, child->height() / 2));
+        QVERIFY(!widget.increaseButton()->isPressed());
+        const double afterDrag = preferences->fontSize();
+        QTest::qWait(LongPressButton::repeatIntervalMs * 5);
+        QCOMPARE(preferences->fontSize(), afterDrag);
+        // Released off the button: no click either.
+        QTest::mouseRelease(child, Qt::LeftButton, {}, QPoint(child->width() + 40, child->height() / 2));
+        QCOMPARE(preferences->fontSize(), afterDrag);
+    }
+
+    void confirmationsDefaultToCancel_data()
+    {
+        QTest::addColumn<ConfirmationFactory>("open");
+        QTest::addColumn<QString>("confirmText");
+        QTest::newRow("reset application") << ConfirmationFactory([](QWidget *host) {
+            return static_cast<ResetApplicationWidget *>(host)->showResetDialog();
+        }) << QStringLiteral("Reset");
+        QTest::newRow("restore defaults") << ConfirmationFactory([](QWidget *host) {
+            return static_cast<AppearancePickerDialog *>(host)->_showResetAppearanceDialogue();
+        }) << QStringLiteral("OK");
+    }
+
+    void confirmationsDefaultToCancel()
+    {
+        QFETCH(ConfirmationFactory, open);
+        QFETCH(QString, confirmText);
+        PreferenceController *preferences = preferenceController();
+        preferences->setFontSize(20);
+        RoleColorMap colors = preferences->customAppearanceColors();
+        colors.insert(Role::priest, 0xFF123456u);
+        preferences->setBookAppearanceColors(colors);
+        std::unique_ptr<QWidget> host;
+        if (confirmText == QStringLiteral("Reset"))
+            host = std::make_unique<ResetApplicationWidget>();
+        else
+            host = std::make_unique<AppearancePickerDialog>(preferences);
+        host->show();
+        QPointer<ConfirmationDialog> dialog = open(host.get());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dialog->confirmButton()->text(), confirmText);
+        QVERIFY(dialog->cancelButton()->isDefault());
+        QVERIFY(!dialog->confirmButton()->isDefault());
+        QCOMPARE(dialog->focusWidget(), dialog->cancelButton());
+        // Cancel comes first in reading order.
+        QVERIFY(dialog->cancelButton()->geometry().right() < dialog->confirmButton()->geometry().left());
+
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QTest::qWait(20);
+        QVERIFY(_env.navigation.pushed.isEmpty());
+        QCOMPARE(stored(QStringLiteral("pref_fontSize")), QJsonValue(20.0));
+        QCOMPARE(preferences->customAppearanceColors().value(Role::priest), 0xFF123456u);
+    }
+
+    void wheelOverAnUnfocusedDropDownScrollsThePage()
+    {
+        SettingsPage page;
+        page.resize(420, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        PreferenceController *preferences = preferenceController();
+        auto *scroll = page.findChild<QScrollArea *>();
+        LanguageComboBox *mainLanguage = page.control<MainLanguageWidget>()->dropdown();
+        LanguageComboBox *column = page.control<LanguageDropdownWidget>()->rows().at(1)->findChild<LanguageComboBox *>();
+        QVERIFY(column);
+        page.setFocus();
+        for (LanguageComboBox *box : {mainLanguage, column}) {
+            scroll->ensureWidgetVisible(box);
+            const int index = box->currentIndex();
+            QVERIFY(!wheel(box, index == 0 ? -120 : 120));
+            QCOMPARE(box->currentIndex(), index);
+            QVERIFY(!box->hasFocus());
+            // Left to the page, which scrolls.
+            const int before = scroll->verticalScrollBar()->value();
+            QVERIFY(wheel(scroll->viewport(), before == scroll->verticalScrollBar()->maximum() ? 120 : -120));
+            QVERIFY(scroll->verticalScrollBar()->value() != before);
+        }
+        QCOMPARE(preferences->mainLanguage().iso(), QStringLiteral("en"));
+        QCOMPARE(isoCodes(preferences->languages()), (QStringList{"en", "cop", "ar"}));
+        QVERIFY(!stored(QStringLiteral("pref_languages")).isArray());
+
+        // Once the user has focused it, the wheel is a choice like any other.
+        mainLanguage->setFocus();
+        const int index = mainLanguage->currentIndex();
+        QVERIFY(wheel(mainLanguage, index == 0 ? -120 : 120));
+        QVERIFY(mainLanguage->currentIndex() != index);
+    }
+
+    void dropDownItemsDrawnAtTheirScriptsSide_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("interface");
+        QTest::newRow("English interface") << Qt::LeftToRight;
+        QTest::newRow("Arabic interface") << Qt::RightToLeft;
+    }
+
+    void dropDownItemsDrawnAtTheirScriptsSide()
+    {
+        QFETCH(Qt::LayoutDirection, interface);
+        const InterfaceDirection direction(interface);
+        LanguageComboBox box;
+        for (const Language &language : Language::getLocalizedLanguages())
+            box.addLanguage(language);
+        box.resize(260, 40);
+        box.show();
+        QAbstractItemView *view = box.view();
+        QCOMPARE(view->layoutDirection(), interface);
+        const int width = 260;
+        for (int row = 0; row < box.count(); ++row) {
+            const QModelIndex index = box.model()->index(row, 0);
+            const Language language = Language::fromJson(index.data(Qt::UserRole).toString());
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.rect = QRect(0, 0, width, LanguageComboBox::itemHeight);
+            option.state = QStyle::State_Enabled;
+            QCOMPARE(view->itemDelegate()->sizeHint(option, index).height(), LanguageComboBox::itemHeight);
+            QImage image(width, LanguageComboBox::itemHeight, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                view->itemDelegate()->paint(&painter, option, index);
+            }
+            const auto [left, right] = inkSpan(image);
+            QVERIFY2(right >= left, qPrintable(language.iso()));
+            // The start of the item is its left in a left-to-right interface.
+            const bool atStart = language.textDirection() == Qt::LeftToRight;
+            const bool atLeft = atStart == (interface == Qt::LeftToRight);
+            const int middle = (left + right) / 2;
+            QVERIFY2(atLeft ? middle < width / 2 : middle > width / 2,
+                     qPrintable(language.iso() + QStringLiteral(" drawn at ") + QString::number(left) + u'-'
+                                + QString::number(right)));
+        }
+        box.showPopup();
+        QCOMPARE(view->visualRect(box.model()->index(0, 0)).height(), LanguageComboBox::itemHeight);
+        box.hidePopup();
+    }
+
+    void colourWheelDialogLayoutAndStore()
+    {
+        PreferenceController *preferences = preferenceController();
+        AppearancePickerDialog appearance(preferences);
+        appearance.show();
+        ColorWheelDialog *picker = appearance._showColorPickerDialog(Role::priest);
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        QCOMPARE(picker->headingLabel()->text(), QStringLiteral("Select Color"));
+        QCOMPARE(picker->shadeHeadingLabel()->text(), QStringLiteral("Select Shade"));
+        QCOMPARE(picker->wheel()->size(), QSize(190, 190));
+        QCOMPARE(ColorWheel::ringWidth, 16);
+        QCOMPARE(picker->palette().color(QPalette::Window), QColor(0xEE, 0xEE, 0xEE));
+        const QList<QToolButton *> &shades = picker->shades();
+        QVERIFY(shades.size() > 1);
+        for (int i = 0; i < shades.size(); ++i) {
+            QCOMPARE(shades[i]->size(), QSize(40, 40));
+            if (i > 0)
+                QCOMPARE(shades[i]->x() - shades[i - 1]->geometry().right() - 1, 5);
+        }
+        // Wheel, then the shades below it, then cancel and OK with OK at the right.
+        QVERIFY(picker->wheel()->geometry().bottom() < shades[0]->y());
+        QVERIFY(shades[0]->geometry().bottom() < picker->okButton()->y());
+        QVERIFY(picker->cancelButton()->geometry().right() < picker->okButton()->geometry().left());
+        auto *slide = static_cast<QPropertyAnimation *>(picker->entrance()->animationAt(0));
+        QCOMPARE(slide->propertyName(), QByteArray("pos"));
+        QCOMPARE(slide->startValue().toPoint() - slide->endValue().toPoint(), QPoint(0, 200));
+        QCOMPARE(slide->easingCurve().type(), QEasingCurve::InOutBack);
+        QTRY_COMPARE(picker->entrance()->state(), QAbstractAnimation::Stopped);
+
+        // A drag round the ring stores once, at its end.
+        QSignalSpy stores(preferences, &PreferenceController::customAppearanceColorsChanged);
+        ColorWheel *wheelWidget = picker->wheel();
+        QTest::mousePress(wheelWidget, Qt::LeftButton, {}, wheelWidget->ringPoint(0.0).toPoint());
+        for (qreal hue = 0.05; hue < 0.34; hue += 0.05)
+            QTest::mouseMove(wheelWidget, wheelWidget->ringPoint(hue).toPoint());
+        QCOMPARE(stores.count(), 0);
+        QTest::mouseRelease(wheelWidget, Qt::LeftButton, {}, wheelWidget->ringPoint(1 / 3.0).toPoint());
+        QCOMPARE(stores.count(), 1);
+        const QColor dragged = picker->color();
+        QVERIFY2(qAbs(dragged.hueF() - 1 / 3.0) < 0.03, qPrintable(QString::number(dragged.hueF())));
+        QCOMPARE(preferences->customAppearanceColors().value(Role::priest), dragged.rgba());
+        QCOMPARE(stored(QStringLiteral("pref_Role.priest_color")), QJsonValue(qint64(dragged.rgba())));
+
+        // A shade is a change of its own; the dialog's answer changes nothing.
+        const QColor shade = ColorWheelDialog::shadesOf(dragged).at(1);
+        shades[1]->click();
+        QCOMPARE(stores.count(), 2);
+        QCOMPARE(preferences->customAppearanceColors().value(Role::priest), shade.rgba());
+        picker->cancelButton()->click();
+        QCOMPARE(preferences->customAppearanceColors().value(Role::priest), shade.rgba());
+        QVERIFY(appearance.swatch(Role::priest)->styleSheet().contains(shade.name(QColor::HexArgb)));
+    }
+
+    void appearanceDialogOpensWideEnoughForItsRows()
+    {
+        AppearancePickerDialog dialog(preferenceController());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *scroll = dialog.findChild<QScrollArea *>();
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(scroll->widget()->width() >= scroll->widget()->minimumSizeHint().width());
+        QVERIFY(scroll->widget()->width() >= scroll->widget()->sizeHint().width());
+        const int room = dialog.screen()->availableGeometry().height() * 9 / 10;
+        QCOMPARE(dialog.height(), std::min(scroll->widget()->sizeHint().height(), room));
+        if (scroll->widget()->sizeHint().height() <= room) {
+            const QPoint restore = dialog.restoreButton()->mapTo(scroll->viewport(), QPoint(0, 0));
+            QVERIFY(restore.y() + dialog.restoreButton()->height() <= scroll->viewport()->height());
+        }
+    }
+
+    void rightToLeftInterfaceMirrorsTheScreen()
+    {
+        const InterfaceDirection direction(Qt::RightToLeft);
+        SettingsPage page;
+        page.resize(500, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.findChild<QToolButton *>(QStringLiteral("back"))->text(), QStringLiteral("\u2192"));
+        auto *version = page.findChild<QLabel *>(QStringLiteral("version"));
+        QTRY_VERIFY(version->isVisible());
+        QVERIFY(version->mapTo(&page, QPoint(version->width(), 0)).x() > page.width() / 2);
+        // The letter stays left of its sign when laid out right to left.
+        for (QAbstractButton *button : {page.control<FontSizeWidget>()->decreaseButton()->child(),
+                                        page.control<FontSizeWidget>()->increaseButton()->child()}) {
+            const QString text = button->text();
+            QTextLayout layout(text, button->font());
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            layout.endLayout();
+            const int letter = int(text.indexOf(u'A'));
+            QVERIFY(line.cursorToX(letter) < line.cursorToX(letter + 1));
+            QVERIFY2(line.cursorToX(letter + 1) <= line.cursorToX(letter + 2) + 0.5, qPrintable(text));
+            QVERIFY(line.cursorToX(letter) < line.cursorToX(letter + 2));
+        }
+    }
+
+    void sectionIconsHaveGlyphs()
+    {
+        SettingsPage page;
+        const QList<QLabel *> icons = page.findChildren<QLabel *>(QStringLiteral("sectionIcon"));
+        QCOMPARE(icons.size(), 4);
+        for (QLabel *icon : icons) {
+            QTextLayout layout(icon->text(), icon->font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            QVERIFY(!runs.isEmpty());
+            for (const QGlyphRun &run : runs)
+                QVERIFY2(!run.glyphIndexes().contains(0u), qPrintable(QString::number(icon->text().at(0).unicode(), 16)));
+        }
+    }
+
+    void ampersandsShowOnButtons_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << "en" << "Role Visibility & Colors";
+        QTest::newRow("de") << "de" << "Sichtbarkeit & Farben der Rollen";
+        QTest::newRow("id") << "id" << "Tampilan & Warna Peran";
+    }
+
+    void ampersandsShowOnButtons()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        AppLocalizations::setCurrentLocale(QStringView(locale));
+        auto page = std::make_unique<SettingsPage>();
+        // What a button shows: its text with each "&&" as one "&" and single ones dropped.
+        QString shown = page->findChild<QPushButton *>(QStringLiteral("appearance"))->text();
+        page.reset();
+        AppLocalizations::setCurrentLocale(QStringView(u"en"));
+        shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+        QCOMPARE(shown, text);
     }
 
     void choiceButtonsSetHighlightAndStore_data()
@@ -269,8 +602,10 @@ private Q_SLOTS:
     {
         PreferenceController *preferences = preferenceController();
         AppearancePickerDialog dialog(preferences);
-        QColorDialog *picker = dialog._showColorPickerDialog(Role::priest);
-        picker->setCurrentColor(QColor(0x12, 0x34, 0x56));
+        ColorWheelDialog *picker = dialog._showColorPickerDialog(Role::priest);
+        // The end of a drag that settled on this colour.
+        picker->wheel()->setColor(QColor(0x12, 0x34, 0x56));
+        emit picker->wheel()->colorChangeEnded(picker->wheel()->color());
         picker->reject();
         QCOMPARE(preferences->customAppearanceColors().value(Role::priest), 0xFF123456u);
         QCOMPARE(stored(QStringLiteral("pref_Role.priest_color")), QJsonValue(qint64(0xFF123456u)));
@@ -282,7 +617,7 @@ private Q_SLOTS:
         dialog.visibilityBox(Role::comment)->click();
         QCOMPARE(preferences->roleVisibilities().value(Role::comment), false);
 
-        QMessageBox *confirmation = dialog._showResetAppearanceDialogue();
+        ConfirmationDialog *confirmation = dialog._showResetAppearanceDialogue();
         confirmation->findChild<QPushButton *>(QStringLiteral("ok"))->click();
         QCOMPARE(preferences->customAppearanceColors(), defaultBookAppearanceColorsDark());
         for (const auto &entry : preferences->roleVisibilities())
@@ -375,7 +710,8 @@ private Q_SLOTS:
         for (int i = 0; i < box->count(); ++i) {
             const Language language = Language::fromJson(box->itemData(i).toString());
             const auto alignment = Qt::Alignment(box->itemData(i, Qt::TextAlignmentRole).toInt());
-            QCOMPARE(bool(alignment & Qt::AlignRight), language.textDirection() == Qt::RightToLeft);
+            QCOMPARE(bool(alignment & Qt::AlignTrailing), language.textDirection() == Qt::RightToLeft);
+            QVERIFY(!(alignment & Qt::AlignAbsolute));
         }
         const int english = box->findData(QStringLiteral("en"));
         box->activated(english);
@@ -465,8 +801,8 @@ private Q_SLOTS:
 
         auto *reset = navigator.currentScreen()->findChild<ResetApplicationWidget *>();
         QVERIFY(reset);
-        QMessageBox *dialog = reset->showResetDialog();
-        QCOMPARE(dialog->text(), QStringLiteral("Are you sure you want to reset the application?\nThis will delete all "
+        ConfirmationDialog *dialog = reset->showResetDialog();
+        QCOMPARE(dialog->textLabel()->text(), QStringLiteral("Are you sure you want to reset the application?\nThis will delete all "
                                                 "your downloaded content and reset all your settings."));
         dialog->findChild<QPushButton *>(QStringLiteral("reset"))->click();
 
@@ -553,7 +889,7 @@ private Q_SLOTS:
     {
         preferenceController()->setFontSize(20);
         ResetApplicationWidget widget;
-        QMessageBox *dialog = widget.showResetDialog();
+        ConfirmationDialog *dialog = widget.showResetDialog();
         dialog->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
         QTest::qWait(20);
         QVERIFY(_env.navigation.pushed.isEmpty());

@@ -37,6 +37,12 @@ bool LongPressButton::eventFilter(QObject *watched, QEvent *event)
             if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
                 setPressed(false);
             break;
+        // Dragging off the button cancels the press, as a tap that turns into a
+        // drag is no tap: the hold ends there and does not resume on the way back.
+        case QEvent::MouseMove:
+            if (_isPressed && !_child->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+                setPressed(false);
+            break;
         // Whatever takes the pointer away from the button ends the hold, as a
         // cancelled gesture does.
         case QEvent::UngrabMouse:

@@ -4,12 +4,15 @@
 #include "enums/enum_text.h"
 #include "i18n/app_localizations.h"
 #include "platform/navigation.h"
+#include "ui/core/button_text.h"
+#include "ui/settings/color_wheel_dialog.h"
+#include "ui/settings/confirmation_dialog.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -25,12 +28,14 @@ AppearancePickerDialog::AppearancePickerDialog(PreferenceController *controller,
     _getRoleAppearancePickers();
     connect(controller, &PreferenceController::updated, this, &AppearancePickerDialog::_getListTileTrailingElements);
     _getListTileTrailingElements();
+    sizeToContent();
 }
 
 void AppearancePickerDialog::_getRoleAppearancePickers()
 {
     const AppLocalizations &texts = AppLocalizations::of(this);
     auto *content = new QWidget;
+    _content = content;
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(10);
@@ -60,12 +65,14 @@ void AppearancePickerDialog::_getRoleAppearancePickers()
         _swatches.insert(int(role), swatch);
         ++line;
     }
-    _restore = new QPushButton(texts.appearanceRestoreDefaults());
+    _restore = new QPushButton(buttonText(texts.appearanceRestoreDefaults()));
     connect(_restore, &QPushButton::clicked, this, [this] { _showResetAppearanceDialogue(); });
     grid->addWidget(_restore, line, 0, 1, 3, Qt::AlignCenter);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -111,21 +118,16 @@ void AppearancePickerDialog::_showVisibilityValidatorDialogue()
         navigation->showSnackbar(AppLocalizations::of(this).appearanceValidatorWarning(), QString());
 }
 
-QColorDialog *AppearancePickerDialog::_showColorPickerDialog(Role role)
+ColorWheelDialog *AppearancePickerDialog::_showColorPickerDialog(Role role)
 {
     const AppLocalizations &texts = AppLocalizations::of(this);
-    auto *picker = new QColorDialog(QColor::fromRgba(_controller->customAppearanceColors().value(role, 0xFF000000)), this);
+    auto *picker = new ColorWheelDialog(QColor::fromRgba(_controller->customAppearanceColors().value(role, 0xFF000000)),
+                                        texts.appearanceSelectColor(), texts.appearanceSelectShade(), this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->setWindowTitle(texts.appearanceSelectColor());
-    picker->setOption(QColorDialog::ShowAlphaChannel, false);
-    picker->setOption(QColorDialog::DontUseNativeDialog, true);
-    picker->setStyleSheet(QStringLiteral("QColorDialog { background: #EEEEEE; }"));
     PreferenceController *controller = _controller;
-    // Every colour the user settles on is stored at once; closing the picker either
-    // way keeps what was stored.
-    connect(picker, &QColorDialog::currentColorChanged, this, [controller, role](const QColor &color) {
-        if (!color.isValid())
-            return;
+    // Stored once per completed change, never on the steps of a drag; closing the
+    // picker either way keeps what was stored.
+    connect(picker, &ColorWheelDialog::colorChangeEnded, this, [controller, role](const QColor &color) {
         RoleColorMap colors = controller->customAppearanceColors();
         colors.insert(role, PreferenceController::colorValue(color));
         controller->setBookAppearanceColors(colors);
@@ -134,20 +136,33 @@ QColorDialog *AppearancePickerDialog::_showColorPickerDialog(Role role)
     return picker;
 }
 
-QMessageBox *AppearancePickerDialog::_showResetAppearanceDialogue()
+ConfirmationDialog *AppearancePickerDialog::_showResetAppearanceDialogue()
 {
     const AppLocalizations &texts = AppLocalizations::of(this);
-    auto *confirmation = new QMessageBox(QMessageBox::NoIcon, texts.appearanceRestoreDefaults(),
-                                         texts.appearanceDefaultsWarning(), QMessageBox::NoButton, this);
+    auto *confirmation = new ConfirmationDialog(texts.appearanceRestoreDefaults(), texts.appearanceDefaultsWarning(),
+                                                texts.cancel(), texts.ok(), this);
     confirmation->setAttribute(Qt::WA_DeleteOnClose);
-    confirmation->addButton(texts.cancel(), QMessageBox::RejectRole);
-    QPushButton *ok = confirmation->addButton(texts.ok(), QMessageBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("ok"));
+    confirmation->confirmButton()->setObjectName(QStringLiteral("ok"));
     PreferenceController *controller = _controller;
-    connect(ok, &QPushButton::clicked, this, [controller] {
+    connect(confirmation->confirmButton(), &QPushButton::clicked, this, [controller] {
         controller->resetCustomAppearanceColors();
         controller->restoreDefaultRoleVisibilities();
     });
     confirmation->open();
     return confirmation;
 }
+
+void AppearancePickerDialog::sizeToContent()
+{
+    // Wide enough for every row without a horizontal scroll bar, and as tall as
+    // the rows and the restore button where the screen has room for them.
+    const QSize content = _content->sizeHint();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    QScreen *where = parentWidget() ? parentWidget()->screen() : screen();
+    const QRect available = where ? where->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int width = std::min(content.width() + scrollBar, available.width() - 32);
+    const int height = std::min(content.height(), available.height() * 9 / 10);
+    setMinimumWidth(std::min(content.width(), width));
+    resize(width, height);
+}
+

@@ -7,8 +7,8 @@
 
 class PreferenceController;
 class QCheckBox;
-class QColorDialog;
-class QMessageBox;
+class ColorWheelDialog;
+class ConfirmationDialog;
 class QPushButton;
 class QToolButton;
 
@@ -27,19 +27,21 @@ public:
     QToolButton *swatch(Role role) const { return _swatches.value(int(role)); }
     QPushButton *restoreButton() const { return _restore; }
 
-    // The colour picker of a role; it stores every colour the user settles on.
-    QColorDialog *_showColorPickerDialog(Role role);
-    QMessageBox *_showResetAppearanceDialogue();
+    // The colour wheel of a role; it stores every colour the user settles on.
+    ColorWheelDialog *_showColorPickerDialog(Role role);
+    ConfirmationDialog *_showResetAppearanceDialogue();
     void _showVisibilityValidatorDialogue();
 
 private:
     void _getRoleAppearancePickers();
     void _getListTileTrailingElements();
     void changeVisibility(Role role, bool visible);
+    void sizeToContent();
 
     PreferenceController *_controller;
     QList<Role> _roles;
     QHash<int, QCheckBox *> _boxes;
     QHash<int, QToolButton *> _swatches;
     QPushButton *_restore;
+    QWidget *_content = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "platform/dependency_container.h"
 #include "platform/diagnostics.h"
 #include "services/session_manager.h"
+#include "ui/core/button_text.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -72,6 +73,6 @@ void DownloadAllWidget::changeEvent(QEvent *event)
 
 void DownloadAllWidget::build()
 {
-    _button->setText(AppLocalizations::of(this).downloadAllBooks());
+    _button->setText(buttonText(AppLocalizations::of(this).downloadAllBooks()));
     _button->setEnabled(_sync && !_sync->isSyncing());
 }

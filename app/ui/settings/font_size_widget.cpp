@@ -18,8 +18,10 @@ FontSizeWidget::FontSizeWidget(QWidget *parent)
     , _label(new QLabel(this))
 {
     PreferenceController *controller = _controller;
-    auto *decreaseChild = new SquareButton(QStringLiteral("A\u2212"), QStringLiteral("decreaseFontSize"));
-    auto *increaseChild = new SquareButton(QStringLiteral("A+"), QStringLiteral("increaseFontSize"));
+    // The marks keep the letter first in a right-to-left interface too: without
+    // them the sign, a neutral character, would move to the letter's left.
+    auto *decreaseChild = new SquareButton(QStringLiteral("\u200EA\u2212\u200E"), QStringLiteral("decreaseFontSize"));
+    auto *increaseChild = new SquareButton(QStringLiteral("\u200EA+\u200E"), QStringLiteral("increaseFontSize"));
     _decrease = new LongPressButton([controller] { controller->setFontSize(controller->fontSize() - 2); },
                                     decreaseChild, this);
     _increase = new LongPressButton([controller] { controller->setFontSize(controller->fontSize() + 2); },

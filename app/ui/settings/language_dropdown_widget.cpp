@@ -5,9 +5,8 @@
 #include "l10n/localization_scope.h"
 #include "models/language.h"
 #include "ui/settings/flow_layout.h"
-#include "ui/settings/main_language_widget.h"
+#include "ui/settings/language_combo_box.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -125,12 +124,12 @@ QWidget *LanguageDropdownWidget::columnBox(int index, bool wide)
     later->setEnabled(index < count - 1);
     remove->setEnabled(count >= 2);
 
-    auto *dropdown = new QComboBox(box);
+    auto *dropdown = new LanguageComboBox(box);
     dropdown->setObjectName(QStringLiteral("language"));
     QList<Language> others = languages;
     others.removeAt(index);
     for (const Language &language : Language::getAvailableLanguages(others))
-        MainLanguageWidget::addLanguageItem(dropdown, language);
+        dropdown->addLanguage(language);
     dropdown->setCurrentIndex(dropdown->findData(languages[index].iso()));
 
     connect(earlier, &QToolButton::clicked, this, [controller, index] {

@@ -4,8 +4,8 @@
 #include "i18n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "models/language.h"
+#include "ui/settings/language_combo_box.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -14,7 +14,7 @@
 MainLanguageWidget::MainLanguageWidget(Qt::Alignment crossAxisAlignment, QWidget *parent)
     : QWidget(parent)
     , _title(new QLabel(this))
-    , _dropdown(new QComboBox(this))
+    , _dropdown(new LanguageComboBox(this))
 {
     _dropdown->setObjectName(QStringLiteral("mainLanguageChoices"));
     auto *layout = new QVBoxLayout(this);
@@ -22,7 +22,7 @@ MainLanguageWidget::MainLanguageWidget(Qt::Alignment crossAxisAlignment, QWidget
     layout->addWidget(_title, 0, crossAxisAlignment);
     layout->addWidget(_dropdown, 0, crossAxisAlignment);
     for (const Language &language : Language::getLocalizedLanguages())
-        addLanguageItem(_dropdown, language);
+        _dropdown->addLanguage(language);
     connect(_dropdown, &QComboBox::activated, this, [this](int index) {
         const QString iso = _dropdown->itemData(index).toString();
         if (!iso.isEmpty())
@@ -31,18 +31,6 @@ MainLanguageWidget::MainLanguageWidget(Qt::Alignment crossAxisAlignment, QWidget
     connect(preferenceController(), &PreferenceController::updated, this, &MainLanguageWidget::build);
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &MainLanguageWidget::build);
     build();
-}
-
-void MainLanguageWidget::addLanguageItem(QComboBox *box, const Language &language)
-{
-    box->addItem(language.langNameNative(), language.iso());
-    const int index = box->count() - 1;
-    QFont font = box->font();
-    font.setFamilies({language.fontFamily()});
-    box->setItemData(index, font, Qt::FontRole);
-    const Qt::Alignment side = language.textDirection() == Qt::LeftToRight ? Qt::AlignLeft : Qt::AlignRight;
-    box->setItemData(index, QVariant::fromValue(int(side | Qt::AlignVCenter)), Qt::TextAlignmentRole);
-    box->setItemData(index, QSize(0, 48), Qt::SizeHintRole);
 }
 
 void MainLanguageWidget::changeEvent(QEvent *event)

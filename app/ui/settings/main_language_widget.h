@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/settings/language_combo_box.h"
+
 #include <QWidget>
 
-class Language;
-class QComboBox;
 class QLabel;
 
 // The main language, which is also the interface language.
@@ -13,11 +13,7 @@ class MainLanguageWidget final : public QWidget
 public:
     explicit MainLanguageWidget(Qt::Alignment crossAxisAlignment = Qt::AlignLeading, QWidget *parent = nullptr);
 
-    QComboBox *dropdown() const { return _dropdown; }
-
-    // An item of a language drop-down: its native name in its own font, 48 high,
-    // at the start for a left-to-right language and at the end otherwise.
-    static void addLanguageItem(QComboBox *box, const Language &language);
+    LanguageComboBox *dropdown() const { return _dropdown; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -26,5 +22,5 @@ private:
     void build();
 
     QLabel *_title;
-    QComboBox *_dropdown;
+    LanguageComboBox *_dropdown;
 };

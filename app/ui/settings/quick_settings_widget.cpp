@@ -8,6 +8,7 @@
 #include "ui/settings/contrast_widget.h"
 #include "ui/settings/flow_layout.h"
 #include "ui/settings/font_size_widget.h"
+#include "ui/core/button_text.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -28,13 +29,13 @@ QuickSettingsWidget::QuickSettingsWidget(QWidget *parent)
     flow->addWidget(_contrast);
     flow->addWidget(_more);
     layout->addWidget(rest);
-    _more->setText(AppLocalizations::of(this).settingsMore());
+    _more->setText(buttonText(AppLocalizations::of(this).settingsMore()));
     connect(_more, &QPushButton::clicked, this, [] {
         if (Navigation *navigation = Navigation::current())
             navigation->pushNamed(QStringLiteral("/settings"));
     });
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this,
-            [this] { _more->setText(AppLocalizations::of(this).settingsMore()); });
+            [this] { _more->setText(buttonText(AppLocalizations::of(this).settingsMore())); });
     applyColors();
 }
 

@@ -74,10 +74,10 @@ QList<PageLine> buildPreviewLines()
     section.portuguese = QStringLiteral("Pai Nosso");
     section.simplifiedChinese = QStringLiteral("主祷文");
     section.spanish = QStringLiteral("El Padrenuestro");
-    section.thai = QStringLiteral("บาปของพระเยซู");
+    section.thai = QStringLiteral("บทข้าแต่พระบิดา");
     section.traditionalChinese = QStringLiteral("主禱文");
-    section.turkish = QStringLiteral("Rabbin Duası");
-    section.urdu = QStringLiteral("آبا ہمارا");
+    section.turkish = QStringLiteral("Rab'bin Duası");
+    section.urdu = QStringLiteral("دعائے ربانی");
 
     BookLine::Named header;
     header.lineId = 1749;
@@ -131,7 +131,7 @@ QList<PageLine> buildPreviewLines()
         "Signore, perché tuo è il regno, la potenza e la gloria nei secoli. Amen.");
     prayer.turkish = QStringLiteral(
         "Göklerdeki Babamız, adın kutsal kılınsın. Egemenliğin gelsin. Gökte olduğu gibi, yeryüzünde de senin "
-        "isteğin olsun. Bugün bize gündelik ekmeğimizi ver. Bize karşı suç işleyenleri bağışladığımız gibi, sen de "
+        "istediğin olsun. Bugün bize gündelik ekmeğimizi ver. Bize karşı suç işleyenleri bağışladığımız gibi, sen de "
         "suçlarımızı bağışla. Bizi ayartılmaya uğratma, kötü olandan kurtar. Rabbimiz Mesih İsa'da, çünkü egemenlik, "
         "güç ve yücelik sonsuzlara dek senindir. Amin.");
     prayer.simplifiedChinese = QStringLiteral(
@@ -163,7 +163,7 @@ QList<PageLine> buildPreviewLines()
         "ขอให้แผ่นดินของพระองค์มาตั้งอยู่ ขอให้เป็นไปตามน้ำพระทัยของพระองค์ในสวรรค์เป็นอย่างไร ในแผ่นดินโลกก็ให้เป็นอย่างนั้น "
         "ขอทรงโปรดประทานอาหารประจำวันแก่ข้าพระองค์ทั้งหลายในวันนี้ ขอทรงโปรดยกหนี้ของข้าพระองค์ "
         "เหมือนข้าพระองค์ยกหนี้ของผู้อื่น ขออย่านำข้าพระองค์เข้าไปในการทดลอง แต่ขอให้พ้นจากซึ่งชั่วร้าย "
-        "ในพระเยซูคริสต์องค์พระผู้เป็นเจ้าของเรา เพราะว่าราชอำนาจ และฤทธานุภาพ และพระสิริ เป็นของพระองค์เป็นนิตย์ อาเมน");
+        "ในพระเยซูคริสต์องค์พระผู้เป็นเจ้าของเรา เพราะว่าราชอาณาจักร และฤทธานุภาพ และพระสิริ เป็นของพระองค์เป็นนิตย์ อาเมน");
     BookLine prayerLine(Response(prayer), Role::congregationNorth);
 
     return {PageLine(headerLine, true), PageLine(commentLine, false), PageLine(prayerLine, false)};

@@ -9,10 +9,11 @@
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "services/session_manager.h"
+#include "ui/core/button_text.h"
+#include "ui/settings/confirmation_dialog.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -40,30 +41,27 @@ ResetApplicationWidget::ResetApplicationWidget(QWidget *parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(_button);
     connect(_button, &QPushButton::clicked, this, [this] { showResetDialog(); });
-    _button->setText(AppLocalizations::of(this).resetApplication());
+    _button->setText(buttonText(AppLocalizations::of(this).resetApplication()));
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this,
-            [this] { _button->setText(AppLocalizations::of(this).resetApplication()); });
+            [this] { _button->setText(buttonText(AppLocalizations::of(this).resetApplication())); });
 }
 
 void ResetApplicationWidget::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
-        _button->setText(AppLocalizations::of(this).resetApplication());
+        _button->setText(buttonText(AppLocalizations::of(this).resetApplication()));
 }
 
-QMessageBox *ResetApplicationWidget::showResetDialog()
+ConfirmationDialog *ResetApplicationWidget::showResetDialog()
 {
     const AppLocalizations &texts = AppLocalizations::of(this);
-    auto *dialog = new QMessageBox(QMessageBox::NoIcon, texts.resetApplication(), texts.resetApplicationConfirmation(),
-                                   QMessageBox::NoButton, this);
+    auto *dialog = new ConfirmationDialog(texts.resetApplication(), texts.resetApplicationConfirmation(), texts.cancel(),
+                                          texts.reset(), this);
     dialog->setObjectName(QStringLiteral("resetDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *cancel = dialog->addButton(texts.cancel(), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    QPushButton *reset = dialog->addButton(texts.reset(), QMessageBox::DestructiveRole);
-    reset->setObjectName(QStringLiteral("reset"));
-    connect(reset, &QPushButton::clicked, qApp,
+    dialog->confirmButton()->setObjectName(QStringLiteral("reset"));
+    connect(dialog->confirmButton(), &QPushButton::clicked, qApp,
             [] { QMetaObject::invokeMethod(qApp, &ResetApplicationWidget::resetApplication, Qt::QueuedConnection); });
     dialog->open();
     return dialog;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QMessageBox;
+class ConfirmationDialog;
 class QPushButton;
 
 // Wipes the application: settings, user data and downloaded content, then starts
@@ -15,7 +15,7 @@ public:
 
     QPushButton *button() const { return _button; }
     // The confirmation; its reset button wipes the application.
-    QMessageBox *showResetDialog();
+    ConfirmationDialog *showResetDialog();
 
     // Starts every clearing step without waiting for any and replaces every route
     // with the tour. Must not run from inside a widget that the route change

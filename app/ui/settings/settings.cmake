@@ -8,10 +8,14 @@ vmk_add_library(NAME vmk_settings
     ${CMAKE_CURRENT_LIST_DIR}/appearance_picker_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/appearance_picker_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/choice_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/choice_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/collapse_columns_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/collapse_columns_widget.h
+    ${CMAKE_CURRENT_LIST_DIR}/color_wheel.cpp ${CMAKE_CURRENT_LIST_DIR}/color_wheel.h
+    ${CMAKE_CURRENT_LIST_DIR}/color_wheel_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/color_wheel_dialog.h
+    ${CMAKE_CURRENT_LIST_DIR}/confirmation_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/confirmation_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/contrast_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/contrast_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/download_all_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/download_all_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/flow_layout.cpp ${CMAKE_CURRENT_LIST_DIR}/flow_layout.h
     ${CMAKE_CURRENT_LIST_DIR}/font_size_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/font_size_widget.h
+    ${CMAKE_CURRENT_LIST_DIR}/language_combo_box.cpp ${CMAKE_CURRENT_LIST_DIR}/language_combo_box.h
     ${CMAKE_CURRENT_LIST_DIR}/language_dropdown_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/language_dropdown_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/main_language_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/main_language_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/presentation_mode_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/presentation_mode_widget.h

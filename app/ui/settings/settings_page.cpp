@@ -22,6 +22,7 @@
 #include "ui/settings/reset_application_widget.h"
 #include "ui/settings/show_divider_widget.h"
 #include "ui/settings/theme_widget.h"
+#include "ui/core/button_text.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -69,7 +70,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     PreferenceController *preferences = preferenceController();
 
     auto *back = new QToolButton(this);
-    back->setText(QStringLiteral("\u2190"));
+    _back = back;
     back->setObjectName(QStringLiteral("back"));
     connect(back, &QToolButton::clicked, this, [] {
         if (Navigation *navigation = Navigation::current())
@@ -112,8 +113,10 @@ SettingsPage::SettingsPage(QWidget *parent)
     _version = new QLabel(content);
     _version->setObjectName(QStringLiteral("version"));
     _version->hide();
-    column->addWidget(_versionProgress);
-    column->addWidget(_version);
+    // The layout puts them at the start of the row: the right in a right-to-left
+    // interface, which a label of digits and points would not do by itself.
+    column->addWidget(_versionProgress, 0, Qt::AlignLeading);
+    column->addWidget(_version, 0, Qt::AlignLeading);
     column->addStretch();
 
     auto *scroll = new QScrollArea(this);
@@ -166,6 +169,12 @@ QWidget *SettingsPage::sectionHeader(const QString &symbol, QLabel **title)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(8, 12, 8, 4);
     auto *icon = new QLabel(symbol, header);
+    // Not every text font has these pictographs; the emoji font has them all, so
+    // the four headers look alike.
+    QFont iconFont = icon->font();
+    iconFont.setFamilies({QString::fromLatin1(iconFontFamily), iconFont.family()});
+    icon->setFont(iconFont);
+    icon->setObjectName(QStringLiteral("sectionIcon"));
     *title = new QLabel(header);
     row->addWidget(icon);
     row->addWidget(*title, 1);
@@ -177,6 +186,8 @@ void SettingsPage::build()
     const AppLocalizations &texts = AppLocalizations::of(this);
     // No account control: nobody is ever signed in on this platform.
     _firebaseController->getAuth();
+    // Back points the way the interface reads.
+    _back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
     _title->setText(texts.settingsTitle());
     _title->setFont(textTheme(window()).titleLarge().font);
     const QFont headline = textTheme(window()).headlineSmall().font;
@@ -188,13 +199,13 @@ void SettingsPage::build()
         label->setText(text);
         label->setFont(headline);
     }
-    _appearanceButton->setText(texts.settingsAppearance());
+    _appearanceButton->setText(buttonText(texts.settingsAppearance()));
 }
 
 void SettingsPage::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LayoutDirectionChange)
         build();
 }
 

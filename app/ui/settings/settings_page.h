@@ -8,6 +8,7 @@ class FirebaseController;
 class QLabel;
 class QPushButton;
 class QProgressBar;
+class QToolButton;
 class QVBoxLayout;
 struct RouteState;
 
@@ -18,6 +19,8 @@ class SettingsPage final : public QWidget
     Q_OBJECT
 public:
     explicit SettingsPage(QWidget *parent = nullptr);
+
+    static constexpr const char *iconFontFamily = "Noto Color Emoji";
 
     // The version, ".", the build number ("2.5.1.4750").
     static QCoro::Task<QString> getAppVersion();
@@ -37,6 +40,7 @@ private:
 
     FirebaseController *_firebaseController;
     QLabel *_title;
+    QToolButton *_back = nullptr;
     QLabel *_readerHeader = nullptr;
     QLabel *_interfaceHeader = nullptr;
     QLabel *_dataHeader = nullptr;
