@@ -146,10 +146,12 @@ LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM 
 {
     if (message == WM_NCCREATE) {
         auto *create = reinterpret_cast<CREATESTRUCTW *>(lparam);
-        auto *self = static_cast<Win32Window *>(create->lpCreateParams);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        EnableFullDpiSupportIfAvailable(window);
-        self->_window = window;
+        // A window of this class made without its object gets default handling only.
+        if (auto *self = static_cast<Win32Window *>(create->lpCreateParams)) {
+            ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+            EnableFullDpiSupportIfAvailable(window);
+            self->_window = window;
+        }
         return ::DefWindowProcW(window, message, wparam, lparam);
     }
     auto *self = reinterpret_cast<Win32Window *>(::GetWindowLongPtrW(window, GWLP_USERDATA));

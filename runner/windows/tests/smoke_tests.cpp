@@ -232,6 +232,13 @@ void firstStartAndHandOver()
     ::SendMessageTimeoutW(window, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
     CHECK(CountLines("fonts reloaded") == 1);
 
+    // A switch of the system's app mode reaches the window as a colour change; it
+    // sets the title bar again and leaves the window as it was.
+    ::GetWindowRect(window, &before);
+    CHECK(::SendMessageTimeoutW(window, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored) != 0);
+    ::GetWindowRect(window, &after);
+    CHECK(std::memcmp(&before, &after, sizeof before) == 0 && ::IsWindowVisible(window));
+
     // Closing the window ends the first instance with 0 and releases the engine once.
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     const long code = WaitForExit(first, 15000);
