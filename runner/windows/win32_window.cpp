@@ -104,10 +104,11 @@ void Win32Window::DestroyNativeWindow()
         _window = nullptr;
         ::DestroyWindow(window);
     }
-    if (ActiveWindowCount == 0 && WindowClassRegistered()) {
-        ::UnregisterClassW(kWindowClassName, nullptr);
+    // Called again from inside the destruction of the last frame window, the class
+    // still has that window and stays registered; the outer call then unregisters it.
+    if (ActiveWindowCount == 0 && WindowClassRegistered()
+        && ::UnregisterClassW(kWindowClassName, ::GetModuleHandleW(nullptr)))
         WindowClassRegistered() = false;
-    }
 }
 
 void Win32Window::SetChildWindow(HWND content)

@@ -9,12 +9,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <map>
 
 namespace {
 constexpr wchar_t kViewClass[] = L"VMK_TEST_ENGINE_VIEW";
 constexpr wchar_t kHostClass[] = L"VMK_TEST_ENGINE_HOST";
 constexpr UINT kDrawFrame = WM_APP + 1;
+constexpr UINT_PTR kFirstFrameTimer = 1;
 
 std::string Utf8(const std::wstring &text)
 {
@@ -82,8 +84,10 @@ public:
     void setNextFrameCallback(std::function<void()> callback) override { _nextFrame.push_back(std::move(callback)); }
     void reloadSystemFonts() override { Log("fonts reloaded"); }
 
+    bool hasDrawnFrame() const { return _framesDrawn > 0; }
     void frameDrawn()
     {
+        ++_framesDrawn;
         Log("frame");
         std::vector<std::function<void()>> callbacks;
         callbacks.swap(_nextFrame);
@@ -97,10 +101,15 @@ private:
     std::map<std::string, std::unique_ptr<TestRegistrar>> _registrars;
     std::vector<TestRegistrar *> _order;
     std::vector<std::function<void()>> _nextFrame;
+    int _framesDrawn = 0;
 };
 
 LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if (message == WM_TIMER && wparam == kFirstFrameTimer) {
+        ::KillTimer(window, kFirstFrameTimer);
+        message = kDrawFrame;
+    }
     if (message == kDrawFrame) {
         ::InvalidateRect(window, nullptr, FALSE);
         if (auto *engine = reinterpret_cast<TestEngine *>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
@@ -165,7 +174,10 @@ public:
             return;
         _engine = std::make_unique<TestEngine>(_view);
         ::SetWindowLongPtrW(_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(_engine.get()));
-        ::PostMessageW(_view, kDrawFrame, 0, 0);
+        // VMK_TEST_ENGINE_FIRST_FRAME_MS holds the first frame back, as a slow start would.
+        const wchar_t *delay = ::_wgetenv(L"VMK_TEST_ENGINE_FIRST_FRAME_MS");
+        _firstFrameDelay = delay ? UINT(std::wcstoul(delay, nullptr, 10)) : 0;
+        forceRedraw();
     }
     ~TestViewController() override
     {
@@ -194,11 +206,16 @@ public:
     }
     void forceRedraw() override
     {
-        if (_view)
+        if (!_view)
+            return;
+        if (_firstFrameDelay > 0 && !_engine->hasDrawnFrame())
+            ::SetTimer(_view, kFirstFrameTimer, _firstFrameDelay, nullptr);
+        else
             ::PostMessageW(_view, kDrawFrame, 0, 0);
     }
 
 private:
+    UINT _firstFrameDelay = 0;
     HWND _host = nullptr;
     HWND _view = nullptr;
     std::unique_ptr<TestEngine> _engine;

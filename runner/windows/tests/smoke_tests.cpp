@@ -125,14 +125,22 @@ void firstStartAndHandOver()
 {
     CHECK_MESSAGE(::FindWindowW(kWindowClassName, kWindowTitle) == nullptr, "no runner is running before the test");
     const std::wstring launchLink = L"vmk://book/1-\u2C81\u2C93/2-x/?lineID=7";
+    ::SetEnvironmentVariableW(L"VMK_TEST_ENGINE_FIRST_FRAME_MS", L"1500");
     PROCESS_INFORMATION first = Start(L" " + launchLink);
+    ::SetEnvironmentVariableW(L"VMK_TEST_ENGINE_FIRST_FRAME_MS", nullptr);
 
+    // Hidden until the engine has drawn its first frame, then shown normally.
     HWND window = nullptr;
+    CHECK_MESSAGE(WaitFor([&] { return (window = ::FindWindowW(kWindowClassName, kWindowTitle)) != nullptr; }),
+                  "the first start creates its window");
+    CHECK_MESSAGE(window && !::IsWindowVisible(window) && CountLines("frame") == 0,
+                  "the window is not visible before the first frame");
     CHECK_MESSAGE(WaitFor([&] {
                       window = ::FindWindowW(kWindowClassName, kWindowTitle);
                       return window && ::IsWindowVisible(window);
                   }),
                   "the first start shows a window of class CANOPY_RUNNER_WIN32_WINDOW titled Vellumark");
+    CHECK_MESSAGE(window && !::IsZoomed(window) && !::IsIconic(window), "the window is shown in its normal state");
     if (!window) {
         WaitForExit(first, 0);
         return;
@@ -150,8 +158,10 @@ void firstStartAndHandOver()
         ScaleToDpi({10, 10}, {1280, 720}, dpiForMonitor(::MonitorFromPoint(origin, MONITOR_DEFAULTTONEAREST)));
     RECT frame{};
     ::GetWindowRect(window, &frame);
-    CHECK_MESSAGE(frame.right - frame.left == expected.width && frame.bottom - frame.top == expected.height,
-                  "frame size " + std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top));
+    CHECK_MESSAGE(frame.left == expected.x && frame.top == expected.y && frame.right - frame.left == expected.width
+                      && frame.bottom - frame.top == expected.height,
+                  "frame at " + std::to_string(frame.left) + "," + std::to_string(frame.top) + " size "
+                      + std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top));
 
     // The engine's view fills the client area and follows it.
     HWND view = ::FindWindowExW(window, nullptr, L"VMK_TEST_ENGINE_VIEW", nullptr);

@@ -8,6 +8,7 @@
 #include "win32_window.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -206,6 +207,103 @@ void placement()
         CHECK_MESSAGE(ShowCommandForPlacement(c.showCommand) == c.expected, c.name);
 }
 
+// A frame window with a hook on creation and a count of destructions.
+class ProbeWindow final : public Win32Window
+{
+public:
+    bool createSucceeds = true;
+    int destroyedCount = 0;
+
+protected:
+    bool OnWindowCreated() override { return createSucceeds; }
+    void OnWindowDestroyed() override { ++destroyedCount; }
+};
+
+bool ClassRegistered()
+{
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    return ::GetClassInfoExW(::GetModuleHandleW(nullptr), kWindowClassName, &info) != FALSE;
+}
+
+bool QuitPosted()
+{
+    MSG message;
+    bool quit = false;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        quit = quit || (message.message == WM_QUIT && message.wParam == 0);
+    return quit;
+}
+
+bool Covers(HWND child, HWND frame)
+{
+    RECT client{};
+    RECT content{};
+    ::GetClientRect(frame, &client);
+    ::GetClientRect(child, &content);
+    return ::GetParent(child) == frame && client.right == content.right && client.bottom == content.bottom;
+}
+
+void window()
+{
+    {
+        auto first = std::make_unique<ProbeWindow>();
+        CHECK(first->CreateNativeWindow(L"probe", {10, 10}, {400, 300}));
+        HWND frame = first->GetHandle();
+        CHECK(frame != nullptr && ClassRegistered());
+        CHECK_MESSAGE(!::IsWindowVisible(frame), "created hidden");
+        wchar_t title[32];
+        ::GetWindowTextW(frame, title, 32);
+        CHECK(std::wstring(title) == L"probe");
+        CHECK_MESSAGE(::GetWindowLongW(frame, GWL_STYLE) & WS_THICKFRAME, "an overlapped window with a resizing frame");
+
+        // The hosted content fills the client area and follows its size.
+        HWND content = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, ::GetDesktopWindow(),
+                                         nullptr, nullptr, nullptr);
+        first->SetChildWindow(content);
+        CHECK_MESSAGE(Covers(content, frame), "the child covers the client area");
+        ::SetWindowPos(frame, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        CHECK_MESSAGE(Covers(content, frame), "the child follows a new size");
+
+        // Moved to a monitor of another DPI: the system's suggested rectangle.
+        RECT suggested{30, 40, 30 + 960, 40 + 540};
+        ::SendMessageW(frame, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+        RECT now{};
+        ::GetWindowRect(frame, &now);
+        CHECK_MESSAGE(std::memcmp(&now, &suggested, sizeof now) == 0, "the window takes the suggested rectangle");
+        CHECK_MESSAGE(Covers(content, frame), "the child follows the DPI change");
+
+        CHECK_MESSAGE(!first->ShowNormal(), "ShowNormal reports a hidden window");
+        CHECK(::IsWindowVisible(frame));
+        CHECK_MESSAGE(first->ShowNormal(), "ShowNormal reports a visible window");
+
+        // Without the flag, closing ends nothing.
+        ::DestroyWindow(frame);
+        CHECK(first->GetHandle() == nullptr);
+        CHECK_MESSAGE(first->destroyedCount >= 1, "the destroyed window tells its object");
+        CHECK_MESSAGE(!QuitPosted(), "no quit message without SetQuitWhenClosed");
+
+        // A second object keeps the class while the first lives; the last one takes it away.
+        auto second = std::make_unique<ProbeWindow>();
+        second->SetQuitWhenClosed(true);
+        CHECK(second->CreateNativeWindow(L"second", {0, 0}, {200, 100}));
+        first.reset();
+        CHECK_MESSAGE(ClassRegistered(), "the class stays while a window object lives");
+        ::DestroyWindow(second->GetHandle());
+        CHECK_MESSAGE(QuitPosted(), "closing a window set to quit posts the quit message with 0");
+        CHECK_MESSAGE(ClassRegistered(), "the class stays while its object lives");
+        second.reset();
+        CHECK_MESSAGE(!ClassRegistered(), "the class is unregistered with the last window object");
+    }
+    {
+        ProbeWindow failing;
+        failing.createSucceeds = false;
+        CHECK_MESSAGE(!failing.CreateNativeWindow(L"failing", {10, 10}, {400, 300}),
+                      "a window that cannot set itself up is not ready");
+    }
+    CHECK(!ClassRegistered());
+}
+
 std::wstring VersionString(const std::vector<BYTE> &block, const wchar_t *name)
 {
     wchar_t *value = nullptr;
@@ -291,10 +389,12 @@ int wmain(int argc, wchar_t **argv)
         theme();
     else if (group == L"placement")
         placement();
+    else if (group == L"window")
+        window();
     else if (group == L"version" && argc > 2)
         version(test::windowsPath(WideToUtf8(argv[2])));
     else {
-        std::printf("usage: vmk_runner_unit_tests unicode|arguments|engine_project|dpi|theme|placement|version PROGRAM\n");
+        std::printf("usage: vmk_runner_unit_tests unicode|arguments|engine_project|dpi|theme|placement|window|version PROGRAM\n");
         return 2;
     }
     std::printf("%s: %d failure(s)\n", WideToUtf8(group.c_str()).c_str(), test::failures);
