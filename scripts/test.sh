@@ -32,7 +32,7 @@ fi
 cmake --build "$win_build" --parallel "$(nproc)"
 win_status=0
 if command -v xvfb-run >/dev/null; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$win_build" --output-on-failure --timeout 300 || win_status=$?
+    xvfb-run -a -s "-screen 0 2560x1600x24" ctest --test-dir "$win_build" --output-on-failure --timeout 300 || win_status=$?
 else
     ctest --test-dir "$win_build" --output-on-failure --timeout 300 || win_status=$?
 fi

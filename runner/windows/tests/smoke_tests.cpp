@@ -257,6 +257,39 @@ void firstStartAndHandOver()
     CHECK(::FindWindowW(kWindowClassName, kWindowTitle) == nullptr);
 }
 
+// The display at 150 %: the frame is created at (15, 15) with 1920 x 1080 pixels.
+void highDpi()
+{
+    HKEY desktop = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                          &desktop, nullptr)
+        != ERROR_SUCCESS) {
+        CHECK_MESSAGE(false, "cannot open the desktop settings");
+        return;
+    }
+    const DWORD dpi = 144;
+    ::RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&dpi), sizeof dpi);
+    PROCESS_INFORMATION process = Start(L"");
+    HWND window = nullptr;
+    CHECK_MESSAGE(WaitFor([&] {
+                      window = ::FindWindowW(kWindowClassName, kWindowTitle);
+                      return window && ::IsWindowVisible(window);
+                  }),
+                  "the window shows");
+    if (window) {
+        RECT frame{};
+        ::GetWindowRect(window, &frame);
+        CHECK_MESSAGE(frame.left == 15 && frame.top == 15 && frame.right - frame.left == 1920
+                          && frame.bottom - frame.top == 1080,
+                      "frame at " + std::to_string(frame.left) + "," + std::to_string(frame.top) + " size "
+                          + std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top));
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    CHECK(WaitForExit(process, 15000) == 0);
+    ::RegDeleteValueW(desktop, L"LogPixels");
+    ::RegCloseKey(desktop);
+}
+
 void engineFailure()
 {
     ::SetEnvironmentVariableW(L"VMK_TEST_ENGINE_FAIL", L"1");
@@ -272,7 +305,7 @@ void engineFailure()
 int wmain(int argc, wchar_t **argv)
 {
     if (argc < 4) {
-        std::printf("usage: vmk_runner_smoke_tests first_start_and_hand_over|engine_failure PROGRAM LOG\n");
+        std::printf("usage: vmk_runner_smoke_tests first_start_and_hand_over|engine_failure|high_dpi PROGRAM LOG\n");
         return 2;
     }
     const std::wstring scenario = argv[1];
@@ -288,6 +321,8 @@ int wmain(int argc, wchar_t **argv)
         firstStartAndHandOver();
     else if (scenario == L"engine_failure")
         engineFailure();
+    else if (scenario == L"high_dpi")
+        highDpi();
     else
         return 2;
     std::printf("%s: %d failure(s)\n", Utf8(scenario).c_str(), test::failures);

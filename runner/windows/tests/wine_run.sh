@@ -3,7 +3,7 @@
 #   wine_run.sh prefix                  create the wine prefix the tests share
 #   wine_run.sh stop                    end the prefix's wine server
 #   wine_run.sh console SECONDS PROGRAM [ARGUMENTS]
-#   wine_run.sh window SECONDS PROGRAM [ARGUMENTS]   (needs an X display)
+#   wine_run.sh window SECONDS PROGRAM [ARGUMENTS]   (needs an X display of 2560 x 1600)
 # Every wine call is bounded by a timeout. Exits 77 (the tests' skip code) when wine, or for windows a display, is missing,
 # so that such a machine reports the tests as skipped rather than passed.
 set -u
@@ -27,7 +27,7 @@ prefix)
     # The server stays up between the tests (each start of it costs seconds);
     # the fixture's last test ends it.
     # Its output goes nowhere: ctest would wait for the server to close it.
-    if [ -f "$WINEPREFIX/.vmk-ready" ]; then
+    if [ -f "$WINEPREFIX/.vmk-ready-2560x1600" ]; then
         echo "reusing $WINEPREFIX"
         wineserver -p </dev/null >/dev/null 2>&1
         exit 0
@@ -43,13 +43,14 @@ prefix)
     fi
     # Windows live on wine's own desktop rather than bare on the X display, where
     # without a window manager a maximised window falls back to normal when raised.
+    # It is large enough for the frame at 150 % (the system caps a frame at the desktop).
     timeout -k 5 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 &&
-        timeout -k 5 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 ||
+        timeout -k 5 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 2560x1600 /f >/dev/null 2>&1 ||
         { echo "cannot set up wine's desktop"; exit 1; }
     # The desktop set up while booting is the bare one; the next server starts the new one.
     timeout -k 5 30 wineserver -k
     wineserver -p </dev/null >/dev/null 2>&1
-    touch "$WINEPREFIX/.vmk-ready"
+    touch "$WINEPREFIX/.vmk-ready-2560x1600"
     exit 0
     ;;
 stop)
