@@ -1,0 +1,6 @@
+#pragma once
+
+class Engine;
+
+// Registers the native plug-ins with the engine, in the order of their registrar names.
+void RegisterAllPlugins(Engine *engine);

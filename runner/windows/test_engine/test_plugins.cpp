@@ -1,0 +1,15 @@
+// Stand-ins for the native plug-ins other than deep links in the cross build:
+// each registers and does nothing else, so the runner's registration list runs
+// in full against the test engine.
+#include "plugins/plugin_entries.h"
+
+extern "C" {
+void DeviceConnectivityPluginRegisterWithRegistrar(PluginRegistrar *) {}
+void FirebaseAuthPluginCApiRegisterWithRegistrar(PluginRegistrar *) {}
+void FirebaseCorePluginCApiRegisterWithRegistrar(PluginRegistrar *) {}
+void FullScreenWindowPluginRegisterWithRegistrar(PluginRegistrar *) {}
+void ScreenInfoPluginRegisterWithRegistrar(PluginRegistrar *) {}
+void SqlitePluginRegisterWithRegistrar(PluginRegistrar *) {}
+void UrlLauncherPluginRegisterWithRegistrar(PluginRegistrar *) {}
+void WindowManagerPluginRegisterWithRegistrar(PluginRegistrar *) {}
+}
