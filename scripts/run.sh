@@ -16,6 +16,7 @@ if ! "$server" status "$build" >/dev/null 2>&1; then
     "$server" start "$build" --port auto
     trap '"$server" stop "$build" >/dev/null 2>&1 || true' EXIT INT TERM
 fi
-VMK_CONTENT_HOST=${VMK_CONTENT_HOST:-$(cat "$dir/server.address")} \
+address=$(cat "$dir/server.address" 2>/dev/null || echo 127.0.0.1:8443)
+VMK_CONTENT_HOST=${VMK_CONTENT_HOST:-$address} \
 VMK_CONTENT_CA_FILE=${VMK_CONTENT_CA_FILE:-$dir/certs/ca.crt} \
     "$build/bundle/vmk" "$@"
