@@ -45,8 +45,10 @@ Engine::~Engine()
 PluginRegistrar *Engine::registrarForPlugin(const QString &name)
 {
     auto &slot = _registrars[name];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<PluginRegistrar>(name, _messenger, _view);
+        _registrarNames << name;
+    }
     return slot.get();
 }
 

@@ -33,6 +33,8 @@ public:
 
     PluginRegistrar *registrarForPlugin(const QString &name);
     const std::map<QString, std::unique_ptr<PluginRegistrar>> &registrars() const { return _registrars; }
+    // The registrar names in the order they were first asked for.
+    const QStringList &registrarNames() const { return _registrarNames; }
 
     // Runs once after the next frame has been drawn.
     void setNextFrameCallback(std::function<void()> callback);
@@ -60,5 +62,6 @@ private:
     bool _running = false;
     QString _error;
     std::map<QString, std::unique_ptr<PluginRegistrar>> _registrars;
+    QStringList _registrarNames;
     std::vector<std::function<void()>> _nextFrame;
 };

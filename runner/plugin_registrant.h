@@ -2,5 +2,6 @@
 
 class Engine;
 
-// Registers the native plug-ins with the engine, in the order of their registrar names.
+// Registers the native plug-ins with the engine, in the alphabetical order of
+// their registrar names.
 void RegisterAllPlugins(Engine *engine);

@@ -7,12 +7,14 @@
 # build directory of this project). start builds what is missing (the server, the
 # certificates, the sample database), starts the server in the background on
 # 127.0.0.1 (port 8443 unless --port is given, which matches the default
-# VMK_CONTENT_HOST) and waits until it listens. The server stops by itself when the
-# process that ran "start" ends (a terminal, a test runner); --detach keeps it
-# running until "stop". Files, all in BUILD_DIR/sample-content/:
+# VMK_CONTENT_HOST; --port auto: 8443, or any free port when that one is taken)
+# and waits until it listens. The server stops by itself when the process that ran
+# "start" ends (a terminal, a test runner); --detach keeps it running until "stop".
+# Files, all in BUILD_DIR/sample-content/:
 #   content.db   the content it serves (vmk_content_admin changes it in place)
 #   certs/       ca.crt (what VMK_CONTENT_CA_FILE names), server.crt, server.key
-#   server.pid, server.log, control.json (fault plan, see --control), requests.jsonl
+#   server.address (host:port it listens on), server.pid, server.log,
+#   control.json (fault plan, see --control), requests.jsonl
 set -eu
 
 usage() {
@@ -27,6 +29,7 @@ shift 2
 
 dir="$build/sample-content"
 pidfile="$dir/server.pid"
+addressfile="$dir/server.address"
 log="$dir/server.log"
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -47,7 +50,7 @@ start)
         esac
     done
     if running; then
-        echo "sample content server already running (pid $(cat "$pidfile"))"
+        echo "sample content server already running (pid $(cat "$pidfile"), on $(cat "$addressfile" 2>/dev/null))"
         exit 0
     fi
     if [ ! -f "$dir/tools.env" ]; then
@@ -63,26 +66,45 @@ start)
     parent=""
     # $PPID is whoever ran this script: the server lives as long as it does.
     [ "$detach" = yes ] || parent="--parent-pid $PPID"
-    # shellcheck disable=SC2086
-    nohup "$VMK_CONTENT_SERVER_BINARY" --db "$dir/content.db" \
-        --cert "$dir/certs/server.crt" --key "$dir/certs/server.key" \
-        --port "$port" --control "$dir/control.json" --request-log "$dir/requests.jsonl" \
-        $parent "$@" >"$dir/server.out" 2>"$log" </dev/null &
-    echo $! >"$pidfile"
-    tries=0
-    until grep -q "^listening on" "$dir/server.out" 2>/dev/null; do
-        if ! running; then
-            echo "the server did not start:" >&2
-            cat "$log" >&2
-            rm -f "$pidfile"
-            exit 1
+
+    # Starts the server on port $1; fails when it ends before it listens.
+    launch() {
+        listen_port=$1
+        shift
+        rm -f "$dir/server.out" "$addressfile"
+        # shellcheck disable=SC2086
+        nohup "$VMK_CONTENT_SERVER_BINARY" --db "$dir/content.db" \
+            --cert "$dir/certs/server.crt" --key "$dir/certs/server.key" \
+            --port "$listen_port" --control "$dir/control.json" --request-log "$dir/requests.jsonl" \
+            $parent "$@" >"$dir/server.out" 2>"$log" </dev/null &
+        echo $! >"$pidfile"
+        tries=0
+        until grep -q "^listening on" "$dir/server.out" 2>/dev/null; do
+            if ! running; then
+                rm -f "$pidfile"
+                return 1
+            fi
+            tries=$((tries + 1))
+            [ $tries -lt 100 ] || { echo "the server did not start listening" >&2; exit 1; }
+            sleep 0.1
+        done
+    }
+
+    if [ "$port" = auto ]; then
+        # 8443 is what the app expects by default; another program may hold it.
+        if ! launch 8443 "$@"; then
+            grep -q "cannot bind" "$log" || { echo "the server did not start:" >&2; cat "$log" >&2; exit 1; }
+            echo "port 8443 is taken; using a free port"
+            launch 0 "$@" || { echo "the server did not start:" >&2; cat "$log" >&2; exit 1; }
         fi
-        tries=$((tries + 1))
-        [ $tries -lt 100 ] || { echo "the server did not start listening" >&2; exit 1; }
-        sleep 0.1
-    done
+    elif ! launch "$port" "$@"; then
+        echo "the server did not start:" >&2
+        cat "$log" >&2
+        exit 1
+    fi
+    sed -n 's/^listening on //p' "$dir/server.out" | head -n 1 >"$addressfile"
     echo "$(cat "$dir/server.out") (pid $(cat "$pidfile"), log $log)"
-    echo "VMK_CONTENT_HOST=127.0.0.1:$port VMK_CONTENT_CA_FILE=$dir/certs/ca.crt"
+    echo "VMK_CONTENT_HOST=$(cat "$addressfile") VMK_CONTENT_CA_FILE=$dir/certs/ca.crt"
     ;;
 stop)
     if running; then
@@ -97,7 +119,7 @@ stop)
     else
         echo "sample content server not running"
     fi
-    rm -f "$pidfile"
+    rm -f "$pidfile" "$addressfile"
     ;;
 status)
     if running; then

@@ -2,31 +2,31 @@
 
 #include "engine/message_channel.h"
 #include "engine/plugin_registrar.h"
+#include "plugins/deep_links/hand_over_listener.h"
+#include "plugins/deep_links/instance_socket.h"
 
 #include <QByteArray>
-#include <QDataStream>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QWidget>
 
-#include <unistd.h>
+#include <cstdio>
 
 namespace {
-// One hand-over is a few links at most; anything bigger is not ours.
-constexpr qint64 kMaxHandOver = 64 * 1024;
+const char kWindowClass[] = "CANOPY_RUNNER_WIN32_WINDOW";
+const char kTitle[] = "Vellumark";
 
+// How long a second start waits for the instance's answer before it starts itself.
+constexpr int handOverTimeoutMs = 3000;
+
+// A minimised window comes back in the state it had; a maximised or full-screen
+// one keeps its state; any other is shown as it is. Never moved or resized. A
+// window that is not shown yet shows itself at its first frame.
 void bringForward(QWidget *window)
 {
-    if (!window)
+    if (!window || !window->isVisible())
         return;
     if (window->isMinimized())
-        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (window->isMaximized())
-        window->showMaximized();
-    else
-        window->showNormal();
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->raise();
     window->activateWindow();
 }
@@ -35,61 +35,40 @@ void bringForward(QWidget *window)
 const char *DeepLinksInstanceName(const char *windowClass, const char *title)
 {
     static QByteArray name;
-    name = QByteArray(windowClass) + '-' + QByteArray(title).toHex() + '-' + QByteArray::number(uint(getuid()));
+    name = InstanceSocket::pathFor(QString::fromUtf8(windowClass), QString::fromUtf8(title)).toUtf8();
     return name.constData();
 }
 
 int DeepLinksHandOver(const char *instanceName, const char *arguments, int size)
 {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromUtf8(instanceName));
-    if (!socket.waitForConnected(1000))
+    if (!instanceName || !*instanceName)
         return 0;
-    QByteArray payload(arguments, size);
-    QByteArray frame;
-    {
-        QDataStream out(&frame, QIODevice::WriteOnly);
-        out << payload;
-    }
-    socket.write(frame);
-    if (!socket.waitForBytesWritten(2000))
-        return 0;
-    socket.waitForReadyRead(2000); // the instance answers once it has the links
-    socket.disconnectFromServer();
-    return 1;
+    QList<QByteArray> list;
+    if (arguments && size > 0)
+        list = QByteArray(arguments, size).split('\0');
+    return int(InstanceSocket::handOver(QString::fromUtf8(instanceName), list, handOverTimeoutMs));
 }
 
 void DeepLinksPluginRegisterWithRegistrar(PluginRegistrar *registrar)
 {
+    const QString path = QString::fromUtf8(DeepLinksInstanceName(kWindowClass, kTitle));
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "deep links: no private runtime folder; later starts open windows of their own\n");
+        return;
+    }
     QPointer<QWidget> view = registrar->view();
     BinaryMessenger *messenger = registrar->messenger();
-    auto *server = new QLocalServer(messenger);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromUtf8(DeepLinksInstanceName("CANOPY_RUNNER_WIN32_WINDOW", "Vellumark"));
-    // A name left behind by an instance that crashed would block this one.
-    QLocalServer::removeServer(name);
-    server->listen(name);
-    QObject::connect(server, &QLocalServer::newConnection, server, [server, messenger, view] {
-        while (QLocalSocket *socket = server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, messenger, view] {
-                if (socket->bytesAvailable() > kMaxHandOver) {
-                    socket->abort();
-                    return;
-                }
-                QDataStream in(socket);
-                in.startTransaction();
-                QByteArray payload;
-                in >> payload;
-                if (!in.commitTransaction())
-                    return;
-                socket->write("ok");
-                for (const QByteArray &argument : payload.split('\0')) {
-                    if (!argument.isEmpty())
-                        messenger->sendEvent(QStringLiteral("vmk/deep_links/events"), QString::fromUtf8(argument));
-                }
-                bringForward(view ? view->window() : nullptr);
-            });
-        }
-    });
+    auto *listener = new HandOverListener(
+        path,
+        [messenger, view](const QList<QByteArray> &arguments) {
+            for (const QByteArray &argument : arguments) {
+                if (!argument.isEmpty())
+                    messenger->sendEvent(QStringLiteral("vmk/deep_links/events"), QString::fromUtf8(argument));
+            }
+            bringForward(view ? view->window() : nullptr);
+        },
+        messenger);
+    if (!listener->listen())
+        std::fprintf(stderr, "deep links: cannot listen on %s; later starts open windows of their own\n",
+                     qPrintable(path));
 }

@@ -3,6 +3,7 @@
 #include "engine/message_channel.h"
 #include "engine/plugin_registrar.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QSize>
 #include <QTimer>
@@ -10,6 +11,35 @@
 #include <QWidget>
 
 namespace {
+// Answers once the window has been shown. The runner shows it at the engine's
+// first frame; a size or state asked for before that would be undone by the
+// show, which puts the window in its normal state.
+class ShownWatch final : public QObject
+{
+public:
+    ShownWatch(QWidget *window, std::shared_ptr<MethodResult> result)
+        : QObject(window)
+        , _result(std::move(result))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            // After the show has finished, so that what the answer starts follows it.
+            QTimer::singleShot(0, watched, [result = _result] { result->success(); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<MethodResult> _result;
+};
+
 QSize sizeArgument(const QVariant &arguments, bool *ok)
 {
     const QVariantMap map = arguments.toMap();
@@ -36,9 +66,10 @@ void WindowManagerPluginRegisterWithRegistrar(PluginRegistrar *registrar)
             if (method == QLatin1String("ensureInitialized")) {
                 result->success();
             } else if (method == QLatin1String("waitUntilReadyToShow")) {
-                // The window exists from before the module runs; it is ready once
-                // the event loop has taken its creation.
-                QTimer::singleShot(0, window, [result] { result->success(); });
+                if (window->isVisible())
+                    QTimer::singleShot(0, window, [result] { result->success(); });
+                else
+                    new ShownWatch(window, result);
             } else if (method == QLatin1String("setMinimumSize") || method == QLatin1String("setSize")) {
                 bool ok = false;
                 const QSize size = sizeArgument(arguments, &ok);
@@ -56,13 +87,6 @@ void WindowManagerPluginRegisterWithRegistrar(PluginRegistrar *registrar)
                 result->success();
             } else if (method == QLatin1String("isMaximized")) {
                 result->success(window->isMaximized());
-            } else if (method == QLatin1String("setFullScreen")) {
-                const bool full = arguments.toMap().value(QStringLiteral("isFullScreen")).toBool();
-                window->setWindowState(full ? (window->windowState() | Qt::WindowFullScreen)
-                                            : (window->windowState() & ~Qt::WindowFullScreen));
-                result->success();
-            } else if (method == QLatin1String("isFullScreen")) {
-                result->success(window->isFullScreen());
             } else {
                 result->error(QStringLiteral("not-implemented"), method);
             }

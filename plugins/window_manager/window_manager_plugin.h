@@ -4,7 +4,8 @@
 
 class PluginRegistrar;
 
-// Channel "window_manager": ensureInitialized, waitUntilReadyToShow,
-// setMinimumSize {width, height}, setSize {width, height}, maximize,
-// setFullScreen {isFullScreen}, isFullScreen, isMaximized.
+// Registrar "WindowManagerPlugin". Channel "window_manager": ensureInitialized,
+// waitUntilReadyToShow (answers once the window is shown), setMinimumSize {width,
+// height}, setSize {width, height}, maximize, isMaximized. Full screen is the
+// full-screen window plug-in's.
 VMK_PLUGIN_EXPORT void WindowManagerPluginRegisterWithRegistrar(PluginRegistrar *registrar);

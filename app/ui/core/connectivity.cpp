@@ -1,70 +1,24 @@
 #include "ui/core/connectivity.h"
 
-#include <QNetworkInformation>
-#include <QNetworkInterface>
+#include "engine/engine_host.h"
+#include "engine/message_channel.h"
+
+#include <qcorofuture.h>
 
 namespace {
+const QString kChannel = QStringLiteral("connectivity");
+const QString kEvents = QStringLiteral("connectivity/events");
 
-// How often the interfaces are read again where no backend reports changes.
-constexpr int interfaceWatchMs = 3000;
+const ConnectivityResult allResults[] = {ConnectivityResult::none,   ConnectivityResult::wifi,
+                                         ConnectivityResult::ethernet, ConnectivityResult::mobile,
+                                         ConnectivityResult::bluetooth, ConnectivityResult::vpn,
+                                         ConnectivityResult::other};
 
-QList<ConnectivityResult> fromInterfaces()
+// A plain function: the channel call is made before any coroutine frame exists.
+QFuture<QVariant> check()
 {
-    QList<ConnectivityResult> kinds;
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &interface : interfaces) {
-        const auto flags = interface.flags();
-        if (flags.testFlag(QNetworkInterface::IsLoopBack) || !flags.testFlag(QNetworkInterface::IsUp)
-            || !flags.testFlag(QNetworkInterface::IsRunning))
-            continue;
-        ConnectivityResult kind = ConnectivityResult::other;
-        switch (interface.type()) {
-        case QNetworkInterface::Ethernet:
-            kind = ConnectivityResult::ethernet;
-            break;
-        case QNetworkInterface::Wifi:
-            kind = ConnectivityResult::wifi;
-            break;
-        case QNetworkInterface::Ppp:
-        case QNetworkInterface::Virtual:
-            kind = ConnectivityResult::vpn;
-            break;
-        case QNetworkInterface::Phonet:
-        case QNetworkInterface::Ieee80216:
-            kind = ConnectivityResult::mobile;
-            break;
-        case QNetworkInterface::Ieee1394:
-        case QNetworkInterface::Ieee802154:
-        case QNetworkInterface::SixLoWPAN:
-            kind = ConnectivityResult::other;
-            break;
-        default:
-            kind = ConnectivityResult::other;
-        }
-        if (!kinds.contains(kind))
-            kinds << kind;
-    }
-    if (kinds.isEmpty())
-        kinds << ConnectivityResult::none;
-    return kinds;
+    return MethodChannel(kChannel).invokeMethod(QStringLiteral("check"));
 }
-
-ConnectivityResult fromMedium(QNetworkInformation::TransportMedium medium)
-{
-    switch (medium) {
-    case QNetworkInformation::TransportMedium::Ethernet:
-        return ConnectivityResult::ethernet;
-    case QNetworkInformation::TransportMedium::WiFi:
-        return ConnectivityResult::wifi;
-    case QNetworkInformation::TransportMedium::Cellular:
-        return ConnectivityResult::mobile;
-    case QNetworkInformation::TransportMedium::Bluetooth:
-        return ConnectivityResult::bluetooth;
-    default:
-        return ConnectivityResult::other;
-    }
-}
-
 }
 
 QString connectivityResultName(ConnectivityResult result)
@@ -96,78 +50,70 @@ QString connectivityResultsText(const QList<ConnectivityResult> &results)
     return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+QList<ConnectivityResult> connectivityResultsFromNames(const QVariant &names)
+{
+    QList<ConnectivityResult> results;
+    for (const QString &name : names.toStringList()) {
+        ConnectivityResult kind = ConnectivityResult::other;
+        for (ConnectivityResult candidate : allResults) {
+            if (connectivityResultName(candidate) == name)
+                kind = candidate;
+        }
+        if (!results.contains(kind))
+            results << kind;
+    }
+    if (results.isEmpty())
+        results << ConnectivityResult::none;
+    return results;
+}
+
 Connectivity *Connectivity::instance()
 {
     static Connectivity *connectivity = new Connectivity;
+    connectivity->subscribe();
     return connectivity;
 }
 
-Connectivity::Connectivity()
-{
-    _backend = QNetworkInformation::loadDefaultBackend();
-    if (_backend) {
-        QNetworkInformation *information = QNetworkInformation::instance();
-        connect(information, &QNetworkInformation::reachabilityChanged, this,
-                &Connectivity::platformMayHaveChanged);
-        connect(information, &QNetworkInformation::transportMediumChanged, this,
-                &Connectivity::platformMayHaveChanged);
-    }
-    // A backend that cannot see the network manager answers "unknown"; the
-    // interfaces are then the source, and they are read again now and then.
-    _interfaceWatch.setInterval(interfaceWatchMs);
-    connect(&_interfaceWatch, &QTimer::timeout, this, &Connectivity::platformMayHaveChanged);
-    _lastReported = platformResults();
-    if (!_backend || QNetworkInformation::instance()->reachability() == QNetworkInformation::Reachability::Unknown)
-        _interfaceWatch.start();
-}
+Connectivity::Connectivity() = default;
 
 Connectivity::~Connectivity() = default;
 
-QList<ConnectivityResult> Connectivity::platformResults() const
+void Connectivity::subscribe()
 {
-    if (_backend) {
-        const QNetworkInformation *information = QNetworkInformation::instance();
-        switch (information->reachability()) {
-        case QNetworkInformation::Reachability::Disconnected:
-            return {ConnectivityResult::none};
-        case QNetworkInformation::Reachability::Local:
-        case QNetworkInformation::Reachability::Site:
-        case QNetworkInformation::Reachability::Online:
-            return {fromMedium(information->transportMedium())};
-        case QNetworkInformation::Reachability::Unknown:
-            break;
-        }
-    }
-    return fromInterfaces();
+    // Once per engine: the change reports come on its messenger's event stream.
+    EngineHost *host = EngineHost::current();
+    BinaryMessenger *messenger = host ? host->messenger() : nullptr;
+    if (!messenger || messenger == _subscribedTo)
+        return;
+    _subscribedTo = messenger;
+    connect(messenger, &BinaryMessenger::eventSent, this, [this](const QString &channel, const QVariant &event) {
+        if (channel != kEvents || _override != Override::none)
+            return;
+        Q_EMIT connectivityChanged(connectivityResultsFromNames(event));
+    });
+    connect(messenger, &QObject::destroyed, this, [this, messenger] {
+        if (_subscribedTo == messenger)
+            _subscribedTo = nullptr;
+    });
+    MethodChannel(kChannel, messenger).invokeMethod(QStringLiteral("listen"));
 }
 
-QList<ConnectivityResult> Connectivity::current() const
+QCoro::Task<QList<ConnectivityResult>> Connectivity::checkConnectivity()
 {
     switch (_override) {
     case Override::results:
-        return _testResults;
+        co_return _testResults;
     case Override::unavailable:
         throw ConnectivityError("the connectivity service is not available");
     case Override::none:
         break;
     }
-    return platformResults();
-}
-
-QCoro::Task<QList<ConnectivityResult>> Connectivity::checkConnectivity()
-{
-    co_return current();
-}
-
-void Connectivity::platformMayHaveChanged()
-{
-    if (_override != Override::none)
-        return;
-    const QList<ConnectivityResult> now = platformResults();
-    if (now == _lastReported)
-        return;
-    _lastReported = now;
-    Q_EMIT connectivityChanged(now);
+    QFuture<QVariant> answer = check();
+    try {
+        co_return connectivityResultsFromNames(co_await answer);
+    } catch (const PlatformException &e) {
+        throw ConnectivityError(e.what());
+    }
 }
 
 void Connectivity::setTestResults(const QList<ConnectivityResult> &results)
@@ -185,5 +131,4 @@ void Connectivity::setTestUnavailable()
 void Connectivity::clearTestOverride()
 {
     _override = Override::none;
-    _lastReported = platformResults();
 }

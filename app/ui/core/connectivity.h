@@ -6,9 +6,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <QVariant>
 
-#include <optional>
 #include <stdexcept>
 
 // One kind of network connection the machine has; `none` alone means offline.
@@ -17,6 +16,9 @@ enum class ConnectivityResult { none, wifi, ethernet, mobile, bluetooth, vpn, ot
 QString connectivityResultName(ConnectivityResult result);
 // "[ConnectivityResult.wifi, ConnectivityResult.ethernet]", for diagnostic lines.
 QString connectivityResultsText(const QList<ConnectivityResult> &results);
+// The kinds of a list of names as the connectivity plug-in sends them; an unknown
+// name counts as `other`, an empty list as `none`.
+QList<ConnectivityResult> connectivityResultsFromNames(const QVariant &names);
 
 // The platform cannot tell the machine's connectivity.
 class ConnectivityError : public std::runtime_error
@@ -25,11 +27,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The machine's network connectivity: the current kinds of connection and a report
-// at each change. Where Qt has a network-information backend that knows the state,
-// it is the source; otherwise the network interfaces are read (online when one that
-// is not the loopback is up and running) and looked at again every few seconds,
-// since interfaces send no change notices of their own.
+// The machine's network connectivity, as the connectivity plug-in reports it on
+// its channel: the current kinds of connection and a report at each change.
 class Connectivity final : public QObject
 {
     Q_OBJECT
@@ -40,7 +39,6 @@ public:
     // The current kinds of connection; never empty. Fails with ConnectivityError
     // when the platform cannot tell.
     QCoro::Task<QList<ConnectivityResult>> checkConnectivity();
-    QList<ConnectivityResult> current() const;
 
     // Tests: the machine is seen with these connections from now on, and the
     // change is reported at once (also when it repeats the previous state).
@@ -55,13 +53,10 @@ Q_SIGNALS:
 
 private:
     Connectivity();
-    QList<ConnectivityResult> platformResults() const;
-    void platformMayHaveChanged();
+    void subscribe();
 
     enum class Override { none, results, unavailable };
     Override _override = Override::none;
     QList<ConnectivityResult> _testResults;
-    bool _backend = false;
-    QList<ConnectivityResult> _lastReported;
-    QTimer _interfaceWatch;
+    QObject *_subscribedTo = nullptr;
 };

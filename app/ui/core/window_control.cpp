@@ -7,10 +7,16 @@
 #include <qcorofuture.h>
 
 namespace {
-// A plain function: the channel call is made before any coroutine frame exists.
+// Plain functions: the channel call is made before any coroutine frame exists.
 QFuture<QVariant> call(const char *method, const QVariant &arguments = {})
 {
     const MethodChannel channel(QStringLiteral("window_manager"));
+    return channel.invokeMethod(QString::fromLatin1(method), arguments);
+}
+
+QFuture<QVariant> callFullScreen(const char *method, const QVariant &arguments = {})
+{
+    const MethodChannel channel(QStringLiteral("full_screen_window"));
     return channel.invokeMethod(QString::fromLatin1(method), arguments);
 }
 
@@ -30,7 +36,7 @@ QCoro::Task<void> setFullScreen(bool fullScreen)
 {
     QVariantMap arguments;
     arguments.insert(QStringLiteral("isFullScreen"), fullScreen);
-    co_await call("setFullScreen", arguments);
+    co_await callFullScreen("setFullScreen", arguments);
 }
-QCoro::Task<bool> isFullScreen() { co_return (co_await call("isFullScreen")).toBool(); }
+QCoro::Task<bool> isFullScreen() { co_return (co_await callFullScreen("isFullScreen")).toBool(); }
 }

@@ -4,7 +4,8 @@
 
 #include <qcorotask.h>
 
-// The desktop window as the app controls it, through the window-management plug-in.
+// The desktop window as the app controls it: its size and state through the
+// window-management plug-in, full screen through the full-screen window plug-in.
 namespace WindowControl {
 QCoro::Task<void> ensureInitialized();
 QCoro::Task<void> waitUntilReadyToShow();

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSysInfo>
@@ -325,11 +326,13 @@ QUrl ReportPage::composeMailLink() const
     return QUrl::fromEncoded(link, QUrl::StrictMode);
 }
 
-void ReportPage::_openMailLink(const QUrl &link)
+QCoro::Task<void> ReportPage::_openMailLink(QUrl link)
 {
+    QPointer<ReportPage> self(this);
     // What the user typed stays on the page when no mail program takes the draft.
-    if (UrlLauncher::open(link))
-        closePage();
+    const bool opened = co_await UrlLauncher::open(link);
+    if (opened && self)
+        self->closePage();
 }
 
 void ReportPage::closePage()

@@ -1,5 +1,8 @@
 #pragma once
 
+// QCoro first: moc cannot read <coroutine> when it meets it before QCoro's own guard.
+#include <qcorotask.h>
+
 #include "models/book_line.h"
 #include "models/language.h"
 
@@ -66,7 +69,7 @@ private:
     void buildChips();
     void onChipToggled();
     bool validateLanguages();
-    void _openMailLink(const QUrl &link);
+    QCoro::Task<void> _openMailLink(QUrl link);
     void closePage();
 
     BookLine _line;

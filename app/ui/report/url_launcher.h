@@ -2,10 +2,13 @@
 
 #include <QUrl>
 
+#include <qcorotask.h>
+
 #include <functional>
 
-// Hands links (web pages, mail drafts) to the system's handler. Tests replace the
-// handler to see the exact link instead of starting a browser or a mail program.
+// Hands links (web pages, mail drafts) to the system's handler, through the
+// URL-launching plug-in. Tests replace the handler to see the exact link instead
+// of starting a browser or a mail program.
 class UrlLauncher final
 {
 public:
@@ -13,8 +16,9 @@ public:
 
     UrlLauncher() = delete;
 
-    // True when the handler accepted the link.
-    static bool open(const QUrl &url);
+    // True when a handler took the link; false when none did or the plug-in
+    // could not be reached (written as a diagnostic line).
+    static QCoro::Task<bool> open(const QUrl &url);
     // An empty handler restores the system's.
     static void setHandler(Handler handler);
 };

@@ -1,0 +1,243 @@
+#include "plugins/deep_links/instance_socket.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIODevice>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint32 frameMagic = 0x564d4b31; // "VMK1"
+
+QString sanitized(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        out += (c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-') || c == QLatin1Char('.') ? c
+                                                                                                         : QLatin1Char('_');
+    return out;
+}
+
+// Which display this process shows its windows on: a window on another display
+// (another session of the same user) cannot be brought forward from here, so it
+// gets the link of no start made here.
+QString displayKey()
+{
+    const QString platform = QGuiApplication::platformName();
+    QString key;
+    if (platform == QLatin1String("xcb")) {
+        QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+        // ":68.0" and ":68" are the same display.
+        const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+        const qsizetype dot = display.indexOf(QLatin1Char('.'), colon + 1);
+        if (colon >= 0 && dot > colon)
+            display.truncate(dot);
+        if (display.startsWith(QLatin1Char(':')))
+            display.remove(0, 1);
+        key = QStringLiteral("x11-") + sanitized(display);
+    } else if (platform.startsWith(QLatin1String("wayland"))) {
+        QString display = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
+        if (display.isEmpty())
+            display = QStringLiteral("wayland-0");
+        key = QStringLiteral("wayland-") + sanitized(display);
+    } else {
+        key = sanitized(platform.isEmpty() ? QStringLiteral("none") : platform);
+    }
+    if (key.size() > 40)
+        key = QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    return key;
+}
+
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int remaining = int(qMax<qint64>(0, deadline.remainingTime()));
+        const int ready = ::poll(&entry, 1, remaining);
+        if (ready > 0)
+            return (entry.revents & events) != 0;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd)
+        : _fd(fd)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return _fd; }
+
+private:
+    int _fd;
+};
+
+}
+
+namespace InstanceSocket {
+
+bool isPrivateFolder(const QString &path)
+{
+    QByteArray native = QFile::encodeName(path);
+    // "folder/" would follow a link named folder.
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    struct stat info{};
+    if (native.isEmpty() || native[0] != '/' || ::lstat(native.constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+QString privateFolder()
+{
+    QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    while (runtime.size() > 1 && runtime.endsWith(QLatin1Char('/')))
+        runtime.chop(1);
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return runtime;
+    const QString fallback = QDir::tempPath() + QStringLiteral("/vellumark-") + QString::number(::geteuid());
+    // A folder of that name made by someone else stays theirs: it is checked, not taken over.
+    if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return isPrivateFolder(fallback) ? fallback : QString();
+}
+
+QString pathFor(const QString &windowClass, const QString &title)
+{
+    const QString folder = privateFolder();
+    if (folder.isEmpty())
+        return {};
+    const QByteArray identity = windowClass.toUtf8() + '\0' + title.toUtf8();
+    const QString tag = QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(8));
+    return folder + QLatin1Char('/') + sanitized(title) + QLatin1Char('-') + displayKey() + QLatin1Char('-') + tag
+        + QStringLiteral(".socket");
+}
+
+QByteArray encode(const QList<QByteArray> &arguments)
+{
+    QByteArray frame;
+    QDataStream out(&frame, QIODevice::WriteOnly);
+    const QList<QByteArray> sent = arguments.mid(0, maxLinksPerHandOver);
+    out << frameMagic << quint32(sent.size());
+    for (const QByteArray &argument : sent)
+        out << argument;
+    return frame;
+}
+
+Decoded decode(const QByteArray &buffer, QList<QByteArray> *arguments)
+{
+    if (buffer.size() > maxHandOverBytes)
+        return Decoded::refused;
+    QDataStream in(buffer);
+    quint32 magic = 0;
+    quint32 count = 0;
+    in >> magic >> count;
+    if (in.status() != QDataStream::Ok)
+        return Decoded::incomplete;
+    if (magic != frameMagic || count > quint32(maxLinksPerHandOver))
+        return Decoded::refused;
+    QList<QByteArray> decoded;
+    for (quint32 i = 0; i < count; ++i) {
+        QByteArray argument;
+        in >> argument;
+        if (in.status() != QDataStream::Ok)
+            return Decoded::incomplete;
+        decoded << argument;
+    }
+    *arguments = decoded;
+    return Decoded::complete;
+}
+
+qint64 peerUid(int fd, pid_t *pid)
+{
+    ucred credentials{};
+    socklen_t size = sizeof(credentials);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof(credentials))
+        return -1;
+    if (pid)
+        *pid = credentials.pid;
+    return qint64(credentials.uid);
+}
+
+pid_t handOver(const QString &path, const QList<QByteArray> &arguments, int timeoutMs)
+{
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (native.isEmpty() || size_t(native.size()) >= sizeof(address.sun_path))
+        return 0;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+
+    const QDeadlineTimer deadline(timeoutMs);
+    FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.get() < 0)
+        return 0;
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+        // A listener whose queue is full lets us wait; a stale name refuses at once.
+        if (errno != EAGAIN && errno != EINPROGRESS)
+            return 0;
+        int error = 0;
+        socklen_t size = sizeof(error);
+        if (!waitFor(socket.get(), POLLOUT, deadline)
+            || ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+            return 0;
+    }
+    // Whoever listens must be this user; anyone else gets nothing of this start.
+    pid_t instance = 0;
+    if (peerUid(socket.get(), &instance) != qint64(::geteuid()) || instance <= 0)
+        return 0;
+
+    const QByteArray frame = encode(arguments);
+    qsizetype written = 0;
+    while (written < frame.size()) {
+        const ssize_t n = ::send(socket.get(), frame.constData() + written, size_t(frame.size() - written), MSG_NOSIGNAL);
+        if (n > 0) {
+            written += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && waitFor(socket.get(), POLLOUT, deadline))
+            continue;
+        return 0;
+    }
+
+    // Only the instance's answer ends this start; silence means nobody took the links.
+    const QByteArray expected(answer);
+    QByteArray received;
+    while (received.size() < expected.size()) {
+        if (!waitFor(socket.get(), POLLIN, deadline))
+            return 0;
+        char buffer[16];
+        const ssize_t n = ::recv(socket.get(), buffer, sizeof(buffer), 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return 0;
+        received.append(buffer, n);
+    }
+    return received.startsWith(expected) ? instance : 0;
+}
+
+}

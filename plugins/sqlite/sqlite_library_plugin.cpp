@@ -1,0 +1,5 @@
+#include "plugins/sqlite/sqlite_library_plugin.h"
+
+void SqliteLibraryPluginRegisterWithRegistrar(PluginRegistrar *)
+{
+}

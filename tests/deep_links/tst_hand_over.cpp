@@ -1,0 +1,369 @@
+#include "engine/message_channel.h"
+#include "engine/plugin_registrar.h"
+#include "plugins/deep_links/deep_links_plugin.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+const char kWindowClass[] = "CANOPY_RUNNER_WIN32_WINDOW";
+const char kTitle[] = "Vellumark";
+constexpr uid_t nobody = 65534;
+
+QString instancePath()
+{
+    return QString::fromUtf8(DeepLinksInstanceName(kWindowClass, kTitle));
+}
+
+struct HandOver
+{
+    int pid = 0;
+    qint64 elapsedMs = 0;
+};
+
+// The second start, as the runner makes it: blocking, so from its own thread
+// while this one serves the instance.
+HandOver handOver(const QString &path, const QList<QByteArray> &arguments)
+{
+    const QByteArray payload = arguments.join('\0');
+    const QByteArray name = path.toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    auto result = std::async(std::launch::async, [name, payload] {
+        return DeepLinksHandOver(name.constData(), payload.constData(), int(payload.size()));
+    });
+    (void)QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000);
+    return {result.get(), timer.elapsed()};
+}
+
+sockaddr_un addressOf(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    return address;
+}
+
+int listeningSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(path);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The running instance: a window holding the engine's view, the plug-in
+// registered, and the links it delivers.
+class Instance
+{
+public:
+    Instance()
+    {
+        window.resize(800, 600);
+        view = new QWidget(&window);
+        registrar = std::make_unique<PluginRegistrar>("DeepLinksPlugin", &messenger, view);
+        QObject::connect(&messenger, &BinaryMessenger::eventSent, &messenger, [this](const QString &channel, const QVariant &event) {
+            if (channel == QLatin1String("vmk/deep_links/events"))
+                links << event.toString();
+        });
+        DeepLinksPluginRegisterWithRegistrar(registrar.get());
+    }
+
+    QWidget window;
+    QWidget *view = nullptr;
+    BinaryMessenger messenger;
+    std::unique_ptr<PluginRegistrar> registrar;
+    QStringList links;
+};
+}
+
+class TestHandOver : public QObject
+{
+    Q_OBJECT
+private:
+    QString _systemTemp;
+    std::unique_ptr<QTemporaryDir> _runtime;
+    std::unique_ptr<QTemporaryDir> _temp;
+
+private Q_SLOTS:
+    void initTestCase() { _systemTemp = QDir::tempPath(); }
+
+    void init()
+    {
+        _runtime = std::make_unique<QTemporaryDir>(_systemTemp + "/vmk-runtime-XXXXXX");
+        _temp = std::make_unique<QTemporaryDir>(_systemTemp + "/vmk-temp-XXXXXX");
+        ::chmod(QFile::encodeName(_runtime->path()).constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", _runtime->path().toUtf8());
+        qputenv("TMPDIR", _temp->path().toUtf8());
+    }
+
+    void aSecondStartHandsItsLinksOver()
+    {
+        Instance instance;
+        instance.window.show();
+        const QString path = instancePath();
+        QVERIFY2(path.startsWith(_runtime->path() + "/"), qPrintable(path));
+        const HandOver result = handOver(path, {"vmk://book/2-liturgy/", "--verbose"});
+        QCOMPARE(result.pid, int(::getpid()));
+        QCOMPARE(instance.links, QStringList({"vmk://book/2-liturgy/", "--verbose"}));
+        // And again: one hand-over does not use the listener up.
+        QCOMPARE(handOver(path, {"vmk://book/3/"}).pid, int(::getpid()));
+        QCOMPARE(instance.links.size(), 3);
+    }
+
+    void theWindowKeepsItsState_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("minimisedFirst");
+        QTest::newRow("normal") << int(Qt::WindowNoState) << false;
+        QTest::newRow("maximised") << int(Qt::WindowMaximized) << false;
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen) << false;
+        QTest::newRow("minimised from normal") << int(Qt::WindowNoState) << true;
+        QTest::newRow("minimised from full screen") << int(Qt::WindowFullScreen) << true;
+    }
+
+    void theWindowKeepsItsState()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, minimisedFirst);
+        Instance instance;
+        instance.window.setGeometry(40, 50, 700, 500);
+        instance.window.show();
+        instance.window.setWindowState(Qt::WindowStates(state));
+        QTRY_COMPARE(int(instance.window.windowState()), state);
+        QTest::qWait(20);
+        const QRect geometry = instance.window.geometry();
+        if (minimisedFirst) {
+            instance.window.setWindowState(instance.window.windowState() | Qt::WindowMinimized);
+            QTRY_VERIFY(instance.window.isMinimized());
+        }
+        QVERIFY(handOver(instancePath(), {"vmk://book/1/"}).pid > 0);
+        QTRY_COMPARE(int(instance.window.windowState() & ~Qt::WindowActive), state);
+        QTest::qWait(20);
+        QCOMPARE(instance.window.geometry(), geometry);
+        QCOMPARE(instance.links, QStringList{"vmk://book/1/"});
+    }
+
+    void hostileOrStaleNamesDoNotStopTheStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a socket left by an instance that ended") << "stale";
+        QTest::newRow("a listener that never answers") << "silent";
+        QTest::newRow("a listener that answers something else") << "wrong answer";
+        QTest::newRow("a listener of another user") << "other user";
+    }
+
+    void hostileOrStaleNamesDoNotStopTheStart()
+    {
+        QFETCH(QString, kind);
+        QString path = instancePath();
+        QVERIFY(!path.isEmpty());
+        int fd = -1;
+        std::thread server;
+        pid_t child = 0;
+        if (kind == "stale") {
+            fd = listeningSocket(path);
+            ::close(fd);
+            fd = -1;
+        } else if (kind == "silent") {
+            fd = listeningSocket(path);
+        } else if (kind == "wrong answer") {
+            fd = listeningSocket(path);
+            server = std::thread([fd] {
+                const int client = ::accept(fd, nullptr, nullptr);
+                if (client >= 0) {
+                    (void)::write(client, "no\n", 3);
+                    ::close(client);
+                }
+            });
+        } else if (kind == "other user") {
+            if (::geteuid() != 0)
+                QSKIP("needs root to listen as another user");
+            // Where another user can bind a name, as in a shared temporary folder.
+            const QString shared = _temp->path() + "/shared";
+            QVERIFY(QDir().mkdir(shared));
+            ::chmod(QFile::encodeName(_temp->path()).constData(), 0755);
+            ::chmod(QFile::encodeName(shared).constData(), 01777);
+            path = shared + "/instance.socket";
+            const sockaddr_un address = addressOf(path);
+            int ready[2];
+            QCOMPARE(::pipe(ready), 0);
+            child = ::fork();
+            if (child == 0) {
+                // Plain system calls only, in the copy of a threaded process.
+                if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(2);
+                const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+                    || ::listen(listener, 4) != 0)
+                    ::_exit(3);
+                (void)::write(ready[1], "x", 1);
+                // Takes anything and claims to be the instance.
+                for (;;) {
+                    const int client = ::accept(listener, nullptr, nullptr);
+                    if (client >= 0) {
+                        char buffer[4096];
+                        (void)::read(client, buffer, sizeof(buffer));
+                        (void)::write(client, "ok\n", 3);
+                        ::close(client);
+                    }
+                }
+            }
+            char byte = 0;
+            QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+            ::close(ready[0]);
+            ::close(ready[1]);
+            struct stat info{};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(info.st_uid, nobody);
+        }
+
+        const HandOver result = handOver(path, {"vmk://book/1/"});
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        if (server.joinable())
+            server.join();
+        QCOMPARE(result.pid, 0);
+        QVERIFY2(result.elapsedMs < 5000, qPrintable(QString::number(result.elapsedMs)));
+
+        // The start goes on as the instance: it takes the name and serves the next start.
+        Instance instance;
+        QCOMPARE(handOver(instancePath(), {"vmk://book/7/"}).pid, int(::getpid()));
+        QCOMPARE(instance.links, QStringList{"vmk://book/7/"});
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    void onlyAPrivateFolderHoldsTheSocket_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("expected"); // "runtime", "fallback" or "none"
+        QTest::newRow("the user's runtime folder") << "private" << "runtime";
+        QTest::newRow("no runtime folder") << "unset" << "fallback";
+        QTest::newRow("a runtime folder others may enter") << "open" << "fallback";
+        QTest::newRow("a link to a private folder") << "link" << "fallback";
+        QTest::newRow("another user's runtime folder") << "other user" << "fallback";
+        QTest::newRow("the fallback taken by another user") << "fallback taken" << "none";
+    }
+
+    void onlyAPrivateFolderHoldsTheSocket()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, expected);
+        const QByteArray folder = QFile::encodeName(_runtime->path());
+        const QByteArray fallback = QFile::encodeName(_temp->path()) + "/vellumark-" + QByteArray::number(::geteuid());
+        if ((runtime == "other user" || runtime == "fallback taken") && ::geteuid() != 0)
+            QSKIP("needs root to make a folder of another user");
+        if (runtime == "unset") {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else if (runtime == "open") {
+            ::chmod(folder.constData(), 0777);
+        } else if (runtime == "link") {
+            const QByteArray link = QFile::encodeName(_temp->path()) + "/link";
+            QCOMPARE(::symlink(folder.constData(), link.constData()), 0);
+            qputenv("XDG_RUNTIME_DIR", link);
+        } else if (runtime == "other user") {
+            QCOMPARE(::chown(folder.constData(), nobody, nobody), 0);
+        } else if (runtime == "fallback taken") {
+            qunsetenv("XDG_RUNTIME_DIR");
+            QCOMPARE(::mkdir(fallback.constData(), 0700), 0);
+            QCOMPARE(::chown(fallback.constData(), nobody, nobody), 0);
+        }
+        const QString path = instancePath();
+        if (expected == "runtime") {
+            QVERIFY2(path.startsWith(_runtime->path() + "/"), qPrintable(path));
+        } else if (expected == "fallback") {
+            QVERIFY2(path.startsWith(QFile::decodeName(fallback) + "/"), qPrintable(path));
+            struct stat info{};
+            QCOMPARE(::lstat(fallback.constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0700));
+            QCOMPARE(info.st_uid, ::geteuid());
+        } else {
+            QVERIFY2(path.isEmpty(), qPrintable(path));
+            // Without a private folder there is no single instance: nothing to hand over to.
+            QCOMPARE(handOver(path, {"vmk://book/1/"}).pid, 0);
+        }
+        ::chown(folder.constData(), ::geteuid(), ::getegid());
+        ::chmod(folder.constData(), 0700);
+    }
+
+    void listensAgainAfterAFailedAccept()
+    {
+        Instance instance;
+        const QString path = instancePath();
+        // A start waits in the queue while the instance has no file descriptor left.
+        const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = addressOf(path);
+        QCOMPARE(::connect(waiting, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        rlimit limits{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit exhausted = limits;
+        exhausted.rlim_cur = rlim_t(lowestFree);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+        QTest::qWait(300);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+        QVERIFY(instance.links.isEmpty());
+        ::close(waiting);
+
+        // Listening still: the next start is served.
+        const HandOver result = handOver(path, {"vmk://book/9/"});
+        QCOMPARE(result.pid, int(::getpid()));
+        QCOMPARE(instance.links, QStringList{"vmk://book/9/"});
+    }
+
+    void aHandOverCarriesAFewLinksAtMost()
+    {
+        Instance instance;
+        QList<QByteArray> many;
+        QStringList expected;
+        for (int i = 0; i < 3000; ++i) {
+            many << "vmk://book/" + QByteArray::number(i) + "/";
+            if (i < 8)
+                expected << QString::fromLatin1(many.last());
+        }
+        QVERIFY(handOver(instancePath(), many).pid > 0);
+        QCOMPARE(instance.links, expected);
+
+        // A frame that claims thousands of links is not served at all.
+        instance.links.clear();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = addressOf(instancePath());
+        QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        const unsigned char frame[] = {0x56, 0x4d, 0x4b, 0x31, 0x00, 0x00, 0x0b, 0xb8};
+        QCOMPARE(::write(fd, frame, sizeof(frame)), ssize_t(sizeof(frame)));
+        QTest::qWait(200);
+        char answer[8];
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        QCOMPARE(::read(fd, answer, sizeof(answer)), ssize_t(0)); // closed without an answer
+        ::close(fd);
+        QVERIFY(instance.links.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestHandOver)
+#include "tst_hand_over.moc"
