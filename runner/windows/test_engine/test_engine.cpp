@@ -5,6 +5,7 @@
 #include "engine_embedding.h"
 #include "engine_project.h"
 
+#include <objbase.h>
 #include <shellscalingapi.h>
 
 #include <cstdio>
@@ -158,6 +159,13 @@ public:
         Log("module " + Utf8(project.aotLibraryPath));
         for (const std::string &argument : project.entrypointArguments)
             Log("argument " + argument);
+        APTTYPE apartment{};
+        APTTYPEQUALIFIER qualifier{};
+        if (SUCCEEDED(::CoGetApartmentType(&apartment, &qualifier)))
+            Log(apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA ? "apartment single-threaded"
+                                                                        : "apartment other");
+        else
+            Log("apartment none");
         const wchar_t *fail = ::_wgetenv(L"VMK_TEST_ENGINE_FAIL");
         if (fail && std::wstring(fail) == L"1") {
             Log("engine failed");

@@ -180,6 +180,7 @@ void firstStartAndHandOver()
     CHECK(CountLines("assets data\\canopy_assets") == 1);
     CHECK(CountLines("icu data\\icudtl.dat") == 1);
     CHECK(CountLines("module data\\app.so") == 1);
+    CHECK_MESSAGE(CountLines("apartment single-threaded") == 1, "COM is a single-threaded apartment on the main thread");
     CHECK_MESSAGE(CountLines("argument " + Utf8(launchLink)) == 1, "the launch link reached the engine intact");
     std::vector<std::string> registrars;
     for (const std::string &line : lines) {
