@@ -6,12 +6,12 @@
 void RegisterAllPlugins(Engine *engine)
 {
     DeepLinksPluginRegisterWithRegistrar(engine->registrarForPlugin("DeepLinksPlugin"));
-    DeviceConnectivityPluginRegisterWithRegistrar(engine->registrarForPlugin("DeviceConnectivityPlugin"));
+    DesktopConnectivityPluginRegisterWithRegistrar(engine->registrarForPlugin("DesktopConnectivityPlugin"));
     FirebaseAuthPluginCApiRegisterWithRegistrar(engine->registrarForPlugin("FirebaseAuthPluginCApi"));
     FirebaseCorePluginCApiRegisterWithRegistrar(engine->registrarForPlugin("FirebaseCorePluginCApi"));
     FullScreenWindowPluginRegisterWithRegistrar(engine->registrarForPlugin("FullScreenWindowPlugin"));
-    ScreenInfoPluginRegisterWithRegistrar(engine->registrarForPlugin("ScreenInfoPlugin"));
-    SqlitePluginRegisterWithRegistrar(engine->registrarForPlugin("SqlitePlugin"));
+    ScreenInformationPluginRegisterWithRegistrar(engine->registrarForPlugin("ScreenInformationPlugin"));
+    SqliteLibraryPluginRegisterWithRegistrar(engine->registrarForPlugin("SqliteLibraryPlugin"));
     UrlLauncherPluginRegisterWithRegistrar(engine->registrarForPlugin("UrlLauncherPlugin"));
     WindowManagerPluginRegisterWithRegistrar(engine->registrarForPlugin("WindowManagerPlugin"));
 }

@@ -8,12 +8,12 @@ class PluginRegistrar;
 // hand-over call, as the runner links them.
 extern "C" {
 void DeepLinksPluginRegisterWithRegistrar(PluginRegistrar *registrar);
-void DeviceConnectivityPluginRegisterWithRegistrar(PluginRegistrar *registrar);
+void DesktopConnectivityPluginRegisterWithRegistrar(PluginRegistrar *registrar);
 void FirebaseAuthPluginCApiRegisterWithRegistrar(PluginRegistrar *registrar);
 void FirebaseCorePluginCApiRegisterWithRegistrar(PluginRegistrar *registrar);
 void FullScreenWindowPluginRegisterWithRegistrar(PluginRegistrar *registrar);
-void ScreenInfoPluginRegisterWithRegistrar(PluginRegistrar *registrar);
-void SqlitePluginRegisterWithRegistrar(PluginRegistrar *registrar);
+void ScreenInformationPluginRegisterWithRegistrar(PluginRegistrar *registrar);
+void SqliteLibraryPluginRegisterWithRegistrar(PluginRegistrar *registrar);
 void UrlLauncherPluginRegisterWithRegistrar(PluginRegistrar *registrar);
 void WindowManagerPluginRegisterWithRegistrar(PluginRegistrar *registrar);
 

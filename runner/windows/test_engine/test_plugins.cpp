@@ -4,12 +4,12 @@
 #include "plugins/plugin_entries.h"
 
 extern "C" {
-void DeviceConnectivityPluginRegisterWithRegistrar(PluginRegistrar *) {}
+void DesktopConnectivityPluginRegisterWithRegistrar(PluginRegistrar *) {}
 void FirebaseAuthPluginCApiRegisterWithRegistrar(PluginRegistrar *) {}
 void FirebaseCorePluginCApiRegisterWithRegistrar(PluginRegistrar *) {}
 void FullScreenWindowPluginRegisterWithRegistrar(PluginRegistrar *) {}
-void ScreenInfoPluginRegisterWithRegistrar(PluginRegistrar *) {}
-void SqlitePluginRegisterWithRegistrar(PluginRegistrar *) {}
+void ScreenInformationPluginRegisterWithRegistrar(PluginRegistrar *) {}
+void SqliteLibraryPluginRegisterWithRegistrar(PluginRegistrar *) {}
 void UrlLauncherPluginRegisterWithRegistrar(PluginRegistrar *) {}
 void WindowManagerPluginRegisterWithRegistrar(PluginRegistrar *) {}
 }
