@@ -51,6 +51,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QToolButton>
 
@@ -681,24 +682,35 @@ private Q_SLOTS:
     void moveArrowsFollowWindowWidth_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<Qt::LayoutDirection>("interface");
         QTest::addColumn<QString>("earlier");
-        QTest::newRow("599 stacks") << 599 << QStringLiteral("\u2191");
-        QTest::newRow("600 side by side") << 600 << QStringLiteral("\u2190");
+        QTest::newRow("599 stacks") << 599 << Qt::LeftToRight << QStringLiteral("\u2191");
+        QTest::newRow("600 side by side") << 600 << Qt::LeftToRight << QStringLiteral("\u2190");
+        QTest::newRow("600 right to left") << 600 << Qt::RightToLeft << QStringLiteral("\u2192");
     }
 
     void moveArrowsFollowWindowWidth()
     {
         QFETCH(int, width);
+        QFETCH(Qt::LayoutDirection, interface);
         QFETCH(QString, earlier);
+        const InterfaceDirection direction(interface);
         PreferenceController *preferences = preferenceController();
         // Inside a window, which is what decides, and resized across the threshold.
         QWidget window;
         auto *editor = new LanguageDropdownWidget(preferences, &window);
+        (new QVBoxLayout(&window))->addWidget(editor);
         window.resize(width == 600 ? 599 : 600, 400);
         window.show();
         window.resize(width, 400);
         processDeletes();
         QCOMPARE(columnButton(*editor, 1, "moveEarlier")->text(), earlier);
+        // The first column starts the line on the side the interface reads from.
+        QTRY_VERIFY(editor->rows().at(0)->geometry() != editor->rows().at(1)->geometry());
+        const QRect first = editor->rows().at(0)->geometry();
+        const QRect second = editor->rows().at(1)->geometry();
+        QCOMPARE(first.top(), second.top());
+        QCOMPARE(first.left() < second.left(), interface == Qt::LeftToRight);
     }
 
     void mainLanguageItemsAlignByDirection()

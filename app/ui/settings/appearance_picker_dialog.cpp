@@ -160,7 +160,8 @@ void AppearancePickerDialog::sizeToContent()
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     QScreen *where = parentWidget() ? parentWidget()->screen() : screen();
     const QRect available = where ? where->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int width = std::min(content.width() + scrollBar, available.width() - 32);
+    // A little room beyond the widest row keeps the columns from crowding.
+    const int width = std::min(std::max(content.width() + scrollBar, comfortableWidth), available.width() - 32);
     const int height = std::min(content.height(), available.height() * 9 / 10);
     setMinimumWidth(std::min(content.width(), width));
     resize(width, height);

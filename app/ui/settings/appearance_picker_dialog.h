@@ -19,6 +19,8 @@ class AppearancePickerDialog final : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int comfortableWidth = 400;
+
     explicit AppearancePickerDialog(PreferenceController *controller, QWidget *parent = nullptr);
 
     // The roles of the rows, in their order (fixed while the dialog is open).

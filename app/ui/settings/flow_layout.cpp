@@ -1,5 +1,6 @@
 #include "ui/settings/flow_layout.h"
 
+#include <QStyle>
 #include <QWidget>
 
 FlowLayout::FlowLayout(QWidget *parent, int spacing)
@@ -45,6 +46,7 @@ void FlowLayout::setGeometry(const QRect &rect)
 int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
+    const Qt::LayoutDirection direction = parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
     int x = area.x();
     int y = area.y();
     int lineHeight = 0;
@@ -57,8 +59,9 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
             y += lineHeight + spacing();
             lineHeight = 0;
         }
+        // A right-to-left interface fills each line from the right.
         if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
+            item->setGeometry(QStyle::visualRect(direction, area, QRect(QPoint(x, y), hint)));
         x += hint.width() + spacing();
         lineHeight = qMax(lineHeight, hint.height());
     }

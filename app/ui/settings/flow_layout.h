@@ -3,8 +3,9 @@
 #include <QLayout>
 #include <QList>
 
-// Lays its items out left to right and wraps them onto the next line when the
-// width runs out, the same spacing between items and between lines.
+// Lays its items out in reading order (left to right, or right to left in a
+// right-to-left interface) and wraps them onto the next line when the width runs
+// out, the same spacing between items and between lines.
 class FlowLayout final : public QLayout
 {
 public:

@@ -83,6 +83,13 @@ void LanguageDropdownWidget::resizeEvent(QResizeEvent *event)
         build();
 }
 
+void LanguageDropdownWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        build();
+}
+
 bool LanguageDropdownWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _watchedWindow && event->type() == QEvent::Resize && isWide() != _wide)
@@ -115,10 +122,12 @@ QWidget *LanguageDropdownWidget::columnBox(int index, bool wide)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(4, 4, 4, 4);
 
-    QToolButton *earlier = toolButton(wide ? QStringLiteral("\u2190") : QStringLiteral("\u2191"),
-                                      QStringLiteral("moveEarlier"), box);
-    QToolButton *later = toolButton(wide ? QStringLiteral("\u2192") : QStringLiteral("\u2193"),
-                                    QStringLiteral("moveLater"), box);
+    // Side by side, earlier is the way the interface reads from.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const QString before = rightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190");
+    const QString after = rightToLeft ? QStringLiteral("\u2190") : QStringLiteral("\u2192");
+    QToolButton *earlier = toolButton(wide ? before : QStringLiteral("\u2191"), QStringLiteral("moveEarlier"), box);
+    QToolButton *later = toolButton(wide ? after : QStringLiteral("\u2193"), QStringLiteral("moveLater"), box);
     QToolButton *remove = toolButton(QStringLiteral("\u2715"), QStringLiteral("remove"), box);
     earlier->setEnabled(index > 0);
     later->setEnabled(index < count - 1);

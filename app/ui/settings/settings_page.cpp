@@ -112,6 +112,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     _versionProgress->setMaximumWidth(48);
     _version = new QLabel(content);
     _version->setObjectName(QStringLiteral("version"));
+    _version->setContentsMargins(8, 0, 8, 8);
     _version->hide();
     // The layout puts them at the start of the row: the right in a right-to-left
     // interface, which a label of digits and points would not do by itself.
