@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
@@ -224,6 +225,17 @@ void TestReaderScreen::presentationKeysAfterEveryActivation()
         QTest::keyClick(window, Qt::Key_Down);
         QVERIFY2(place(list()) > before, qPrintable(QStringLiteral("no page turned after activation %1").arg(round + 1)));
     }
+    // The drawer and the panel hand the focus back when they close.
+    _reader->drawer()->open();
+    _reader->drawer()->sectionList()->setFocus();
+    _reader->drawer()->close();
+    QVERIFY(list()->hasFocus());
+    BookReaderController *controller = _reader->state()->bookReaderController();
+    controller->setQuickSettingsOpen(true);
+    _reader->quickSettingsPanel()->setFocus();
+    controller->setQuickSettingsOpen(false);
+    QVERIFY(list()->hasFocus());
+
     // The focus goes where the user takes it inside the reader, and stays there.
     _reader->topBar()->backButton()->setFocus();
     QVERIFY(_reader->topBar()->backButton()->hasFocus());

@@ -11,6 +11,7 @@
 #include "ui/book_viewer/book_list_view.h"
 #include "ui/book_viewer/book_reader_state.h"
 #include "ui/book_viewer/book_view.h"
+#include "ui/book_viewer/book_view_horizontal.h"
 #include "ui/book_viewer/reader_style.h"
 #include "ui/book_viewer/reader_top_bar.h"
 #include "ui/book_viewer/section_drawer.h"
@@ -120,6 +121,16 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     connect(controller, &BookReaderController::menuShownChanged, _topBar,
             [this](bool shown) { _topBar->setShown(shown); });
     connect(controller, &BookReaderController::quickSettingsOpenChanged, this, &BookReader::slideQuickSettings);
+    // The drawer and the panel slide away without hiding what had the focus in
+    // them: the page keys get it back.
+    connect(controller, &BookReaderController::quickSettingsOpenChanged, this, [this](bool open) {
+        if (!open)
+            _view->horizontal()->takeFocus();
+    });
+    connect(_drawer, &SectionDrawer::openedChanged, this, [this](bool open) {
+        if (!open)
+            _view->horizontal()->takeFocus();
+    });
     connect(controller, &BookReaderController::readingProgressChanged, _topBar, &ReaderTopBar::setProgress);
     connect(_drawer, &SectionDrawer::sectionChosen, this, &BookReader::chooseSection);
     // The drawer keeps the pending centring itself; the state shows it as it

@@ -26,6 +26,9 @@ public:
 
     void setActive(bool active);
     bool isActive() const { return _active; }
+    // Gives the list the keyboard focus while this view is active and shown (the
+    // reader hands it back when its drawer or panel closes).
+    void takeFocus();
 
     // The view's size, recorded at every layout; absent before the first.
     std::optional<double> viewWidth;
@@ -67,8 +70,6 @@ protected:
 
 private:
     void recordSize();
-    // Gives the list the keyboard focus while this view is active and shown.
-    void takeFocus();
     void focusChanged(QWidget *old, QWidget *now);
     void rowPressed(int index, const QPoint &globalPosition, Qt::MouseButton button);
     void rowPressEnded(int index, const QPoint &globalPosition);
