@@ -1,6 +1,7 @@
 // A book that is not stored is downloaded before it opens: the reader shows its
 // spinner, follows the download, and then the book, against the real sample
-// content server on loopback.
+// content server on loopback; a download that fails with nothing stored ends in
+// the error view, from which the user can go back.
 
 #include "common/coro_test.h"
 #include "sync_test_environment.h"
@@ -8,6 +9,7 @@
 #include "controllers/preference_controller.h"
 #include "controllers/sync_controller.h"
 #include "database/app_database.h"
+#include "i18n/app_localizations.h"
 #include "platform/dependency_container.h"
 #include "platform/key_value_store.h"
 #include "ui/book_viewer/book_list_view.h"
@@ -17,14 +19,36 @@
 #include "ui/core/navigator.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
+
+namespace {
+// Records where the reader's back button leads.
+class BackRecorder final : public Navigation
+{
+public:
+    bool pushNamed(const QString &) override { return false; }
+    bool offAllNamed(const QString &name) override
+    {
+        replacedBy << name;
+        return true;
+    }
+    void back() override {}
+    QString currentRouteName() const override { return QString(); }
+    void showSnackbar(const QString &, const QString &) override {}
+    QStringList replacedBy;
+};
+} // namespace
 
 class TestBookReaderDownload : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void cleanup() { DependencyContainer::instance().clear(); }
     void missingBookDownloadsFirst();
+    void failedDownloadShowsTheErrorView();
 };
 
 void TestBookReaderDownload::missingBookDownloadsFirst()
@@ -58,6 +82,42 @@ void TestBookReaderDownload::missingBookDownloadsFirst()
     QVERIFY(env.count(QStringLiteral("book_contents"), QStringLiteral("book_id = 1")) > 0);
     QVERIFY(reader.bookView()->list()->count() > 0);
     QVERIFY(!reader.state()->isDownloading);
+}
+
+void TestBookReaderDownload::failedDownloadShowsTheErrorView()
+{
+    SyncTestEnvironment env;
+    QVERIFY2(env.isReady(), qPrintable(env.problem()));
+    runTask(KeyValueStore::open(QStringLiteral("preferences")));
+    DependencyContainer::instance().put(std::make_unique<PreferenceController>());
+    SyncController *sync = DependencyContainer::instance().put(std::make_unique<SyncController>());
+    runTask(sync->syncBooks(runTask(sync->getBookSync())));
+    QVERIFY(QTest::qWaitFor([sync] { return !sync->isSyncing(); }, 20000));
+    QVERIFY(env.server().setFault({.fault = QStringLiteral("status500"), .kind = QStringLiteral("data")}));
+
+    BackRecorder navigation;
+    Navigation::setCurrent(&navigation);
+    RouteState route;
+    route.parameters.insert(QStringLiteral("bookSlug"), QStringLiteral("1-the-agpeya"));
+    BookReader reader(route);
+    reader.resize(900, 700);
+    reader.show();
+    QVERIFY(QTest::qWaitFor([&] { return reader.currentPage() != BookReader::Page::loading; }, 60000));
+    QCOMPARE(reader.currentPage(), BookReader::Page::error);
+    QCOMPARE(env.count(QStringLiteral("book_contents"), QStringLiteral("book_id = 1")), 0);
+    auto *text = reader.findChild<QLabel *>(QStringLiteral("errorText"));
+    QVERIFY(text && text->isVisible());
+    QCOMPARE(text->text(), AppLocalizations::of(&reader).errorLoadingBook());
+
+    // Nothing to go back to on this navigation: the way out is home.
+    QToolButton *back = nullptr;
+    for (QToolButton *button : reader.findChildren<QToolButton *>(QStringLiteral("appBarBack")))
+        back = button->isVisible() ? button : back;
+    QVERIFY(back);
+    back->click();
+    QCOMPARE(navigation.replacedBy, QStringList{QStringLiteral("/")});
+    Navigation::setCurrent(nullptr);
+    env.server().clearFault();
 }
 
 QTEST_MAIN(TestBookReaderDownload)

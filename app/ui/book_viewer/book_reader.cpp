@@ -11,6 +11,7 @@
 #include "ui/book_viewer/book_list_view.h"
 #include "ui/book_viewer/book_reader_state.h"
 #include "ui/book_viewer/book_view.h"
+#include "ui/book_viewer/book_view_horizontal.h"
 #include "ui/book_viewer/reader_style.h"
 #include "ui/book_viewer/reader_top_bar.h"
 #include "ui/book_viewer/section_drawer.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPropertyAnimation>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTimer>
@@ -85,9 +87,16 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     _quickSettingsPanel->setAutoFillBackground(true);
     new QVBoxLayout(_quickSettingsPanel);
     _quickSettingsPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    _quickSettingsScroll = new QScrollArea(_quickSettingsPanel);
+    _quickSettingsScroll->setFrameShape(QFrame::NoFrame);
+    _quickSettingsScroll->setWidgetResizable(true);
+    _quickSettingsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _quickSettingsPanel->layout()->addWidget(_quickSettingsScroll);
     _quickSettingsSlide = new QPropertyAnimation(_quickSettingsPanel, "pos", this);
     _quickSettingsSlide->setDuration(quickSettingsSlideMs);
     _topBar = new ReaderTopBar(_contentPage);
+    // The view follows the bar as it slides.
+    _topBar->installEventFilter(this);
     _drawer = new SectionDrawer(_state->preferenceController(), _contentPage);
 
     _pages->addWidget(_loadingPage);
@@ -112,6 +121,16 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     connect(controller, &BookReaderController::menuShownChanged, _topBar,
             [this](bool shown) { _topBar->setShown(shown); });
     connect(controller, &BookReaderController::quickSettingsOpenChanged, this, &BookReader::slideQuickSettings);
+    // The drawer and the panel slide away without hiding what had the focus in
+    // them: the page keys get it back.
+    connect(controller, &BookReaderController::quickSettingsOpenChanged, this, [this](bool open) {
+        if (!open)
+            _view->horizontal()->takeFocus();
+    });
+    connect(_drawer, &SectionDrawer::openedChanged, this, [this](bool open) {
+        if (!open)
+            _view->horizontal()->takeFocus();
+    });
     connect(controller, &BookReaderController::readingProgressChanged, _topBar, &ReaderTopBar::setProgress);
     connect(_drawer, &SectionDrawer::sectionChosen, this, &BookReader::chooseSection);
     // The drawer keeps the pending centring itself; the state shows it as it
@@ -129,17 +148,12 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     }
 
     _topBar->setShown(controller->menuShown(), false);
-    // The screen stays awake while a book is open (a projector must not blank mid-service).
-    Wakelock::enable();
     rebuild();
     // The load starts once the screen is up, after its first frame.
     QTimer::singleShot(0, this, [this] { _state->getData(); });
 }
 
-BookReader::~BookReader()
-{
-    Wakelock::disable();
-}
+BookReader::~BookReader() = default;
 
 QWidget *BookReader::appBar(const QString &title, QWidget *parent)
 {
@@ -187,8 +201,9 @@ void BookReader::setReportPageOpener(ReportPageOpener opener)
 
 void BookReader::setQuickSettingsWidget(QWidget *widget)
 {
-    widget->setParent(_quickSettingsPanel);
-    _quickSettingsPanel->layout()->addWidget(widget);
+    _quickSettingsScroll->setWidget(widget);
+    if (_contentShown || currentPage() == Page::content)
+        layoutOverlays();
 }
 
 void BookReader::followSyncProgress()
@@ -207,6 +222,10 @@ void BookReader::rebuild()
     if (_state->isLoading || !_state->book)
         page = Page::loading;
     else if (_state->hasError)
+        page = Page::error;
+    // A download that failed leaves the reader with whatever lines are stored;
+    // with none there is nothing to read, and an empty page would not say why.
+    else if (_state->bookLines.isEmpty() && _state->pageLines.isEmpty())
         page = Page::error;
     const bool contentAppears = page == Page::content && currentPage() != Page::content;
     _pages->setCurrentWidget(page == Page::loading ? _loadingPage : page == Page::error ? _errorPage : _contentPage);
@@ -239,8 +258,9 @@ void BookReader::preferencesChanged()
 void BookReader::applyContent()
 {
     PreferenceController *preferences = _state->preferenceController();
-    const ReaderStyle style =
-        ReaderStyle::fromPreferences(*preferences, _state->bookReaderController()->currentBookId());
+    // The reader's own book, not the shared controller's: a reader opened over
+    // this one (a link handed to the running app) sets that to its book.
+    const ReaderStyle style = ReaderStyle::fromPreferences(*preferences, ownBookId());
     // The list paints the book's background itself; the bar and the panel over
     // it keep the interface's colours.
     _view->list()->setContent(_state->filteredPageLines, style);
@@ -251,23 +271,62 @@ void BookReader::applyContent()
     }
 }
 
+qint64 BookReader::ownBookId() const
+{
+    return _state->book ? _state->book->id().value_or(0) : 0;
+}
+
+void BookReader::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back on top after a reader of another book: what reads the shared current
+    // book reads this one again.
+    if (_state->book)
+        _state->bookReaderController()->setCurrentBookId(ownBookId());
+}
+
 bool BookReader::eventFilter(QObject *watched, QEvent *event)
 {
     // The overlays follow the content's own size, whenever the stack sets it.
     if (watched == _contentPage && event->type() == QEvent::Resize)
         layoutOverlays();
+    else if (watched == _topBar && event->type() == QEvent::Move)
+        placeView();
     return QWidget::eventFilter(watched, event);
+}
+
+void BookReader::placeView()
+{
+    const QSize size = _contentPage->size();
+    const int top = qBound(0, _topBar->y() + ReaderTopBar::barHeight, size.height());
+    const QRect place(0, top, size.width(), size.height() - top);
+    if (_view->geometry() != place)
+        _view->setGeometry(place);
+}
+
+int BookReader::quickSettingsHeight() const
+{
+    const int available = qMax(0, _contentPage->height() - ReaderTopBar::barHeight);
+    int wanted = 0;
+    if (QWidget *widget = _quickSettingsScroll->widget()) {
+        const int width = _contentPage->width();
+        wanted = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    }
+    return qMin(wanted, available / 2);
+}
+
+int BookReader::quickSettingsTop(bool open) const
+{
+    return open ? ReaderTopBar::barHeight : -(ReaderTopBar::barHeight + quickSettingsHeight());
 }
 
 void BookReader::layoutOverlays()
 {
     const QSize size = _contentPage->size();
-    _view->setGeometry(0, 0, size.width(), size.height());
     _topBar->setGeometry(0, ReaderTopBar::topFor(_topBar->isShown()), size.width(), ReaderTopBar::barHeight);
+    placeView();
     const bool open = _state->bookReaderController()->quickSettingsOpen();
-    const int panelHeight = qMax(0, size.height() - ReaderTopBar::barHeight);
-    _quickSettingsPanel->setGeometry(0, open ? ReaderTopBar::barHeight : -(ReaderTopBar::barHeight + size.height()),
-                                     size.width(), panelHeight);
+    _quickSettingsPanel->setGeometry(0, quickSettingsTop(open), size.width(), quickSettingsHeight());
     _drawer->setGeometry(0, 0, size.width(), size.height());
     _quickSettingsPanel->raise();
     _topBar->raise();
@@ -277,8 +336,8 @@ void BookReader::layoutOverlays()
 
 void BookReader::slideQuickSettings(bool open)
 {
-    const int height = _contentPage->height();
-    const QPoint target(0, open ? ReaderTopBar::barHeight : -(ReaderTopBar::barHeight + height));
+    _quickSettingsPanel->resize(_contentPage->width(), quickSettingsHeight());
+    const QPoint target(0, quickSettingsTop(open));
     _quickSettingsSlide->stop();
     if (!isVisible()) {
         _quickSettingsPanel->move(target);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/book_viewer/page_line.h"
+#include "ui/core/wakelock.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@ class BookView;
 class QLabel;
 class QProgressBar;
 class QPropertyAnimation;
+class QScrollArea;
 class QStackedLayout;
 class ReaderTopBar;
 class SectionDrawer;
@@ -65,6 +67,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *appBar(const QString &title, QWidget *parent);
@@ -72,10 +75,17 @@ private:
     void preferencesChanged();
     void applyContent();
     void layoutOverlays();
+    // The view starts under the bar's visible part, so that the bar covers no row.
+    void placeView();
+    // The panel's height: what its widget asks for, at most half of the space
+    // under the bar, so that the text stays in sight while it changes.
+    int quickSettingsHeight() const;
+    int quickSettingsTop(bool open) const;
     void slideQuickSettings(bool open);
     void goBack();
     void chooseSection(const UISection &section);
     void followSyncProgress();
+    qint64 ownBookId() const;
 
     BookReaderState *_state;
     QStackedLayout *_pages;
@@ -85,11 +95,15 @@ private:
     QWidget *_contentPage;
     BookView *_view;
     QWidget *_quickSettingsPanel;
+    QScrollArea *_quickSettingsScroll;
     QPropertyAnimation *_quickSettingsSlide;
     ReaderTopBar *_topBar;
     SectionDrawer *_drawer;
     QPointer<SyncController> _sync;
     bool _contentShown = false;
+    // The screen stays awake while a book is open (a projector must not blank
+    // mid-service), for as long as any reader is open.
+    Wakelock::Hold _wakelock;
 };
 
 // The builder of the three reader routes.

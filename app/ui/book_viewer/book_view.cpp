@@ -23,6 +23,9 @@ BookView::BookView(BookReaderState *state, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_list);
+    // Connected before the two views, so that they see the flag of the press at hand.
+    connect(_list, &BookListView::rowPressed, this, [this] { _pressOpenedDrawer = false; });
+    connect(_list, &BookListView::leftSwipe, this, [this] { _pressOpenedDrawer = true; });
     _vertical = new BookViewVertical(this);
     _horizontal = new BookViewHorizontal(this);
     setPresentationMode(false);
@@ -36,8 +39,6 @@ void BookView::setPresentationMode(bool presentation)
     _list->setPresentationMode(presentation);
     _vertical->setActive(!presentation);
     _horizontal->setActive(presentation);
-    if (presentation)
-        _list->setFocus();
 }
 
 void BookView::_toggleMenu()

@@ -51,6 +51,10 @@ public:
     // Asks for the report page of the row (see reportRequested).
     void report(const PageLine &row);
 
+    // Whether the press now ending opened the section drawer by its drag: such a
+    // press is a gesture, not a tap.
+    bool pressOpenedDrawer() const { return _pressOpenedDrawer; }
+
 Q_SIGNALS:
     // The report page's entry point: the row and the table of the open book.
     void reportRequested(const PageLine &row, const QString &bookTable);
@@ -61,5 +65,6 @@ private:
     BookViewVertical *_vertical;
     BookViewHorizontal *_horizontal;
     bool _presentationMode = false;
+    bool _pressOpenedDrawer = false;
     QPointer<QMenu> _menu;
 };

@@ -4,12 +4,22 @@
 #include "ui/book_viewer/book_list_view.h"
 #include "ui/book_viewer/book_reader_state.h"
 #include "ui/book_viewer/book_view.h"
+#include "ui/book_viewer/row_layout.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
 
 #include <cmath>
+
+namespace {
+// A held key reaches X11 clients as a release and a press at the same instant,
+// over and over, and the toolkit's guess of which of those are repeats fails
+// whenever the press has not arrived yet when the release is read. No hand lets
+// go of a key and presses it again this fast.
+constexpr qint64 repeatGapMs = 10;
+} // namespace
 
 BookViewHorizontal::BookViewHorizontal(BookView *view)
     : QObject(view)
@@ -29,13 +39,36 @@ BookViewHorizontal::BookViewHorizontal(BookView *view)
         if (_active)
             _handlePointerSignal(delta);
     });
+    // The page keys need the keyboard focus, and the window that holds the reader
+    // hands the focus to its own content on every activation: the list takes it
+    // back whenever it goes to one of the widgets around it.
+    connect(qApp, &QApplication::focusChanged, this, &BookViewHorizontal::focusChanged);
+    _clock.start();
 }
 
 void BookViewHorizontal::setActive(bool active)
 {
     _active = active;
-    if (active)
+    _keysDown.clear();
+    if (active) {
         recordSize();
+        takeFocus();
+    }
+}
+
+void BookViewHorizontal::takeFocus()
+{
+    BookListView *list = _view->list();
+    if (_active && list->isVisible() && !list->hasFocus())
+        list->setFocus(Qt::OtherFocusReason);
+}
+
+void BookViewHorizontal::focusChanged(QWidget *, QWidget *now)
+{
+    BookListView *list = _view->list();
+    if (!_active || !now || now == list || !now->isAncestorOf(list) || !list->isVisible())
+        return;
+    list->setFocus(Qt::OtherFocusReason);
 }
 
 void BookViewHorizontal::recordSize()
@@ -51,9 +84,27 @@ bool BookViewHorizontal::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == _view->list()->viewport()) {
         recordSize();
-    } else if (_active && event->type() == QEvent::KeyPress && watched == _view->list()) {
-        if (_handleKeyPress(static_cast<QKeyEvent *>(event)))
-            return true;
+    } else if (watched == _view->list()) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (_active && _handleKeyPress(static_cast<QKeyEvent *>(event)))
+                return true;
+            break;
+        case QEvent::KeyRelease:
+            if (_active && handleKeyRelease(static_cast<QKeyEvent *>(event)))
+                return true;
+            break;
+        case QEvent::Show:
+            // Built before the reader is on screen: the focus can only be taken now.
+            takeFocus();
+            break;
+        case QEvent::FocusOut:
+            // A key released while the focus was elsewhere never reports its release.
+            _keysDown.clear();
+            break;
+        default:
+            break;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -82,14 +133,38 @@ double BookViewHorizontal::pageStepFor(double a, double b, double height, double
 
 void BookViewHorizontal::_goToNextPage()
 {
-    if (const std::optional<double> step = pageStep(true))
-        _view->list()->scrollBy(*step);
+    turnPage(true);
 }
 
 void BookViewHorizontal::_goToPreviousPage()
 {
-    if (const std::optional<double> step = pageStep(false))
-        _view->list()->scrollBy(*step);
+    turnPage(false);
+}
+
+void BookViewHorizontal::turnPage(bool forward)
+{
+    const std::optional<double> step = pageStep(forward);
+    if (!step)
+        return;
+    BookListView *list = _view->list();
+    list->scrollBy(*step);
+    // The step rarely ends between two lines: the row at the top of the new page
+    // is shown from its first line that is not cut, so that every line of the
+    // page can be read (the step moves back by less than a line).
+    const QList<ItemPosition> &items = list->visibleItems();
+    if (items.isEmpty())
+        return;
+    const ItemPosition &first = items.first();
+    const qreal cut = qRound(-first.itemLeadingEdge * list->viewport()->height());
+    if (cut <= 0 || first.index < 0 || first.index >= list->count())
+        return;
+    const RowLayout row(list->rows().at(first.index), list->readerStyle(), list->viewport()->width());
+    const qreal back = cut - row.lineTopAtOrAbove(cut);
+    // A forward step must still go forward (a row taller than the page has no
+    // whole line to start from).
+    if (back < 1 || (forward && back >= *step))
+        return;
+    list->scrollBy(-back);
 }
 
 void BookViewHorizontal::_checkNavigation(double x, const QPoint &globalPosition)
@@ -131,13 +206,32 @@ bool BookViewHorizontal::_handleKeyPress(QKeyEvent *event)
     const bool previous = !next && previousPageKeys.contains(event->key());
     if (!next && !previous)
         return false;
-    // Holding a key turns one page: only the first key-down counts.
-    if (event->isAutoRepeat())
+    // Holding a key turns one page: only the key-down that follows the key's own
+    // release counts.
+    const int key = event->key();
+    const qint64 now = event->timestamp() ? qint64(event->timestamp()) : _clock.elapsed();
+    const auto released = _keyReleasedAt.constFind(key);
+    const bool repeated = event->isAutoRepeat() || _keysDown.contains(key)
+        || (released != _keyReleasedAt.constEnd() && now - *released <= repeatGapMs);
+    _keysDown.insert(key);
+    if (repeated)
         return true;
     if (next)
         _goToNextPage();
     else
         _goToPreviousPage();
+    return true;
+}
+
+bool BookViewHorizontal::handleKeyRelease(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (!nextPageKeys.contains(key) && !previousPageKeys.contains(key))
+        return false;
+    if (!event->isAutoRepeat()) {
+        _keysDown.remove(key);
+        _keyReleasedAt.insert(key, event->timestamp() ? qint64(event->timestamp()) : _clock.elapsed());
+    }
     return true;
 }
 
@@ -169,7 +263,7 @@ void BookViewHorizontal::rowPressed(int index, const QPoint &globalPosition, Qt:
 
 void BookViewHorizontal::rowPressEnded(int index, const QPoint &)
 {
-    if (!_active || index < 0 || index >= _view->list()->count())
+    if (!_active || index < 0 || index >= _view->list()->count() || _view->pressOpenedDrawer())
         return;
     if (!_view->list()->rows().at(index).isHeader)
         _checkMenuToggle();

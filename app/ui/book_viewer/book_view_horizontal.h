@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QSet>
 
 #include <optional>
 
@@ -23,6 +26,9 @@ public:
 
     void setActive(bool active);
     bool isActive() const { return _active; }
+    // Gives the list the keyboard focus while this view is active and shown (the
+    // reader hands it back when its drawer or panel closes).
+    void takeFocus();
 
     // The view's size, recorded at every layout; absent before the first.
     std::optional<double> viewWidth;
@@ -37,6 +43,8 @@ public:
 
     void _goToNextPage();
     void _goToPreviousPage();
+    // One page forward or back, ending where the top row's lines are whole.
+    void turnPage(bool forward);
     // The pixels one page moves (negative backwards); absent with nothing on
     // screen or before the first layout.
     std::optional<double> pageStep(bool forward) const;
@@ -52,6 +60,8 @@ public:
     void _checkHeaderNavigation(double x, const QPoint &globalPosition, std::optional<qint64> sectionId);
     // True when the key was one of the page keys (repeats count as handled).
     bool _handleKeyPress(QKeyEvent *event);
+    // The page keys' own releases: a key turns a page again only after its release.
+    bool handleKeyRelease(QKeyEvent *event);
     // Delta in the sense of the content: positive towards the end.
     void _handlePointerSignal(int verticalDelta);
 
@@ -60,6 +70,7 @@ protected:
 
 private:
     void recordSize();
+    void focusChanged(QWidget *old, QWidget *now);
     void rowPressed(int index, const QPoint &globalPosition, Qt::MouseButton button);
     void rowPressEnded(int index, const QPoint &globalPosition);
     void openMenu(int index, const QPoint &globalPosition);
@@ -67,4 +78,9 @@ private:
 
     BookView *_view;
     bool _active = false;
+    // The page keys that are down, and when each page key was last released
+    // (event time, else the time it was handled).
+    QSet<int> _keysDown;
+    QHash<int, qint64> _keyReleasedAt;
+    QElapsedTimer _clock;
 };

@@ -22,7 +22,7 @@ void BookViewVertical::rowPressed(int, const QPoint &globalPosition, Qt::MouseBu
 
 void BookViewVertical::rowTapped(int index, const QPoint &)
 {
-    if (!_active || index < 0 || index >= _view->list()->count())
+    if (!_active || index < 0 || index >= _view->list()->count() || _view->pressOpenedDrawer())
         return;
     const PageLine &row = _view->list()->rows().at(index);
     if (row.isHeader)

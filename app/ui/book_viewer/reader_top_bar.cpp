@@ -20,6 +20,9 @@ QToolButton *barButton(QWidget *parent, const QString &name, const QString &glyp
     button->setText(glyph);
     button->setToolTip(tip);
     button->setAutoRaise(true);
+    // Pointer only: with the focus, the space bar would press the button instead
+    // of turning the page.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(44, 44);
     QFont font = button->font();
     font.setPixelSize(22);

@@ -146,7 +146,11 @@ void RowLayout::buildHeader(const PageLine &row, const ReaderStyle &style, int w
     _crosses->setPosition(QPointF(textLeft, top));
     _name->setPosition(QPointF(textLeft, top + crossesHeight));
     const qreal contentHeight = crossesHeight + nameHeight;
-    _chevronRect = QRectF(horizontalPadding, top + (contentHeight - icon) / 2, icon, icon);
+    // The chevron comes first in reading order: at the right edge in a
+    // right-to-left interface, pointing the other way when collapsed.
+    _chevronMirrored = direction == Qt::RightToLeft;
+    const qreal chevronLeft = _chevronMirrored ? width - horizontalPadding - icon : horizontalPadding;
+    _chevronRect = QRectF(chevronLeft, top + (contentHeight - icon) / 2, icon, icon);
     _height = int(std::ceil(top + contentHeight + verticalPadding + 2));
 }
 
@@ -203,9 +207,15 @@ void RowLayout::buildLine(const PageLine &row, const ReaderStyle &style, int wid
         }
         Cell laid;
         laid.layout = std::make_unique<QTextLayout>(text, font);
-        laid.layout->setTextOption(paragraphOption(Qt::AlignJustify, cell.direction));
+        // Laid out flush at the start and justified by its blanks when painted:
+        // the toolkit's own justification spreads the letters of a line without
+        // blanks, and of every Arabic line.
+        const Qt::Alignment start = (cell.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+        laid.layout->setTextOption(paragraphOption(start, cell.direction));
         laid.layout->setFormats(formats);
+        laid.textStart = cell.text && cell.prefix ? int(cell.prefix->size()) + 1 : 0;
         const qreal textWidth = qMax<qreal>(8, cellWidth - 2 * cellPadding);
+        laid.textWidth = textWidth;
         qreal height = layoutParagraph(*laid.layout, textWidth);
         if (text.isEmpty())
             height = QFontMetricsF(font).height();
@@ -227,6 +237,136 @@ void RowLayout::buildLine(const PageLine &row, const ReaderStyle &style, int wid
     _height = int(std::ceil(y + tallest + verticalPadding));
 }
 
+qreal RowLayout::lineTopAtOrAbove(qreal y) const
+{
+    if (_isHeader || y <= 0)
+        return 0;
+    // Every line's span, from all cells and the label: a cut may fall only where
+    // none of them is open.
+    QVarLengthArray<QPair<qreal, qreal>, 64> spans;
+    const auto addLines = [&spans](const QTextLayout &layout, qreal top) {
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            spans.append({top + line.y(), top + line.y() + line.height()});
+        }
+    };
+    if (_roleLabel)
+        addLines(*_roleLabel, _roleLabelRect.top());
+    for (const Cell &cell : _cells)
+        addLines(*cell.layout, cell.layout->position().y());
+    qreal best = 0;
+    for (const auto &candidate : spans) {
+        const qreal cut = candidate.first;
+        if (cut > y || cut <= best)
+            continue;
+        bool open = false;
+        for (const auto &span : spans) {
+            // A hair of overlap between lines of a cell is not a cut line.
+            if (span.first < cut - 0.5 && span.second > cut + 0.5) {
+                open = true;
+                break;
+            }
+        }
+        if (!open)
+            best = cut;
+    }
+    return best;
+}
+
+void RowLayout::justifyByWordSpaces(QTextLayout &layout, qreal width, int textStart)
+{
+    const int lines = layout.lineCount();
+    if (lines < 2)
+        return;
+    const QString &text = layout.text();
+    const QList<QTextLayout::FormatRange> plain = layout.formats();
+    struct Widening
+    {
+        int from = 0;
+        int length = 0;
+        int blanks = 0;
+        qreal missing = 0;
+    };
+    QVarLengthArray<QPair<int, int>, 16> breaks;
+    QVarLengthArray<Widening, 16> widenings;
+    for (int i = 0; i < lines; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        breaks.append({line.textStart(), line.textLength()});
+        if (i == lines - 1)
+            break;
+        int end = line.textStart() + line.textLength();
+        while (end > line.textStart() && text.at(end - 1).isSpace())
+            --end;
+        const int from = qMax(line.textStart(), textStart);
+        int blanks = 0;
+        for (int k = from; k < end; ++k)
+            blanks += text.at(k).isSpace() ? 1 : 0;
+        const qreal missing = width - line.naturalTextWidth();
+        if (blanks > 0 && missing > 0)
+            widenings.append({from, end - from, blanks, missing});
+    }
+    if (widenings.isEmpty())
+        return;
+    const auto layOut = [&layout, width] {
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+    };
+    const auto keptBreaks = [&layout, &breaks, lines] {
+        if (layout.lineCount() != lines)
+            return false;
+        for (int i = 0; i < lines; ++i) {
+            if (layout.lineAt(i).textStart() != breaks[i].first || layout.lineAt(i).textLength() != breaks[i].second)
+                return false;
+        }
+        return true;
+    };
+    // The line breaker counts the overhang of a line's last glyph, so a line
+    // widened to the very edge can lose its last word: a hair of room is kept,
+    // a little more when that is not enough.
+    for (const qreal room : {0.25, 1.5}) {
+        QList<QTextLayout::FormatRange> formats = plain;
+        for (const Widening &widening : widenings) {
+            const qreal extra = widening.missing - room;
+            if (extra <= 0)
+                continue;
+            QTextCharFormat wider;
+            // Whole 1/64 px, the layout's own unit, rounded down.
+            wider.setFontWordSpacing(std::floor(extra / widening.blanks * 64) / 64);
+            formats.append({widening.from, widening.length, wider});
+        }
+        layout.setFormats(formats);
+        layOut();
+        if (keptBreaks())
+            return;
+    }
+    // Never a different break than the one the row was measured with.
+    layout.setFormats(plain);
+    layOut();
+}
+
+void RowLayout::justifyCells() const
+{
+    _justified = true;
+    for (const Cell &cell : _cells) {
+        const QPointF position = cell.layout->position();
+        justifyByWordSpaces(*cell.layout, cell.textWidth, cell.textStart);
+        cell.layout->setPosition(position);
+    }
+}
+
+const QTextLayout &RowLayout::cellText(std::size_t index) const
+{
+    if (!_justified)
+        justifyCells();
+    return *_cells.at(index).layout;
+}
+
 QString RowLayout::roleLabelText() const
 {
     return _roleLabel ? _roleLabel->text() : QString();
@@ -244,7 +384,11 @@ void RowLayout::paint(QPainter &painter, const QPointF &topLeft) const
         const QRectF r = _chevronRect.adjusted(_chevronRect.width() * 0.25, _chevronRect.height() * 0.25,
                                                -_chevronRect.width() * 0.25, -_chevronRect.height() * 0.25);
         QPainterPath chevron;
-        if (_collapsed) {
+        if (_collapsed && _chevronMirrored) {
+            chevron.moveTo(r.right() - r.width() * 0.3, r.top());
+            chevron.lineTo(r.left() + r.width() * 0.2, r.center().y());
+            chevron.lineTo(r.right() - r.width() * 0.3, r.bottom());
+        } else if (_collapsed) {
             chevron.moveTo(r.left() + r.width() * 0.3, r.top());
             chevron.lineTo(r.right() - r.width() * 0.2, r.center().y());
             chevron.lineTo(r.left() + r.width() * 0.3, r.bottom());
@@ -260,6 +404,8 @@ void RowLayout::paint(QPainter &painter, const QPointF &topLeft) const
         painter.restore();
         return;
     }
+    if (!_justified)
+        justifyCells();
     if (_roleLabel) {
         painter.setPen(_roleColor);
         _roleLabel->draw(&painter, _roleLabelRect.topLeft());

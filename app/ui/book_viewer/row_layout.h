@@ -33,6 +33,11 @@ public:
     int height() const { return _height; }
     void paint(QPainter &painter, const QPointF &topLeft) const;
 
+    // The lowest place at or above y (from the row's top) where the row can be cut
+    // without cutting a line of text in any of its cells: a row shown from there
+    // starts with whole lines. A header is never cut.
+    qreal lineTopAtOrAbove(qreal y) const;
+
     // A height from the text lengths alone, without laying anything out.
     static int estimateHeight(const PageLine &row, const ReaderStyle &style, int width);
     // The same from the lengths of the row's texts in the style's languages, in
@@ -48,14 +53,24 @@ public:
         bool dividerAfter = false;
     };
     const std::vector<CellGeometry> &cellGeometry() const { return _geometry; }
+    // A cell's text as it is painted (justified), in the cell's coordinates.
+    const QTextLayout &cellText(std::size_t index) const;
     bool hasRoleLabel() const { return _roleLabel != nullptr; }
     // A header's chevron points sideways (collapsed) or down (expanded).
     bool showsCollapsed() const { return _collapsed; }
+    // Where the header's chevron is drawn, in the row's coordinates.
+    QRectF chevronRect() const { return _chevronRect; }
     QString roleLabelText() const;
 
     // Lays out a justified paragraph, with the right-to-left lines flush at the
     // right edge (see the implementation). Returns the height.
     static qreal layoutParagraph(QTextLayout &layout, qreal width);
+    // Justifies a paragraph laid out flush at its start (left, or right for a
+    // right-to-left one) by widening the blanks between its words only: a line of
+    // one word and the last line stay as they are, and no letter is ever moved
+    // apart from its neighbours (joined scripts stay joined). The characters
+    // before textStart are left alone. The line breaks do not change.
+    static void justifyByWordSpaces(QTextLayout &layout, qreal width, int textStart = 0);
 
 private:
     struct Cell
@@ -64,7 +79,13 @@ private:
         QRectF rect;
         QColor color;
         bool dividerAfter = false;
+        qreal textWidth = 0;
+        // Where the text starts after the verse prefix.
+        int textStart = 0;
     };
+    // Justification does not move a line break, so a row measured and thrown
+    // away never needs it: it is done when the row is first painted.
+    void justifyCells() const;
 
     void buildHeader(const PageLine &row, const ReaderStyle &style, int width);
     void buildLine(const PageLine &row, const ReaderStyle &style, int width);
@@ -72,6 +93,7 @@ private:
     bool _isHeader = false;
     int _height = 0;
     std::vector<Cell> _cells;
+    mutable bool _justified = false;
     std::vector<CellGeometry> _geometry;
     std::unique_ptr<QTextLayout> _roleLabel;
     QRectF _roleLabelRect;
@@ -81,6 +103,7 @@ private:
     std::unique_ptr<QTextLayout> _crosses;
     std::unique_ptr<QTextLayout> _name;
     QRectF _chevronRect;
+    bool _chevronMirrored = false;
     bool _collapsed = false;
     QColor _headerColor;
 };

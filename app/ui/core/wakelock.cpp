@@ -24,4 +24,25 @@ QCoro::Task<void> guarded(QFuture<QVariant> answer)
 namespace Wakelock {
 QCoro::Task<void> enable() { return guarded(call("enable")); }
 QCoro::Task<void> disable() { return guarded(call("disable")); }
+
+namespace {
+int holds = 0;
+}
+
+Hold::Hold()
+{
+    if (holds++ == 0)
+        enable();
+}
+
+Hold::~Hold()
+{
+    if (--holds == 0)
+        disable();
+}
+
+int Hold::count()
+{
+    return holds;
+}
 }

@@ -1,0 +1,554 @@
+// The reader as a window shows it, with real widgets offscreen over a real
+// database: the presentation keys through the window's own key routing (focus
+// after window activations, a held key), what the top bar and the quick-settings
+// panel leave in sight, a page step's first line, two readers open at once, the
+// drawer's drag, and how the cells' text is justified and the header's chevron
+// placed.
+
+#include "common/coro_test.h"
+#include "reader_fixture.h"
+
+#include "controllers/book_reader_controller.h"
+#include "controllers/preference_controller.h"
+#include "engine/engine_host.h"
+#include "engine/message_channel.h"
+#include "ui/book_viewer/book_list_view.h"
+#include "ui/book_viewer/book_reader.h"
+#include "ui/book_viewer/book_reader_state.h"
+#include "ui/book_viewer/book_view.h"
+#include "ui/book_viewer/book_view_horizontal.h"
+#include "ui/book_viewer/reader_style.h"
+#include "ui/book_viewer/reader_top_bar.h"
+#include "ui/book_viewer/row_layout.h"
+#include "ui/book_viewer/section_drawer.h"
+#include "ui/core/navigator.h"
+#include "ui/core/wakelock.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+Language lang(LANGUAGES value)
+{
+    return Language::defined(value);
+}
+
+RouteState route(const QString &bookSlug)
+{
+    RouteState state;
+    state.parameters.insert(QStringLiteral("bookSlug"), bookSlug);
+    return state;
+}
+
+QPair<int, int> place(const BookListView *list)
+{
+    return {list->anchorIndex(), list->anchorOffset()};
+}
+
+// A top-level window that, like the app's main window, hands the focus to its
+// content whenever it is activated.
+class FocusingWindow final : public QWidget
+{
+public:
+    FocusingWindow()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content = new QWidget(this);
+        auto *inner = new QVBoxLayout(content);
+        inner->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        resize(1000, 700);
+    }
+    QWidget *content;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            content->setFocus();
+        return QWidget::event(event);
+    }
+};
+
+// The engine side of the wake lock, recording what the reader asks.
+class RecordingHost final : public EngineHost
+{
+public:
+    RecordingHost()
+    {
+        EngineHost::setCurrent(this);
+        _messenger.setMethodCallHandler(QStringLiteral("wakelock"),
+                                        [this](const QString &method, const QVariant &, std::shared_ptr<MethodResult> r) {
+                                            calls << method;
+                                            r->success();
+                                        });
+    }
+    ~RecordingHost() override { EngineHost::setCurrent(nullptr); }
+    QStringList arguments() const override { return {}; }
+    QString assetsPath() const override { return {}; }
+    BinaryMessenger *messenger() const override { return const_cast<BinaryMessenger *>(&_messenger); }
+    void setRootWidget(QWidget *) override {}
+    QWidget *view() const override { return nullptr; }
+
+    QStringList calls;
+
+private:
+    BinaryMessenger _messenger;
+};
+
+enum class KeyStep { press, repeatedPress, release, pause };
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<KeyStep>)
+
+class TestReaderScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void presentationKeysAfterEveryActivation();
+    void heldPageKeyTurnsOnePage_data();
+    void heldPageKeyTurnsOnePage();
+
+    void topBarCoversNoRow();
+    void pageStepStartsWithAWholeLine_data();
+    void pageStepStartsWithAWholeLine();
+    void quickSettingsPanelLeavesTheTextInSight();
+    void drawerDragIsNotATap_data();
+    void drawerDragIsNotATap();
+    void stackedReadersKeepTheirBookAndTheWakelock();
+
+    void justifiedByWordSpacesOnly_data();
+    void justifiedByWordSpacesOnly();
+    void headerChevronComesFirstInReadingOrder_data();
+    void headerChevronComesFirstInReadingOrder();
+
+private:
+    // Book 7, sections 10 and 20; lines of several lines each when long.
+    void fillBook(bool longLines = false, qint64 book = 7);
+    bool openInWindow(bool presentation);
+    bool openReader(bool presentation);
+    BookListView *list() const { return _reader->bookView()->list(); }
+
+    std::unique_ptr<ReaderFixture> _fixture;
+    std::unique_ptr<FocusingWindow> _window;
+    std::unique_ptr<BookReader> _reader;
+};
+
+void TestReaderScreen::cleanup()
+{
+    BookReader::setQuickSettingsFactory({});
+    if (_window)
+        _reader.release(); // owned by the window
+    _window.reset();
+    _reader.reset();
+    _fixture.reset();
+}
+
+void TestReaderScreen::fillBook(bool longLines, qint64 book)
+{
+    if (!_fixture)
+        _fixture = std::make_unique<ReaderFixture>();
+    _fixture->addBook(book, 60, QStringLiteral("Vespers"));
+    if (book == 7) {
+        _fixture->addSection(10, QStringLiteral("Opening"));
+        _fixture->addSection(20, QStringLiteral("Psalm"));
+    }
+    for (int i = 1; i <= 60; ++i) {
+        const qint64 section = i <= 30 ? 10 : 20;
+        if (!longLines) {
+            _fixture->addPlainLine(book, i, int(Role::priest), section);
+            continue;
+        }
+        const qint64 response = book * 100000 + i;
+        _fixture->addResponse(response, QStringLiteral("Let us stand with fear before God in repentance %1 ").arg(i).repeated(1 + i % 4),
+                              QStringLiteral("ⲙⲁⲣⲉⲛⲟϩⲓ ⲉⲣⲁⲧⲉⲛ ϧⲉⲛ ⲟⲩϩⲟϯ %1 ").arg(i).repeated(1 + i % 3),
+                              QStringLiteral("لنقف بخوف أمام الله بالتوبة %1 ").arg(i).repeated(2 + i % 3));
+        _fixture->addLine(book, i, int(Role::priest), section, response);
+    }
+}
+
+bool TestReaderScreen::openInWindow(bool presentation)
+{
+    _fixture->preferences().setPresentationMode(presentation);
+    _window = std::make_unique<FocusingWindow>();
+    _reader = std::make_unique<BookReader>(route(QStringLiteral("7")));
+    _window->content->layout()->addWidget(_reader.get());
+    _window->show();
+    _window->activateWindow();
+    return QTest::qWaitForWindowActive(_window.get())
+        && QTest::qWaitFor([this] { return _reader->currentPage() == BookReader::Page::content; }, 10000);
+}
+
+bool TestReaderScreen::openReader(bool presentation)
+{
+    _fixture->preferences().setPresentationMode(presentation);
+    _reader = std::make_unique<BookReader>(route(QStringLiteral("7")));
+    _reader->resize(1000, 700);
+    _reader->show();
+    return QTest::qWaitFor([this] { return _reader->currentPage() == BookReader::Page::content; }, 10000)
+        && QTest::qWaitForWindowExposed(_reader.get());
+}
+
+void TestReaderScreen::presentationKeysAfterEveryActivation()
+{
+    fillBook();
+    QVERIFY(openInWindow(true));
+    QWindow *window = _window->windowHandle();
+    // Keys go where the window sends them: to the widget with the focus.
+    QTest::keyClick(window, Qt::Key_Down);
+    const auto afterOpening = place(list());
+    QVERIFY2(afterOpening > qMakePair(0, 0), "the first key after opening turned no page");
+
+    FocusingWindow other;
+    for (int round = 0; round < 2; ++round) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        const auto before = place(list());
+        QTest::qWait(20);
+        QTest::keyClick(window, Qt::Key_Down);
+        QVERIFY2(place(list()) > before, qPrintable(QStringLiteral("no page turned after activation %1").arg(round + 1)));
+    }
+    // The drawer and the panel hand the focus back when they close.
+    _reader->drawer()->open();
+    _reader->drawer()->sectionList()->setFocus();
+    _reader->drawer()->close();
+    QVERIFY(list()->hasFocus());
+    BookReaderController *controller = _reader->state()->bookReaderController();
+    controller->setQuickSettingsOpen(true);
+    _reader->quickSettingsPanel()->setFocus();
+    controller->setQuickSettingsOpen(false);
+    QVERIFY(list()->hasFocus());
+
+    // The focus goes where the user takes it inside the reader, and stays there.
+    _reader->topBar()->backButton()->setFocus();
+    QVERIFY(_reader->topBar()->backButton()->hasFocus());
+}
+
+void TestReaderScreen::heldPageKeyTurnsOnePage_data()
+{
+    QTest::addColumn<QList<KeyStep>>("steps");
+    QTest::addColumn<int>("pages");
+    using K = KeyStep;
+    QTest::newRow("repeats flagged as such") << QList<K>{K::press, K::repeatedPress, K::repeatedPress, K::release} << 1;
+    QTest::newRow("presses without a release") << QList<K>{K::press, K::press, K::press, K::release} << 1;
+    QTest::newRow("release and press pairs of X11")
+        << QList<K>{K::press, K::release, K::press, K::release, K::press, K::release} << 1;
+    QTest::newRow("two presses") << QList<K>{K::press, K::release, K::pause, K::press, K::release} << 2;
+}
+
+void TestReaderScreen::heldPageKeyTurnsOnePage()
+{
+    QFETCH(QList<KeyStep>, steps);
+    QFETCH(int, pages);
+    fillBook();
+    QVERIFY(openInWindow(true));
+    QWindow *window = _window->windowHandle();
+    BookViewHorizontal *view = _reader->bookView()->horizontal();
+
+    // Where the same number of separate presses lands.
+    list()->jumpTo(0);
+    for (int i = 0; i < pages; ++i)
+        view->_goToNextPage();
+    const auto expected = place(list());
+    list()->jumpTo(0);
+    QTest::qWait(50);
+
+    for (KeyStep step : steps) {
+        switch (step) {
+        case KeyStep::press:
+            qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            break;
+        case KeyStep::repeatedPress:
+            qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+            break;
+        case KeyStep::release:
+            qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+            break;
+        case KeyStep::pause:
+            QTest::qWait(60);
+            break;
+        }
+    }
+    QCOMPARE(place(list()), expected);
+}
+
+void TestReaderScreen::topBarCoversNoRow()
+{
+    fillBook();
+    QVERIFY(openReader(false));
+    ReaderTopBar *bar = _reader->topBar();
+    const auto viewTop = [this] { return list()->viewport()->mapTo(_reader.get(), QPoint(0, 0)).y(); };
+    const auto viewBottom = [this] {
+        return list()->viewport()->mapTo(_reader.get(), QPoint(0, list()->viewport()->height())).y();
+    };
+    QCOMPARE(viewTop(), bar->geometry().bottom() + 1);
+    QCOMPARE(viewBottom(), _reader->height());
+    // A jump puts the row's top edge right under the bar.
+    list()->jumpTo(31);
+    QCOMPARE(list()->visibleItems().first().index, 31);
+    QCOMPARE(list()->visibleItems().first().itemLeadingEdge, 0.0);
+
+    // Hidden, the bar leaves only its progress strip over the rows' place.
+    _reader->state()->_toggleMenu();
+    QTRY_COMPARE(viewTop(), ReaderTopBar::visibleWhenHidden);
+    QCOMPARE(viewBottom(), _reader->height());
+    _reader->state()->_toggleMenu();
+    QTRY_COMPARE(viewTop(), ReaderTopBar::barHeight);
+}
+
+void TestReaderScreen::pageStepStartsWithAWholeLine_data()
+{
+    QTest::addColumn<double>("fontSize");
+    QTest::newRow("14") << 14.0;
+    QTest::newRow("19") << 19.0;
+    QTest::newRow("26") << 26.0;
+}
+
+void TestReaderScreen::pageStepStartsWithAWholeLine()
+{
+    QFETCH(double, fontSize);
+    fillBook(true);
+    _fixture->preferences().setLanguages({lang(LANGUAGES::en), lang(LANGUAGES::cop), lang(LANGUAGES::ar)});
+    _fixture->preferences().setFontSize(fontSize);
+    QVERIFY(openReader(true));
+    BookViewHorizontal *view = _reader->bookView()->horizontal();
+    const int height = list()->viewport()->height();
+    QCOMPARE(view->viewHeight, std::optional<double>(height));
+
+    for (bool forward : {true, true, true, true, false, false}) {
+        const auto before = place(list());
+        forward ? view->_goToNextPage() : view->_goToPreviousPage();
+        QVERIFY(forward ? place(list()) > before : place(list()) < before);
+        const ItemPosition first = list()->visibleItems().first();
+        const qreal cut = qRound(-first.itemLeadingEdge * height);
+        const RowLayout row(list()->rows().at(first.index), list()->readerStyle(), list()->viewport()->width());
+        QVERIFY2(row.lineTopAtOrAbove(cut) == cut,
+                 qPrintable(QStringLiteral("row %1 cut at %2 inside a line").arg(first.index).arg(cut)));
+    }
+}
+
+void TestReaderScreen::quickSettingsPanelLeavesTheTextInSight()
+{
+    fillBook();
+    BookReader::setQuickSettingsFactory([](QWidget *parent) {
+        auto *panel = new QLabel(QStringLiteral("font size and contrast"), parent);
+        panel->setMinimumHeight(120);
+        return panel;
+    });
+    QVERIFY(openReader(false));
+    _reader->topBar()->quickSettingsButton()->click();
+    QWidget *panel = _reader->quickSettingsPanel();
+    QTRY_COMPARE(panel->y(), ReaderTopBar::barHeight);
+    QTRY_VERIFY(!panel->findChild<QLabel *>()->visibleRegion().isEmpty());
+    QVERIFY(panel->height() >= 120);
+    // The rows under the panel stay in sight: at least half of the view.
+    const int panelBottom = panel->geometry().bottom() + 1;
+    const int viewBottom = list()->viewport()->mapTo(_reader.get(), QPoint(0, list()->viewport()->height())).y();
+    QVERIFY2(viewBottom - panelBottom >= (viewBottom - ReaderTopBar::barHeight) / 2,
+             qPrintable(QStringLiteral("the panel ends at %1 of %2").arg(panelBottom).arg(viewBottom)));
+
+    // In a short window the panel takes at most half of the space under the bar.
+    _reader->resize(1000, 260);
+    QTRY_VERIFY(panel->height() <= (260 - ReaderTopBar::barHeight) / 2);
+}
+
+void TestReaderScreen::drawerDragIsNotATap_data()
+{
+    QTest::addColumn<bool>("presentation");
+    QTest::newRow("scrolling view") << false;
+    QTest::newRow("presentation view") << true;
+}
+
+void TestReaderScreen::drawerDragIsNotATap()
+{
+    QFETCH(bool, presentation);
+    fillBook();
+    QVERIFY(openReader(presentation));
+    BookReaderController *controller = _reader->state()->bookReaderController();
+    QWidget *viewport = list()->viewport();
+    const int y = qRound(list()->visibleItems().at(2).itemLeadingEdge * viewport->height()) + 4;
+    QVERIFY(!list()->rows().at(list()->visibleItems().at(2).index).isHeader);
+
+    // A few pixels to the left: the drawer opens, and the release is no tap.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(500, y));
+    QTest::mouseMove(viewport, QPoint(497, y));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(497, y));
+    QVERIFY(_reader->drawer()->isOpen());
+    QVERIFY(controller->menuShown());
+
+    // A plain tap still shows or hides the bar.
+    _reader->drawer()->close();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(500, y));
+    QVERIFY(!controller->menuShown());
+}
+
+void TestReaderScreen::stackedReadersKeepTheirBookAndTheWakelock()
+{
+    RecordingHost host;
+    fillBook();
+    fillBook(false, 9);
+    BookReader first(route(QStringLiteral("7")));
+    first.resize(800, 600);
+    first.show();
+    QTRY_COMPARE(first.currentPage(), BookReader::Page::content);
+    QCOMPARE(host.calls, QStringList{QStringLiteral("enable")});
+
+    auto second = std::make_unique<BookReader>(route(QStringLiteral("9")));
+    second->resize(800, 600);
+    second->show();
+    QTRY_COMPARE(second->currentPage(), BookReader::Page::content);
+    // The second book's section collapses; the first reader's header of the same
+    // section, in its own book, stays open.
+    _fixture->preferences().toggleSectionCollapse(9, 10);
+    BookListView *firstList = first.bookView()->list();
+    QCOMPARE(firstList->readerStyle().bookId, 7);
+    QVERIFY(firstList->rows().first().isHeader);
+    const RowLayout header(firstList->rows().first(), firstList->readerStyle(), firstList->viewport()->width());
+    QVERIFY(!header.showsCollapsed());
+
+    second.reset();
+    // The first reader is still open: the screen stays awake.
+    QTest::qWait(20);
+    QCOMPARE(host.calls, QStringList{QStringLiteral("enable")});
+    QCOMPARE(Wakelock::Hold::count(), 1);
+    first.hide();
+    first.show();
+    QCOMPARE(first.state()->bookReaderController()->currentBookId(), 7);
+}
+
+void TestReaderScreen::justifiedByWordSpacesOnly_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("oneWordLines");
+    // Four columns in the row's width: the text of each is a quarter of it.
+    QTest::newRow("arabic in a narrow column")
+        << int(LANGUAGES::ar) << QStringLiteral("لنقف بخوف أمام الله بالتوبة والانتباه ولنصل لكي يرحمنا الرب ").repeated(3)
+        << 520 << false;
+    QTest::newRow("one long word per line")
+        << int(LANGUAGES::en) << QStringLiteral("wālābnšwālābnš wālābnšwālābnš wālābnšwālābnš wālābnšwālābnš") << 400
+        << true;
+    QTest::newRow("english") << int(LANGUAGES::en)
+                             << QStringLiteral("Let us stand with fear before God in repentance and attention, and pray ")
+                                    .repeated(3)
+                             << 520 << false;
+    QTest::newRow("coptic") << int(LANGUAGES::cop)
+                            << QStringLiteral("ⲙⲁⲣⲉⲛⲟϩⲓ ⲉⲣⲁⲧⲉⲛ ϧⲉⲛ ⲟⲩϩⲟϯ ⲛ̀ⲧⲉ Ⲫϯ ϧⲉⲛ ⲟⲩⲙⲉⲧⲁⲛⲟⲓⲁ ").repeated(3) << 520
+                            << false;
+}
+
+void TestReaderScreen::justifiedByWordSpacesOnly()
+{
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(bool, oneWordLines);
+    _fixture = std::make_unique<ReaderFixture>();
+    ReaderStyle style;
+    style.languages = {lang(LANGUAGES::en), lang(LANGUAGES::cop), lang(LANGUAGES::ar), lang(LANGUAGES::en)};
+    style.mainLanguage = lang(LANGUAGES::en);
+    style.fontSize = 16;
+    const Language column = lang(LANGUAGES(language));
+    Response::Fields fields;
+    fields.english = text;
+    fields.coptic = text;
+    fields.arabic = text;
+    const PageLine row(BookLine(Response(fields), Role::priest, {.lineId = 1, .section = UISection(SectionData({.id = 1}))}),
+                       false);
+    const RowLayout laid(row, style, width);
+    const std::size_t cell = language == int(LANGUAGES::ar) ? 2 : language == int(LANGUAGES::cop) ? 1 : 0;
+    const QTextLayout &layout = laid.cellText(cell);
+    QVERIFY(layout.lineCount() > 2);
+    const bool rightToLeft = column.textDirection() == Qt::RightToLeft;
+    const QFontMetricsF metrics(ReaderStyle::fontFor(column, style.fontSize));
+    const qreal lineWidth = layout.lineAt(0).width();
+    int justified = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        int end = line.textStart() + line.textLength();
+        while (end > line.textStart() && text.at(end - 1).isSpace())
+            --end;
+        const QStringList words = text.mid(line.textStart(), end - line.textStart()).split(QLatin1Char(' '));
+        if (oneWordLines)
+            QCOMPARE(words.size(), 1);
+        // Every word keeps its own width: no letter moved apart from the next.
+        int from = line.textStart();
+        for (const QString &word : words) {
+            const qreal drawn = qAbs(line.cursorToX(from + int(word.size())) - line.cursorToX(from));
+            QVERIFY2(qAbs(drawn - metrics.horizontalAdvance(word)) < 1.0,
+                     qPrintable(QStringLiteral("line %1: \"%2\" drawn %3 px wide, %4 px as set")
+                                    .arg(i)
+                                    .arg(word)
+                                    .arg(drawn)
+                                    .arg(metrics.horizontalAdvance(word))));
+            from += int(word.size()) + 1;
+        }
+        // Lines start at the cell's starting edge (the right one for Arabic);
+        // lines of several words but the last also reach the other edge.
+        const qreal startX = line.cursorToX(line.textStart());
+        const qreal start = rightToLeft ? lineWidth - startX : startX;
+        QVERIFY2(qAbs(start) < 1.0, qPrintable(QStringLiteral("line %1 starts %2 px in").arg(i).arg(start)));
+        const qreal endX = line.cursorToX(end);
+        const qreal reach = rightToLeft ? lineWidth - endX : endX;
+        if (i < layout.lineCount() - 1 && words.size() > 1) {
+            ++justified;
+            QVERIFY2(qAbs(reach - lineWidth) < 1.6,
+                     qPrintable(QStringLiteral("line %1 reaches %2 of %3").arg(i).arg(reach).arg(lineWidth)));
+        }
+    }
+    QCOMPARE(justified > 0, !oneWordLines);
+}
+
+void TestReaderScreen::headerChevronComesFirstInReadingOrder_data()
+{
+    QTest::addColumn<int>("mainLanguage");
+    QTest::addColumn<bool>("atTheRight");
+    QTest::newRow("left to right") << int(LANGUAGES::en) << false;
+    QTest::newRow("right to left") << int(LANGUAGES::ar) << true;
+}
+
+void TestReaderScreen::headerChevronComesFirstInReadingOrder()
+{
+    QFETCH(int, mainLanguage);
+    QFETCH(bool, atTheRight);
+    _fixture = std::make_unique<ReaderFixture>();
+    ReaderStyle style;
+    style.languages = {lang(LANGUAGES::en), lang(LANGUAGES::ar)};
+    style.mainLanguage = lang(LANGUAGES(mainLanguage));
+    style.fontSize = 16;
+    const int width = 800;
+    Response::Fields fields;
+    fields.english = QStringLiteral("Opening");
+    const PageLine header(
+        BookLine(Response(fields), Role::sectionTitle,
+                 {.lineId = 1, .section = UISection(SectionData({.id = 1, .english = QStringLiteral("Opening")}))}),
+        true);
+    const RowLayout laid(header, style, width);
+    const QRectF chevron = laid.chevronRect();
+    QVERIFY(!chevron.isEmpty());
+    if (atTheRight)
+        QVERIFY2(chevron.left() > width / 2, qPrintable(QString::number(chevron.left())));
+    else
+        QVERIFY2(chevron.right() < width / 2, qPrintable(QString::number(chevron.right())));
+}
+
+QTEST_MAIN(TestReaderScreen)
+#include "tst_reader_screen.moc"
