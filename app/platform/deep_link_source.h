@@ -20,12 +20,18 @@ public:
     // The first argument that is an absolute link, or none.
     std::optional<QUrl> initialLink() const;
 
-    // Entry point for a link handed over while the app runs.
+    // Entry point for a link handed over while the app runs. A link that comes
+    // before anyone listens (the start-up is still opening the database) is kept
+    // and sent once the first listener is connected.
     void deliver(const QString &link);
 
 Q_SIGNALS:
     void linkReceived(const QUrl &link);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     QStringList _arguments;
+    QList<QUrl> _waiting;
 };

@@ -108,6 +108,15 @@ private Q_SLOTS:
                  lines.first().constData());
         QTRY_VERIFY_WITH_TIMEOUT(firstOutput.contains("Received URI: vmk://book/7-psalmody/"), 15000);
         QCOMPARE(first->state(), QProcess::Running);
+
+        // The same user on another display (another session) cannot be shown that
+        // window: that start opens its own.
+        session.environment.insert("QT_QPA_PLATFORM", "minimal");
+        auto elsewhere = session.start({"vmk://book/8-x/"});
+        QVERIFY(!elsewhere->waitForFinished(5000));
+        QVERIFY(!elsewhere->readAllStandardOutput().contains("already running"));
+        QVERIFY(!firstOutput.contains("vmk://book/8-x/"));
+        stop(elsewhere.get());
         stop(first.get());
     }
 
