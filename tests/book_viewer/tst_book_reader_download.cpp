@@ -82,6 +82,8 @@ void TestBookReaderDownload::missingBookDownloadsFirst()
     QVERIFY(env.count(QStringLiteral("book_contents"), QStringLiteral("book_id = 1")) > 0);
     QVERIFY(reader.bookView()->list()->count() > 0);
     QVERIFY(!reader.state()->isDownloading);
+    // The queue's closing prunes and update count still use this test's database.
+    QVERIFY(QTest::qWaitFor([sync] { return !sync->isSyncing(); }, 20000));
 }
 
 void TestBookReaderDownload::failedDownloadShowsTheErrorView()
@@ -118,6 +120,7 @@ void TestBookReaderDownload::failedDownloadShowsTheErrorView()
     QCOMPARE(navigation.replacedBy, QStringList{QStringLiteral("/")});
     Navigation::setCurrent(nullptr);
     env.server().clearFault();
+    QVERIFY(QTest::qWaitFor([sync] { return !sync->isSyncing(); }, 20000));
 }
 
 QTEST_MAIN(TestBookReaderDownload)
