@@ -671,6 +671,16 @@ private Q_SLOTS:
         QTest::newRow("object not text") << QByteArray(R"({"object": 5, "data": {"id": 1}})");
         QTest::newRow("data not an object") << QByteArray(R"({"object": "section", "data": [1]})");
         QTest::newRow("unknown table") << QByteArray(R"({"object": "no_such_table", "data": {"id": 1}})");
+        // A hostile answer: far more keys than the table has columns.
+        const auto wide = [](const QByteArray &object, int keys) {
+            QByteArray row = "{\"object\": \"" + object + "\", \"data\": {\"id\": 1";
+            for (int i = 0; i < keys; ++i)
+                row += ", \"c" + QByteArray::number(i) + "\": " + QByteArray::number(i);
+            return row + "}}";
+        };
+        QTest::newRow("20,000 keys for a section") << wide("section", 20000);
+        QTest::newRow("20,000 keys for a table that is none") << wide("no_such_table", 20000);
+        QTest::newRow("one key more than the section's columns") << wide("section", 18);
     }
 
     void malformedRowFailsThePageBeforeAnythingIsStored()
@@ -684,6 +694,8 @@ private Q_SLOTS:
         rows.append(QJsonDocument::fromJson(row).object());
         const bool storesFirst = QByteArray(QTest::currentDataTag()) == "unknown table";
         VMK_EXPECT_THROW(runTask(controller.parseAndLoadResponse(rows)), std::exception);
+        if (QByteArray(QTest::currentDataTag()).contains("keys"))
+            VMK_EXPECT_THROW(runTask(controller.parseAndLoadResponse(rows)), FormatError);
         // A name that is no table fails only at its own table's turn.
         QCOMPARE(env.count("responses"), storesFirst ? 1 : 0);
     }
