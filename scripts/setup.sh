@@ -6,7 +6,7 @@ set -eu
 packages="build-essential cmake ninja-build pkg-config python3 \
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qcoro-qt6-dev \
   libicu-dev libsqlite3-dev libsqlite3-0 zlib1g-dev libpcre2-dev \
-  libcpp-httplib-dev libssl-dev openssl \
+  libcpp-httplib-dev libssl-dev openssl nlohmann-json3-dev \
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji \
   desktop-file-utils xdg-utils appstream"
 

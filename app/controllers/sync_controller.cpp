@@ -123,6 +123,18 @@ std::function<QCoro::Task<void>(DatabaseTransaction &)> tableLoader(const AppDat
     };
 }
 
+// The most keys a row of that table can carry: one per column. A name that is no
+// table gets the widest table's count; its insert is refused later all the same.
+qsizetype columnLimit(const AppDatabase &database, const QString &table)
+{
+    if (const TableInfo *target = database.tableNamed(table))
+        return target->columnList().size();
+    qsizetype widest = 0;
+    for (const TableInfo *any : database.allTables())
+        widest = std::max(widest, qsizetype(any->columnList().size()));
+    return widest;
+}
+
 struct TableRows
 {
     QString table;
@@ -379,12 +391,10 @@ QCoro::Task<void> SyncController::loadRows(AppDatabase *database, QJsonArray row
         const QJsonValue data = item.value(dataKey);
         if (!data.isObject())
             throw FormatError(QStringLiteral("the \"data\" of a row of \"%1\" is not an object").arg(name));
-        ServerRow row = ServerRow::fromJson(data.toObject());
-        QString table = name;
-        if (bookId) {
+        const QString table = bookId ? lineTable : name;
+        ServerRow row = ServerRow::fromJson(data.toObject(), columnLimit(*database, table));
+        if (bookId)
             row.insert(bookIdKey, *bookId);
-            table = lineTable;
-        }
         auto at = groupOf.constFind(table);
         if (at == groupOf.constEnd()) {
             at = groupOf.insert(table, groups.size());

@@ -1,6 +1,7 @@
 #include "database/book_contents_queries.h"
 
 #include "database/app_database.h"
+#include "database/book_completeness.h"
 #include "database/connection/sql_executor.h"
 #include "database/sql_identifier.h"
 #include "database/stored_date_times.h"
@@ -137,15 +138,17 @@ QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<std::vector<LinePieces>> 
     co_return lines;
 }
 
-QCoro::Task<bool> comparePresence(QCoro::Task<ResultSet> pending, UIBook book)
+QCoro::Task<bool> comparePresence(QCoro::Task<BookCompleteness> pending, UIBook book)
 {
-    const ResultSet rows = co_await std::move(pending);
-    const qint64 count = rows.isEmpty() ? 0 : StoredValue::toInteger(rows.row(0).value(QStringLiteral("count"))).value_or(0);
+    const BookCompleteness stored = co_await std::move(pending);
+    const qint64 count = stored.lines;
     const qint64 lines = book.lines().value_or(0);
     const QString id = book.id() ? QString::number(*book.id()) : QStringLiteral("null");
     diagnostic(QStringLiteral("book: ") + book.getBookName() + QStringLiteral(" (") + id + QStringLiteral(") -> [")
                + QString::number(count) + QStringLiteral(" / ") + QString::number(lines) + QLatin1Char(']'));
-    co_return count >= lines;
+    // Lines whose section or text never arrived would show role labels over empty
+    // columns; such a book is downloaded again like one with lines missing.
+    co_return count >= lines && !stored.lacksSectionsOrResponses();
 }
 
 QCoro::Task<std::optional<SectionData>> firstSection(QCoro::Task<ResultSet> pending, Section table)
@@ -170,12 +173,8 @@ QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const 
 
 QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book)
 {
-    const BookContents &bc = database.bookContents();
-    QString sql = QStringLiteral("SELECT COUNT(*) as count FROM ") + bc.escapedName() + QStringLiteral(" WHERE ")
-        + bc.bookId().escapedName() + QStringLiteral(" = ?1");
-    // Without an id NULL is bound, which matches no line (not even those of a book 0).
-    auto pending = database.connection().select(std::move(sql), {StoredValue::bindable(book.id())});
-    return comparePresence(std::move(pending), book);
+    // Without an id no line matches (not even those of a book 0).
+    return comparePresence(getBookCompleteness(database, book.id()), book);
 }
 
 QCoro::Task<std::optional<SectionData>> getSection(const AppDatabase &database, qint64 id)

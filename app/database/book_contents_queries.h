@@ -23,8 +23,9 @@ class AppDatabase;
 QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book);
 
 // Whether at least as many lines are stored as the catalogue row announces (a
-// book that announces none is always present; a book without an id counts
-// none). Counts without reading the lines.
+// book that announces none has enough; a book without an id counts none) and
+// every stored line finds the section and the text it names. One aggregate
+// query, without reading the lines.
 QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book);
 
 // The section row of that id, or none.

@@ -39,6 +39,39 @@ struct Cursor
     bool isDigit() const { return !atEnd() && peek() >= QLatin1Char('0') && peek() <= QLatin1Char('9'); }
 };
 
+qint64 offsetMSecsAt(qint64 instant)
+{
+    return qint64(QDateTime::fromMSecsSinceEpoch(instant).offsetFromUtc()) * 1000;
+}
+
+// A local wall-clock time that the clocks skip (the hour a change to daylight
+// saving jumps over) names the first instant after the gap, where the clocks
+// land, as the platform's and ICU's calendars settle such times. The wall clock
+// is given as milliseconds from 1970-01-01 00:00 of that wall clock. Absent when
+// no gap explains why the time does not exist.
+std::optional<qint64> firstInstantAfterGap(qint64 wallClock)
+{
+    constexpr qint64 day = 86400000;
+    const qint64 before = offsetMSecsAt(wallClock - day);
+    const qint64 after = offsetMSecsAt(wallClock + day);
+    if (after <= before)
+        return std::nullopt;
+    // The change lies between the two readings of the wall clock: read with the
+    // later offset it comes before the change, with the earlier one after it.
+    qint64 low = wallClock - after;
+    qint64 high = wallClock - before;
+    if (offsetMSecsAt(low) != before || offsetMSecsAt(high) != after)
+        return std::nullopt;
+    while (high - low > 1) {
+        const qint64 middle = low + (high - low) / 2;
+        if (offsetMSecsAt(middle) == before)
+            low = middle;
+        else
+            high = middle;
+    }
+    return high;
+}
+
 } // namespace
 
 std::optional<qint64> IsoDateText::toMSecsSinceEpoch(QStringView text)
@@ -130,11 +163,14 @@ std::optional<qint64> IsoDateText::parse(QStringView text, QHash<qint64, int> *d
     }
     const QDateTime local(date, time, Qt::LocalTime);
     if (!local.isValid())
-        return std::nullopt;
+        return firstInstantAfterGap(wallClock);
     if (dayOffsets) {
-        const QDateTime first(date, QTime(0, 0), Qt::LocalTime);
-        const QDateTime last(date, QTime(23, 59, 59, 999), Qt::LocalTime);
-        if (first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc()
+        // A day that starts late (its midnight is skipped) or ends early changes
+        // offset, even when its first and last instants share one.
+        const QDateTime first = date.startOfDay();
+        const QDateTime last = date.endOfDay();
+        if (first.time() == QTime(0, 0) && last.time() == QTime(23, 59, 59, 999)
+            && first.offsetFromUtc() == last.offsetFromUtc()
             && first.offsetFromUtc() == local.offsetFromUtc())
             dayOffsets->insert(days, local.offsetFromUtc());
     }

@@ -8,8 +8,9 @@
 // The date texts of server rows: ISO 8601, a date (yyyy-MM-dd, or yyyyMMdd),
 // optionally followed by T or a blank and a time of day (HH, HH:mm, HH:mm:ss with
 // an optional fraction), optionally followed by Z or a numeric offset (±HH, ±HHmm,
-// ±HH:mm). Without a zone the text is local time. Dates that do not exist
-// (2023-02-30, 25:00) do not parse.
+// ±HH:mm). Without a zone the text is local time; a local time that the clocks
+// skip (the hour of a change to daylight saving) names the first instant after
+// the skip. Dates that do not exist (2023-02-30, 25:00) do not parse.
 class IsoDateText
 {
 public:

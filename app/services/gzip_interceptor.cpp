@@ -23,7 +23,7 @@ GzipInterceptor::Body GzipInterceptor::onResponse(const AnswerHead &head, QByteA
 {
     if (head.contentEncoding != "gzip" || head.inflatedByClient)
         return Body{std::move(body), std::nullopt};
-    QByteArray inflated = inflate(body);
+    QByteArray inflated = inflate(body, _maxSize);
     if (head.contentType.contains("application/json"))
         return Body{{}, decodeJson(inflated)};
     return Body{std::move(inflated), std::nullopt};
@@ -39,7 +39,7 @@ GzipInterceptor::Body GzipInterceptor::onResponse(const QNetworkReply &reply, QB
     return onResponse(head, std::move(body));
 }
 
-QByteArray GzipInterceptor::inflate(const QByteArray &compressed)
+QByteArray GzipInterceptor::inflate(const QByteArray &compressed, qsizetype maxSize)
 {
     z_stream stream{};
     // 16 + MAX_WBITS: a gzip header and trailer, not a bare zlib stream.
@@ -49,15 +49,15 @@ QByteArray GzipInterceptor::inflate(const QByteArray &compressed)
     stream.avail_in = uInt(compressed.size());
 
     QByteArray out;
-    out.resize(std::max<qsizetype>(compressed.size() * 4, 16 * 1024));
+    out.resize(std::min(std::max<qsizetype>(compressed.size() * 4, 16 * 1024), std::max<qsizetype>(maxSize, 1)));
     int result = Z_OK;
     for (;;) {
         if (qsizetype(stream.total_out) == out.size()) {
-            if (out.size() >= maxInflatedSize) {
+            if (out.size() >= maxSize) {
                 inflateEnd(&stream);
                 throw BadAnswer("the inflated answer is larger than the client accepts");
             }
-            out.resize(std::min(out.size() * 2, maxInflatedSize));
+            out.resize(std::min(out.size() * 2, maxSize));
         }
         stream.next_out = reinterpret_cast<Bytef *>(out.data()) + stream.total_out;
         stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));

@@ -40,8 +40,13 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // No inflated answer may exceed this; a page of 4000 rows is a few megabytes.
+    // No answer may exceed this, as it arrives nor inflated; a page of 4000 rows
+    // is a few megabytes.
     static constexpr qsizetype maxInflatedSize = qsizetype(512) * 1024 * 1024;
+
+    // Lowers (or restores) the limit on the inflated size; tests use small ones.
+    void setMaxSize(qsizetype bytes) { _maxSize = bytes; }
+    qsizetype maxSize() const { return _maxSize; }
 
     void onRequest(QNetworkRequest &request) const;
 
@@ -49,8 +54,12 @@ public:
     Body onResponse(const AnswerHead &head, QByteArray body) const;
     Body onResponse(const QNetworkReply &reply, QByteArray body) const;
 
-    // A gzip stream (RFC 1952) inflated; throws BadAnswer when it is not one.
-    static QByteArray inflate(const QByteArray &compressed);
+    // A gzip stream (RFC 1952) inflated; throws BadAnswer when it is not one or
+    // inflates to more than maxSize bytes.
+    static QByteArray inflate(const QByteArray &compressed, qsizetype maxSize = maxInflatedSize);
     // UTF-8 JSON text decoded into any JSON value; throws BadAnswer.
     static QJsonValue decodeJson(const QByteArray &text);
+
+private:
+    qsizetype _maxSize = maxInflatedSize;
 };

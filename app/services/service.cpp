@@ -39,6 +39,68 @@ struct ReplyDeleter
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
+// Collects an answer's body as it arrives and gives up on it, closing the
+// connection, once it grows past the limit: an endless or huge answer costs no
+// more than the limit. Lives as a child of its reply.
+class CappedBody final : public QObject
+{
+public:
+    CappedBody(QNetworkReply *reply, qsizetype limit)
+        : QObject(reply)
+        , _reply(reply)
+        , _limit(limit)
+    {
+        connect(reply, &QNetworkReply::metaDataChanged, this, &CappedBody::checkAnnouncedLength);
+        connect(reply, &QIODevice::readyRead, this, &CappedBody::read);
+    }
+
+    bool exceeded() const { return _exceeded; }
+
+    // What arrived; call once the reply has finished.
+    QByteArray take()
+    {
+        read();
+        return std::move(_body);
+    }
+
+private:
+    void checkAnnouncedLength()
+    {
+        bool known = false;
+        const qint64 announced = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > _limit)
+            giveUp();
+    }
+
+    void read()
+    {
+        if (_exceeded)
+            return;
+        const qint64 available = _reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (_body.size() + available > _limit) {
+            giveUp();
+            return;
+        }
+        _body.append(_reply->read(available));
+    }
+
+    // Aborting finishes the reply at once, which may resume the waiting request
+    // before this returns: nothing may be touched after it.
+    void giveUp()
+    {
+        _exceeded = true;
+        _body.clear();
+        _reply->abort();
+    }
+
+    QNetworkReply *_reply;
+    qsizetype _limit;
+    QByteArray _body;
+    bool _exceeded = false;
+};
+
 QSslConfiguration tlsConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -162,20 +224,26 @@ QCoro::Task<QJsonObject> Service::exchange(ApiParameters fields)
 
         std::unique_ptr<QNetworkReply, ReplyDeleter> reply(_client->post(request, form));
         form->setParent(reply.get());
+        auto *body = new CappedBody(reply.get(), _interceptor.maxSize());
         co_await reply.get();
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (body->exceeded())
+            throw SyncFailure(QStringLiteral("the answer is larger than the client accepts"));
         if (reply->error() != QNetworkReply::NoError)
             throw SyncFailure(reply->errorString());
         if (status != 200)
             throw SyncFailure(QStringLiteral("Failed to submit sync request"));
 
-        const GzipInterceptor::Body body = _interceptor.onResponse(*reply, reply->readAll());
+        QByteArray bytes = body->take();
+        if (body->exceeded())
+            throw SyncFailure(QStringLiteral("the answer is larger than the client accepts"));
+        const GzipInterceptor::Body answer = _interceptor.onResponse(*reply, std::move(bytes));
         QJsonValue value;
-        if (body.json) {
-            value = *body.json;
+        if (answer.json) {
+            value = *answer.json;
         } else if (reply->rawHeader("Content-Type").contains("json")) {
-            value = GzipInterceptor::decodeJson(body.bytes);
+            value = GzipInterceptor::decodeJson(answer.bytes);
         } else {
             throw SyncFailure(QStringLiteral("the answer is not JSON (content type \"%1\")")
                                   .arg(QString::fromLatin1(reply->rawHeader("Content-Type"))));

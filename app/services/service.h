@@ -49,6 +49,11 @@ public:
     void setClientInflates(bool clientInflates) { _clientInflates = clientInflates; }
     bool clientInflates() const { return _clientInflates; }
 
+    // The most bytes an answer may have, as it arrives and inflated (default
+    // GzipInterceptor::maxInflatedSize); tests lower it.
+    void setMaxAnswerSize(qsizetype bytes) { _interceptor.setMaxSize(bytes); }
+    qsizetype maxAnswerSize() const { return _interceptor.maxSize(); }
+
     // Closes the kept-alive connections (the content host changes, tests).
     void clearConnectionCache();
 

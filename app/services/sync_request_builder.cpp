@@ -1,6 +1,7 @@
 #include "services/sync_request_builder.h"
 
 #include "database/app_database.h"
+#include "database/book_completeness.h"
 #include "database/connection/database_connection.h"
 #include "database/stored_value.h"
 #include "enums/errors.h"
@@ -198,7 +199,15 @@ QCoro::Task<SyncFilterGroup> SyncRequestBuilder::usedTextsGroup(const AppDatabas
     conditions.append(SyncCondition::inColumnOf(key, table, lineColumn));
     if (!ignoreDates) {
         const std::optional<qint64> bookId = co_await database->getBookIdFromTable(table);
+        // The server sends rows in key order, so when a download was cut off among
+        // the sections or texts, the ones it never sent may be older than the
+        // newest stored: only the whole set brings them.
+        bool incomplete = false;
         if (bookId) {
+            const BookCompleteness stored = co_await getBookCompleteness(*database, bookId);
+            incomplete = stored.lacksSectionsOrResponses();
+        }
+        if (bookId && !incomplete) {
             std::optional<QDateTime> watermark;
             if (sections)
                 watermark = co_await database->getSectionMaxUpdatedAtForBook(*bookId);

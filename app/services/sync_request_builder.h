@@ -29,7 +29,9 @@ public:
     // (unless ignoreDates), else all. Empty on failure.
     QCoro::Task<QList<SyncRequest>> getBookContentsSyncForBooks(QStringList tables, bool ignoreDates = false) const;
     // The sections / texts that the books' lines use, changed since each book's
-    // watermark (unless ignoreDates); empty for no tables. Failures reach the caller.
+    // watermark (unless ignoreDates, or the book's stored lines name sections or
+    // texts that are not stored: then all of them); empty for no tables. Failures
+    // reach the caller.
     QCoro::Task<QList<SyncRequest>> getSectionSyncForBooks(QStringList tables, bool ignoreDates = false) const;
     QCoro::Task<QList<SyncRequest>> getResponsesSyncForBooks(QStringList tables, bool ignoreDates = false) const;
     // The stored subsections changed since the table's watermark; empty when none is stored.

@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(helper().copticDate(), calendar().fromGregorian(QDate::currentDate()));
         QVERIFY(helper().lectionary().has_value());
         QVERIFY(helper().readingDayId().has_value());
-        QCOMPARE(helper().getGregorianDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QCOMPARE(helper().getGregorianDateTime(), QDate::currentDate().startOfDay());
     }
 
     void initPassesDatabaseFailuresOn()

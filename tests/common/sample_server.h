@@ -18,7 +18,9 @@
 //     const QList<QJsonObject> sent = server.receivedRequests();
 //
 // The server checks the signature with the build settings VMK_SIGNING_CONSTANT and
-// VMK_G_VALUE (signingConstant(), gValue()). It answers pages with rows ordered by
+// VMK_G_VALUE (signingConstant(), gValue()), and refuses with 400 any request that
+// strays from the exchange's exact form (field order, member order, whitespace, a
+// limit other than 4000, ...); Options::extraArguments { "--lenient" } allows them. It answers pages with rows ordered by
 // key within each request object, dates as "yyyy-MM-dd HH:mm:ss" in UTC, and
 // "pages" 0 for a request that selects no row.
 //

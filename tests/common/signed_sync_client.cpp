@@ -12,6 +12,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<QByteArray> inflateGzip(const QByteArray &data)
@@ -111,11 +113,48 @@ SignedSyncClient::Answer SignedSyncClient::wait(QNetworkReply *reply, qint64 sta
     return answer;
 }
 
+QByteArray SignedSyncClient::exchangeJson(const QJsonValue &value)
+{
+    // One order serves every object of the exchange: a request object (object,
+    // field, filter), a group (logic, filter) and a condition (field, operator,
+    // value, table, column). Members it does not know come last, by name.
+    static const QStringList order { "version", "limit", "page", "count", "request", "object", "logic",
+                                     "field", "filter", "operator", "value", "table", "column" };
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        QStringList keys = object.keys();
+        std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+            const qsizetype ra = order.contains(a) ? order.indexOf(a) : order.size();
+            const qsizetype rb = order.contains(b) ? order.indexOf(b) : order.size();
+            return ra < rb;
+        });
+        QByteArray text = "{";
+        for (const QString &key : keys) {
+            if (text.size() > 1)
+                text += ',';
+            text += exchangeJson(key) + ':' + exchangeJson(object.value(key));
+        }
+        return text + '}';
+    }
+    if (value.isArray()) {
+        QByteArray text = "[";
+        for (const QJsonValue &element : value.toArray()) {
+            if (text.size() > 1)
+                text += ',';
+            text += exchangeJson(element);
+        }
+        return text + ']';
+    }
+    // A plain value as QJsonDocument writes it inside an array.
+    const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
 QByteArray SignedSyncClient::syncDocument(const QJsonArray &requests, int page, bool count, int limit)
 {
     // QJsonObject would sort the members; the app writes them in this order.
     return "{\"version\":1,\"limit\":" + QByteArray::number(limit) + ",\"page\":" + QByteArray::number(page)
-        + ",\"count\":" + (count ? "true" : "false") + ",\"request\":" + QJsonDocument(requests).toJson(QJsonDocument::Compact) + "}";
+        + ",\"count\":" + (count ? "true" : "false") + ",\"request\":" + exchangeJson(requests) + "}";
 }
 
 QString SignedSyncClient::timeText(const QDateTime &time)

@@ -48,6 +48,9 @@ public:
     Answer post(const Fields &fields);
     Answer postUrlEncoded(const QByteArray &body);
 
+    // A JSON value written as the exchange writes it: no whitespace, the members
+    // of its objects in the exchange's order.
+    static QByteArray exchangeJson(const QJsonValue &value);
     // The sync document with its members in the order the app writes them.
     static QByteArray syncDocument(const QJsonArray &requests, int page = 1, bool count = false, int limit = 4000);
     // hs, g, t, a, m, d, s for a request made at the given time.

@@ -168,6 +168,11 @@ private slots:
     void badRequest_data();
     void badRequest();
     void formThatIsNotMultipart();
+    void formFieldsOutOfOrder_data();
+    void formFieldsOutOfOrder();
+    void anyInstallationIdIsTaken_data();
+    void anyInstallationIdIsTaken();
+    void lenientServerTakesLooserForms();
 
     void faults_data();
     void faults();
@@ -200,13 +205,17 @@ void TstContentServer::dataAnswerIsPagedGzipJson()
     const QList<qint64> books = selectIds(_server->databasePath(), "SELECT id FROM book ORDER BY id");
     const QList<qint64> lines = selectIds(_server->databasePath(), "SELECT line_id FROM agpeya ORDER BY line_id");
     const qint64 total = books.size() + lines.size();
+    // The exchange always asks for 4000 rows a page; the server's page size makes
+    // several pages of the sample.
     const int limit = 5;
+    QVERIFY(_server->setPageSize(limit));
+    auto cleanup = qScopeGuard([this] { _server->setPageSize(0); });
     const qint64 pages = (total + limit - 1) / limit;
     QVERIFY(pages >= 3);
 
     QJsonArray all;
     for (int page = 1; page <= pages; ++page) {
-        const Answer answer = client.post(signedFields(syncDocument(requests, page, false, limit)));
+        const Answer answer = client.post(signedFields(syncDocument(requests, page)));
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.contentType, QByteArray("application/json"));
         QCOMPARE(answer.contentEncoding, QByteArray("gzip"));
@@ -255,7 +264,7 @@ void TstContentServer::dataAnswerIsPagedGzipJson()
     QVERIFY(firstLine.value("season").isNull());
 
     // A page past the last one is empty, and says how many there are.
-    const Answer past = client.post(signedFields(syncDocument(requests, int(pages) + 1, false, limit)));
+    const Answer past = client.post(signedFields(syncDocument(requests, int(pages) + 1)));
     QCOMPARE(past.status, 200);
     QCOMPARE(past.data().size(), 0);
     QCOMPARE(past.object().value("pages").toInteger(), pages);
@@ -326,10 +335,9 @@ void TstContentServer::conditions_data()
         << QJsonArray { group("OR", { group(QJsonValue::Null, { inTable("id", "agpeya", "section") }),
                                       group("AND", { inTable("id", "hymns", "section"), condition("updated_at", ">", base) }) }) }
         << "SELECT id FROM section WHERE id IN (SELECT section FROM agpeya) OR (id IN (SELECT section FROM hymns) AND updated_at > '2024-09-11 08:00:00') ORDER BY id";
-    QTest::newRow("two groups at the top both hold")
+    QTest::newRow("AND over the stored ids and a watermark")
         << "subsection" << "id"
-        << QJsonArray { group(QJsonValue::Null, { condition("id", "IN", QJsonArray { 1, 2 }) }),
-                        group(QJsonValue::Null, { condition("updated_at", ">", "2024-01-01 00:00:00") }) }
+        << QJsonArray { group("AND", { condition("id", "IN", QJsonArray { 1, 2 }), condition("updated_at", ">", "2024-01-01 00:00:00") }) }
         << "SELECT id FROM subsection WHERE id IN (1, 2) AND updated_at > '2024-01-01 00:00:00' ORDER BY id";
     QTest::newRow("no filter: the whole table")
         << "internal_sundays" << "_id" << QJsonArray()
@@ -368,7 +376,6 @@ void TstContentServer::refusedSignature_data()
     QTest::newRow("wrong method") << QByteArray("m") << std::optional<QByteArray>("vellumark.other");
     QTest::newRow("wrong g") << QByteArray("g") << std::optional<QByteArray>("not-the-g-value!");
     QTest::newRow("a not empty") << QByteArray("a") << std::optional<QByteArray>("x");
-    QTest::newRow("d not an installation id") << QByteArray("d") << std::optional<QByteArray>("ABC");
     QTest::newRow("hs missing") << QByteArray("hs") << std::optional<QByteArray>();
     QTest::newRow("d missing") << QByteArray("d") << std::optional<QByteArray>();
 }
@@ -427,6 +434,47 @@ void TstContentServer::badRequest_data()
     QTest::newRow("version 2") << syncDocument({}).replace("\"version\":1", "\"version\":2") << "version";
     QTest::newRow("page 0") << syncDocument({}, 0) << "page";
     QTest::newRow("limit 0") << syncDocument({}, 1, false, 0) << "limit";
+
+    // The exchange's exact form, which the app always keeps.
+    const QByteArray book = R"({"object":"book","field":["id"]})";
+    const auto document = [](const QByteArray &requests) {
+        return QByteArray(R"({"version":1,"limit":4000,"page":1,"count":false,"request":[)") + requests + "]}";
+    };
+    QTest::newRow("limit other than 4000") << syncDocument({}, 1, false, 5) << "\"limit\" is 5";
+    QTest::newRow("limit above 4000") << syncDocument({}, 1, false, 4001) << "\"limit\" is 4001";
+    QTest::newRow("blank between members") << document(book).replace(",\"page\"", ", \"page\"") << "whitespace";
+    QTest::newRow("line break at the end") << document(book) + "\n" << "whitespace";
+    QTest::newRow("blank inside a request") << document(R"({"object": "book","field":["id"]})") << "whitespace";
+    QTest::newRow("document members out of order")
+        << QByteArray(R"({"limit":4000,"version":1,"page":1,"count":false,"request":[]})") << "sync document: members out of order";
+    QTest::newRow("document with an extra member")
+        << QByteArray(R"({"version":1,"limit":4000,"page":1,"count":false,"request":[],"extra":1})") << "sync document: members out of order";
+    QTest::newRow("request members out of order") << document(R"({"field":["id"],"object":"book"})") << "request 0: members out of order";
+    QTest::newRow("filter before field")
+        << document(R"({"object":"section","filter":[{"logic":null,"filter":[{"field":"id","operator":">","value":1}]}],"field":["id"]})")
+        << "request 0: members out of order";
+    QTest::newRow("group members out of order")
+        << document(R"({"object":"section","field":["id"],"filter":[{"filter":[{"field":"id","operator":">","value":1}],"logic":null}]})")
+        << "filter group: members out of order";
+    QTest::newRow("condition members out of order")
+        << document(R"({"object":"section","field":["id"],"filter":[{"logic":null,"filter":[{"field":"id","value":1,"operator":">"}]}]})")
+        << "condition: members out of order";
+    QTest::newRow("IN condition with column before table")
+        << document(R"({"object":"section","field":["id"],"filter":[{"logic":null,"filter":[{"field":"id","operator":"IN","value":null,"column":"section","table":"liturgy"}]}]})")
+        << "condition: members out of order";
+    QTest::newRow("AND over one member")
+        << one(request("section", { "id" }, { group("AND", { condition("id", ">", 1) }) })) << "\"AND\" over 1 member";
+    QTest::newRow("OR over one group")
+        << one(request("section", { "id" }, { group("OR", { group(QJsonValue::Null, { condition("id", ">", 1) }) }) }))
+        << "\"OR\" over 1 member";
+    QTest::newRow("AND over one member, nested")
+        << one(request("section", { "id" }, { group("OR", { group("AND", { condition("id", ">", 1) }),
+                                                            group(QJsonValue::Null, { condition("id", ">", 2) }) }) }))
+        << "\"AND\" over 1 member";
+    QTest::newRow("two groups at the top")
+        << one(request("subsection", { "id" }, { group(QJsonValue::Null, { condition("id", "IN", QJsonArray { 1, 2 }) }),
+                                                 group(QJsonValue::Null, { condition("updated_at", ">", "2024-01-01 00:00:00") }) }))
+        << "2 groups at the top";
 }
 
 void TstContentServer::badRequest()
@@ -445,6 +493,90 @@ void TstContentServer::formThatIsNotMultipart()
 {
     Client client(_server->host());
     QCOMPARE(client.postUrlEncoded("hs=1&g=2").status, 400);
+}
+
+void TstContentServer::formFieldsOutOfOrder_data()
+{
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<QByteArray>("extra");
+
+    // Positions in hs, g, t, a, m, d, s.
+    QTest::newRow("g before hs") << QList<int> { 1, 0, 2, 3, 4, 5, 6 } << QByteArray();
+    QTest::newRow("s before d") << QList<int> { 0, 1, 2, 3, 4, 6, 5 } << QByteArray();
+    QTest::newRow("s first") << QList<int> { 6, 0, 1, 2, 3, 4, 5 } << QByteArray();
+    QTest::newRow("a field more") << QList<int> { 0, 1, 2, 3, 4, 5, 6 } << QByteArray("x");
+    QTest::newRow("s twice") << QList<int> { 0, 1, 2, 3, 4, 5, 6, 6 } << QByteArray();
+}
+
+void TstContentServer::formFieldsOutOfOrder()
+{
+    QFETCH(QList<int>, order);
+    QFETCH(QByteArray, extra);
+
+    const Fields fields = signedFields(syncDocument({ request("book", { "id" }) }));
+    Fields sent;
+    for (int i : order)
+        sent.append(fields.at(i));
+    if (!extra.isEmpty())
+        sent.append({ extra, "1" });
+    Client client(_server->host());
+    const Answer answer = client.post(sent);
+    QCOMPARE(answer.status, 400);
+    QVERIFY2(answer.object().value("error").toString().contains("form fields"), qPrintable(answer.object().value("error").toString()));
+    // The same fields in their order pass.
+    QCOMPARE(client.post(fields).status, 200);
+}
+
+void TstContentServer::anyInstallationIdIsTaken_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("32 hex digits") << QByteArray("0123456789abcdef0123456789abcdef");
+    QTest::newRow("upper case") << QByteArray("0123456789ABCDEF0123456789ABCDEF");
+    QTest::newRow("a UUID") << QByteArray("6f1c3c52-3f0e-4c59-9a8e-5e0b0b8e2f61");
+    QTest::newRow("short") << QByteArray("ABC");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TstContentServer::anyInstallationIdIsTaken()
+{
+    QFETCH(QByteArray, id);
+    Client client(_server->host());
+    const Answer answer = client.post(replaced(signedFields(syncDocument({ request("book", { "id" }) })), "d", id));
+    QCOMPARE(answer.status, 200);
+    QVERIFY(answer.data().size() > 0);
+}
+
+void TstContentServer::lenientServerTakesLooserForms()
+{
+    SampleServer::Options options;
+    options.extraArguments = QStringList { "--lenient" };
+    SampleServer server(options);
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    Client client(server.host());
+
+    // A small limit pages by itself.
+    const Answer paged = client.post(signedFields(syncDocument({ request("agpeya", lineFields) }, 1, false, 5)));
+    QCOMPARE(paged.status, 200);
+    QCOMPARE(paged.data().size(), 5);
+    QCOMPARE(paged.object().value("pages").toInt(), (21 + 4) / 5);
+
+    // Two groups at the top must both hold.
+    const QJsonArray twoGroups { group(QJsonValue::Null, { condition("id", "IN", QJsonArray { 1, 2 }) }),
+                                 group(QJsonValue::Null, { condition("updated_at", ">", "2024-01-01 00:00:00") }) };
+    const Answer both = client.post(signedFields(syncDocument({ request("subsection", { "id" }, twoGroups) })));
+    QCOMPARE(both.status, 200);
+    QCOMPARE(idsOf(both.data(), "id"),
+             selectIds(server.databasePath(), "SELECT id FROM subsection WHERE id IN (1, 2) AND updated_at > '2024-01-01 00:00:00' ORDER BY id"));
+
+    // Members in any order, blanks, "AND" over one member, fields out of order.
+    const QByteArray loose = R"({ "request": [ { "field": ["id"], "object": "section",
+        "filter": [ { "filter": [ { "value": 1, "operator": ">", "field": "id" } ], "logic": "AND" } ] } ],
+        "count": false, "page": 1, "limit": 4000, "version": 1 })";
+    Fields fields = signedFields(loose);
+    fields.move(6, 0);
+    const Answer answer = client.post(fields);
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(idsOf(answer.data(), "id"), selectIds(server.databasePath(), "SELECT id FROM section WHERE id > 1 ORDER BY id"));
 }
 
 void TstContentServer::faults_data()
@@ -526,11 +658,14 @@ void TstContentServer::faultOnSecondPageOnly()
     QVERIFY(_server->setFault(fault));
     auto cleanup = qScopeGuard([this] { _server->clearFault(); });
 
+    QVERIFY(_server->setPageSize(10));
+    auto pageSize = qScopeGuard([this] { _server->setPageSize(0); });
+
     Client client(_server->host());
     const QJsonArray requests { request("bible", lineFields) };
     QList<int> statuses;
     for (int page : { 1, 2, 3, 2 })
-        statuses.append(client.post(signedFields(syncDocument(requests, page, false, 10))).status);
+        statuses.append(client.post(signedFields(syncDocument(requests, page))).status);
     statuses.append(client.post(signedFields(syncDocument(requests, 2, true))).status);
     QCOMPARE(statuses, QList<int>({ 200, 500, 200, 500, 200 }));
 }
@@ -669,8 +804,8 @@ void TstContentServer::adminChangesShowAsUpdates()
     QCOMPARE(book.data().first().toObject().value("data").toObject(), QJsonObject({ { "id", 2 }, { "lines", 53 } }));
     const Answer added = client.post(signedFields(syncDocument(
         { request("liturgy", lineFields, { group(QJsonValue::Null, { condition("line_id", ">", 50) }) }),
-          request("responses", { "response_id", "english" }, { group(QJsonValue::Null, { inTable("response_id", "liturgy", "response_id") }),
-                                                               group(QJsonValue::Null, { condition("updated_at", ">", textWatermark) }) }) })));
+          request("responses", { "response_id", "english" }, { group("AND", { inTable("response_id", "liturgy", "response_id"),
+                                                                              condition("updated_at", ">", textWatermark) }) }) })));
     QCOMPARE(idsOf(added.data(), "line_id", 0, 3), QList<qint64>({ 51, 52, 53 }));
     QCOMPARE(added.data().size(), 6);
     QCOMPARE(added.data().last().toObject().value("data").toObject().value("english").toString(), QStringLiteral("Added line 53"));
@@ -687,8 +822,9 @@ void TstContentServer::requestsAreLogged()
 {
     SampleServer server;
     QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    QVERIFY(server.setPageSize(10));
     Client client(server.host());
-    const QByteArray sync = syncDocument({ request("agpeya", lineFields) }, 1, false, 10);
+    const QByteArray sync = syncDocument({ request("agpeya", lineFields) });
     client.post(signedFields(sync));
     client.post(replaced(signedFields(sync), "g", QByteArray("wrong-g-value!!!")));
 

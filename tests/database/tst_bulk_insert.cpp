@@ -11,6 +11,7 @@
 #include "enums/errors.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ServerRow)
@@ -67,6 +68,7 @@ private slots:
     void unbindableValuesAreRejected_data();
     void unbindableValuesAreRejected();
     void failedSliceRollsBackTheTransaction();
+    void rowOfManyKeysKeepsItsOrderAndReplaces();
 
 private:
     qint64 sectionCount();
@@ -301,6 +303,35 @@ void TestBulkInsert::failedSliceRollsBackTheTransaction()
     // The connection is free again and a good page goes in.
     runTask(insertInTransaction(_db.get(), "section", {good, {{{"id", 3}, {"english", "Terce"}}}}));
     QCOMPARE(sectionCount(), 3);
+}
+
+void TestBulkInsert::rowOfManyKeysKeepsItsOrderAndReplaces()
+{
+    // Past a few dozen keys a row finds its keys by hash; the answer must not change.
+    QJsonObject object;
+    for (int i = 0; i < 20000; ++i)
+        object.insert(QStringLiteral("k%1").arg(i), i);
+    ServerRow row = ServerRow::fromJson(object);
+    QCOMPARE(row.size(), 20000);
+    QCOMPARE(row.keys().first(), QStringLiteral("k0")); // the object's own (sorted) order
+    row.insert(QStringLiteral("k5"), QStringLiteral("five"));
+    row.insert(QStringLiteral("book_id"), qint64(3));
+    QCOMPARE(row.size(), 20001);
+    QCOMPARE(row.keys().last(), QStringLiteral("book_id"));
+    QCOMPARE(row.value(QStringLiteral("k5")), QVariant(QStringLiteral("five")));
+    QCOMPARE(row.value(QStringLiteral("k19999")).toInt(), 19999);
+    QCOMPARE(row.indexOf(QStringLiteral("k19999")), row.keys().indexOf(QStringLiteral("k19999")));
+    QVERIFY(!row.contains(QStringLiteral("k20000")));
+    QVERIFY(row.value(QStringLiteral("k20000")).isNull());
+
+    // Rows of few keys compare by content whichever way they were built.
+    ServerRow small{{"id", qint64(1)}, {"english", "a"}};
+    small.insert(QStringLiteral("english"), QStringLiteral("b"));
+    QCOMPARE(small, (ServerRow{{"id", qint64(1)}, {"english", "b"}}));
+
+    QJsonObject wide = object;
+    VMK_EXPECT_THROW(ServerRow::fromJson(wide, 18), FormatError);
+    QCOMPARE(ServerRow::fromJson(QJsonObject{{"id", 1}, {"english", "x"}}, 2).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestBulkInsert)

@@ -104,6 +104,7 @@ private Q_SLOTS:
     void cleanup()
     {
         setDiagnosticSink({});
+        Service::instance().setMaxAnswerSize(GzipInterceptor::maxInflatedSize);
         QLocale::setDefault(QLocale::c());
         SessionManager::resetInstance();
         KeyValueStore::resetAll();
@@ -339,6 +340,51 @@ private Q_SLOTS:
         QVERIFY(server.clearFault());
         const QJsonObject next = runTask(Service::instance().sync(false, bookRequest()));
         QCOMPARE(next.value("pages").toInt(), 1);
+    }
+
+    void oversizedAnswersGiveTheEmptyMap_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<bool>("clientInflates");
+        for (const bool clientInflates : {false, true}) {
+            const char *mode = clientInflates ? " (client inflates)" : "";
+            // Without a limit on what is read, an answer without end is never done.
+            QTest::addRow("answer without end%s", mode) << "endless" << qsizetype(1024 * 1024) << clientInflates;
+            QTest::addRow("real answer above the limit%s", mode) << "none" << qsizetype(2048) << clientInflates;
+        }
+    }
+
+    void oversizedAnswersGiveTheEmptyMap()
+    {
+        QFETCH(QString, fault);
+        QFETCH(qsizetype, limit);
+        QFETCH(bool, clientInflates);
+        SampleServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+        ConnectionsDropped dropped;
+        server.useForApp();
+        SampleServer::Fault staged;
+        staged.fault = fault;
+        QVERIFY(server.setFault(staged));
+        Service::instance().setClientInflates(clientInflates);
+        Service::instance().setMaxAnswerSize(limit);
+
+        // Every text of the sample: some ten kilobytes compressed, far more inflated.
+        const QList<SyncRequest> texts{SyncRequest(QStringLiteral("responses"),
+                                                   {QStringLiteral("response_id"), QStringLiteral("english"),
+                                                    QStringLiteral("arabic"), QStringLiteral("coptic")})};
+        const QJsonObject answer = runTask(Service::instance().sync(false, texts));
+        QVERIFY2(answer.isEmpty(), QJsonDocument(answer).toJson().constData());
+        QCOMPARE(_diagnostics.filter(QStringLiteral("sync response error: ")),
+                 QStringList{QStringLiteral("sync response error: the answer is larger than the client accepts")});
+
+        // Within the limit the same request is answered in full.
+        QVERIFY(server.clearFault());
+        Service::instance().setMaxAnswerSize(GzipInterceptor::maxInflatedSize);
+        const QJsonObject whole = runTask(Service::instance().sync(false, texts));
+        QCOMPARE(whole.value("pages").toInt(), 1);
+        QVERIFY(QJsonDocument(whole).toJson(QJsonDocument::Compact).size() > limit || fault == "endless");
     }
 
     void unreachableServerGivesTheEmptyMap()

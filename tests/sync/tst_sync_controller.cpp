@@ -5,6 +5,7 @@
 
 #include "controllers/sync_controller.h"
 #include "database/app_database.h"
+#include "database/book_contents_queries.h"
 #include "enums/errors.h"
 #include "platform/dependency_container.h"
 #include "tools/coptic_calendar_helper.h"
@@ -243,6 +244,108 @@ private Q_SLOTS:
                  QJsonDocument::fromJson(R"([{"logic":null,"filter":[{"field":"line_id","operator":">","value":20}]}])").array());
         QCOMPARE(env.rows("SELECT line_id FROM book_contents ORDER BY line_id"),
                  env.serverRows("SELECT line_id FROM liturgy ORDER BY line_id"));
+    }
+
+    // The server pages rows in key order (lines, then sections, then texts), so a
+    // download cut off among the sections or texts stores the first of them only.
+    void cutOffAmongSectionsOrTextsIsCompletedByTheNextDownload_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<qint64>("bookId");
+        QTest::addColumn<int>("pageSize"); // 0: the 4000 rows the app asks for
+        QTest::newRow("connection dropped on a texts page") << QStringLiteral("responses") << QStringLiteral("liturgy") << qint64(2) << 4;
+        QTest::newRow("connection dropped on a sections page") << QStringLiteral("section") << QStringLiteral("liturgy") << qint64(2) << 4;
+        QTest::newRow("20,000 lines, dropped on a texts page") << QStringLiteral("responses") << QStringLiteral("synthetic_book") << qint64(90) << 0;
+    }
+
+    void cutOffAmongSectionsOrTextsIsCompletedByTheNextDownload()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, book);
+        QFETCH(qint64, bookId);
+        QFETCH(int, pageSize);
+        const bool texts = table == QStringLiteral("responses");
+        const QString key = texts ? QStringLiteral("response_id") : QStringLiteral("id");
+        const QString lineColumn = texts ? QStringLiteral("response_id") : QStringLiteral("section");
+        const QString usedByBook = QStringLiteral("SELECT %1, english, updated_at FROM %2 WHERE %1 IN (SELECT %3 FROM %4) ORDER BY %1")
+                                       .arg(key, table, lineColumn, book);
+
+        SampleServer::Options options;
+        options.bigBook = pageSize == 0;
+        SyncTestEnvironment env(options);
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        runTask(controller.downloadInternalTables());
+        QVERIFY(idle(controller));
+
+        const qint64 lines = env.serverRows("SELECT COUNT(*) FROM " + book).value(0).toLongLong();
+        const qint64 sections = env.serverRows("SELECT COUNT(*) FROM section WHERE id IN (SELECT section FROM " + book + ")").value(0).toLongLong();
+        const qint64 responses = env.serverRows("SELECT COUNT(*) FROM responses WHERE response_id IN (SELECT response_id FROM " + book + ")").value(0).toLongLong();
+        const qint64 used = texts ? responses : sections;
+        // The page after the one that holds the first row of that table: some of
+        // the table's rows are stored by then, the rest never arrive.
+        const int rowsPerPage = pageSize > 0 ? pageSize : 4000;
+        const qint64 firstRow = texts ? lines + sections : lines;
+        const int cutPage = int(firstRow / rowsPerPage) + 2;
+        QVERIFY((cutPage - 1) * rowsPerPage < firstRow + used);
+        QVERIFY(env.server().setPageSize(pageSize));
+        QVERIFY(env.server().setFault(faultOnPage("drop", cutPage)));
+
+        runTask(controller.downloadBooks({book}));
+        QVERIFY(idle(controller));
+        QCOMPARE(env.diagnosticsStartingWith("An error occurred requesting sync: ").size(), 1);
+        QCOMPARE(env.count("book_contents"), lines);
+        QVERIFY(env.count(table) > 0);
+        QVERIFY(env.count(table) < used);
+
+        const std::optional<BookData> row = runTask(env.database().getBookFromId(bookId));
+        QVERIFY(row);
+        QVERIFY2(!runTask(isBookPresent(env.database(), UIBook::fromBook(*row))),
+                 "lines whose texts or sections are missing do not make a stored book");
+        // The final steps counted what is left: every section and text of the book,
+        // since its stored ones no longer tell what is missing.
+        QCOMPARE(controller.updateCount(), sections + responses);
+
+        QVERIFY(env.server().clearFault());
+        env.server().clearReceivedRequests();
+        runTask(controller.downloadBooks({book}));
+        QVERIFY(idle(controller));
+        const QJsonArray sent = env.dataRequests().first().value("sync").toObject().value("request").toArray();
+        QCOMPARE(sent.size(), 3);
+        const auto onlyIn = [&book](const QString &field, const QString &column) {
+            return QJsonArray{QJsonObject{{"logic", QJsonValue::Null},
+                                          {"filter", QJsonArray{QJsonObject{{"field", field},
+                                                                            {"operator", "IN"},
+                                                                            {"value", QJsonValue::Null},
+                                                                            {"table", book},
+                                                                            {"column", column}}}}}};
+        };
+        QCOMPARE(sent.at(1).toObject().value("filter").toArray(), onlyIn("id", "section"));
+        QCOMPARE(sent.at(2).toObject().value("filter").toArray(), onlyIn("response_id", "response_id"));
+
+        const QString updatedAsStored = QStringLiteral("SELECT %1, english, datetime(updated_at, 'unixepoch', 'localtime') FROM %2 ORDER BY %1")
+                                            .arg(key, table);
+        QCOMPARE(env.rows(updatedAsStored), env.serverRows(usedByBook));
+        QCOMPARE(env.rows("SELECT response_id, english, coptic FROM responses ORDER BY response_id"),
+                 env.serverRows("SELECT response_id, english, coptic FROM responses WHERE response_id IN (SELECT response_id FROM " + book + ") ORDER BY response_id"));
+        QCOMPARE(env.rows("SELECT id, english FROM section ORDER BY id"),
+                 env.serverRows("SELECT id, english FROM section WHERE id IN (SELECT section FROM " + book + ") ORDER BY id"));
+        QCOMPARE(env.rows("SELECT line_id, response_id, section FROM book_contents ORDER BY line_id"),
+                 env.serverRows("SELECT line_id, response_id, section FROM " + book + " ORDER BY line_id"));
+        QVERIFY(runTask(isBookPresent(env.database(), UIBook::fromBook(*row))));
+        QCOMPARE(controller.updateCount(), 0);
+
+        // Complete again, the book asks only for what changed after its watermarks.
+        const QList<SyncRequest> sectionsAgain = runTask(controller.getSectionSyncForBooks({book}));
+        const QList<SyncRequest> textsAgain = runTask(controller.getResponsesSyncForBooks({book}));
+        for (const QList<SyncRequest> &request : {sectionsAgain, textsAgain}) {
+            const QJsonArray filter = QJsonDocument::fromJson(request.first().toJson()).object().value("filter").toArray();
+            QCOMPARE(filter.first().toObject().value("logic").toString(), QStringLiteral("AND"));
+            QCOMPARE(filter.first().toObject().value("filter").toArray().last().toObject().value("field").toString(),
+                     QStringLiteral("updated_at"));
+        }
     }
 
     void pendingUpdateCount()
@@ -577,6 +680,16 @@ private Q_SLOTS:
         QTest::newRow("object not text") << QByteArray(R"({"object": 5, "data": {"id": 1}})");
         QTest::newRow("data not an object") << QByteArray(R"({"object": "section", "data": [1]})");
         QTest::newRow("unknown table") << QByteArray(R"({"object": "no_such_table", "data": {"id": 1}})");
+        // A hostile answer: far more keys than the table has columns.
+        const auto wide = [](const QByteArray &object, int keys) {
+            QByteArray row = "{\"object\": \"" + object + "\", \"data\": {\"id\": 1";
+            for (int i = 0; i < keys; ++i)
+                row += ", \"c" + QByteArray::number(i) + "\": " + QByteArray::number(i);
+            return row + "}}";
+        };
+        QTest::newRow("20,000 keys for a section") << wide("section", 20000);
+        QTest::newRow("20,000 keys for a table that is none") << wide("no_such_table", 20000);
+        QTest::newRow("one key more than the section's columns") << wide("section", 18);
     }
 
     void malformedRowFailsThePageBeforeAnythingIsStored()
@@ -590,6 +703,8 @@ private Q_SLOTS:
         rows.append(QJsonDocument::fromJson(row).object());
         const bool storesFirst = QByteArray(QTest::currentDataTag()) == "unknown table";
         VMK_EXPECT_THROW(runTask(controller.parseAndLoadResponse(rows)), std::exception);
+        if (QByteArray(QTest::currentDataTag()).contains("keys"))
+            VMK_EXPECT_THROW(runTask(controller.parseAndLoadResponse(rows)), FormatError);
         // A name that is no table fails only at its own table's turn.
         QCOMPARE(env.count("responses"), storesFirst ? 1 : 0);
     }

@@ -1,6 +1,7 @@
 #include "content_server.h"
 
 #include "content_schema.h"
+#include "exchange_form.h"
 #include "fault_control.h"
 #include "gzip_codec.h"
 #include "json_text_writer.h"
@@ -38,13 +39,45 @@ struct Answer
     std::string contentType = jsonType;
     bool gzip = true;
     bool dropHalfway = false;
+    bool endless = false;
 };
+
+// A gzip stream that never ends: the gzip header, then stored deflate blocks of
+// 65535 bytes each, none of them the last. It inflates to the start of a JSON
+// answer followed by "0," without end; whoever reads it must stop by itself.
+std::shared_ptr<const QByteArray> endlessBlock(bool first)
+{
+    constexpr int length = 65535;
+    QByteArray block;
+    if (first)
+        block.append("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    block.append("\x00\xff\xff\x00\x00", 5); // not final, stored; LEN, ~LEN
+    QByteArray data = first ? QByteArrayLiteral("{\"page\":1,\"pages\":1,\"data\":[") : QByteArray();
+    while (data.size() < length)
+        data.append(data.size() % 2 ? ',' : '0');
+    block.append(data.left(length));
+    return std::make_shared<const QByteArray>(block);
+}
+
+void sendEndless(httplib::Response &response, const std::string &contentType)
+{
+    response.status = 200;
+    response.set_header("Content-Encoding", "gzip");
+    const auto first = endlessBlock(true);
+    const auto next = endlessBlock(false);
+    response.set_chunked_content_provider(contentType, [first, next](size_t offset, httplib::DataSink &sink) {
+        const QByteArray &block = offset == 0 ? *first : *next;
+        return sink.write(block.constData(), size_t(block.size()));
+    });
+}
 
 // The answer's bytes leave through a content provider of known length: httplib
 // then sends them as they are (no second compression when the client accepts
 // gzip), and the provider can stop halfway to stage a dropped connection.
 void send(httplib::Response &response, const Answer &answer)
 {
+    if (answer.endless)
+        return sendEndless(response, answer.contentType);
     response.status = answer.status;
     if (answer.body.isEmpty() && !answer.gzip)
         return;
@@ -84,12 +117,61 @@ Answer errorAnswer(const RequestError &error)
 // gets its line.
 thread_local bool handledOnThisThread = false;
 
-std::optional<QByteArray> formField(const httplib::Request &request, const char *name)
+// The parts of a multipart form in the order they came, which the exchange fixes.
+struct FormFields
 {
-    if (!request.has_file(name))
+    QList<QPair<QString, QByteArray>> parts;
+
+    std::optional<QByteArray> value(const char *name) const
+    {
+        for (const auto &[field, content] : parts) {
+            if (field == QLatin1String(name))
+                return content;
+        }
         return std::nullopt;
-    const std::string &content = request.get_file_value(name).content;
-    return QByteArray(content.data(), qsizetype(content.size()));
+    }
+    QStringList names() const
+    {
+        QStringList list;
+        for (const auto &part : parts)
+            list.append(part.first);
+        return list;
+    }
+};
+
+// Reads the whole body; a form arrives as its parts, anything else is drained.
+// Throws RequestError when the body does not arrive whole or grows too large.
+FormFields readForm(const httplib::Request &request, httplib::Response &response, const httplib::ContentReader &content)
+{
+    FormFields form;
+    size_t received = 0;
+    const auto tooLarge = [&received](size_t more) {
+        received += more;
+        return received > maximumFormBytes;
+    };
+    bool read = false;
+    if (request.is_multipart_form_data()) {
+        read = content(
+            [&form](const httplib::MultipartFormData &part) {
+                form.parts.append({ QString::fromStdString(part.name), QByteArray() });
+                return true;
+            },
+            [&form, &tooLarge](const char *data, size_t length) {
+                if (tooLarge(length) || form.parts.isEmpty())
+                    return false;
+                form.parts.last().second.append(data, qsizetype(length));
+                return true;
+            });
+    } else {
+        read = content([&tooLarge](const char *, size_t length) { return !tooLarge(length); });
+    }
+    if (!read) {
+        const int status = response.status >= 400 ? response.status : (received > maximumFormBytes ? 413 : 400);
+        throw RequestError(status, QStringLiteral("the request's body did not arrive whole or is too large"));
+    }
+    if (!request.is_multipart_form_data())
+        throw RequestError(400, QStringLiteral("the request is not a multipart form"));
+    return form;
 }
 
 }
@@ -127,9 +209,10 @@ ContentServer::ContentServer(ServerOptions options)
         const_cast<httplib::Request &>(request).headers.erase("Content-Encoding");
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    _server->Post(endpoint, [this](const httplib::Request &request, httplib::Response &response) {
-        handleSync(request, response);
-    });
+    // The form is read part by part, as it arrives: a parsed form would no longer
+    // tell in which order its fields came.
+    _server->Post(endpoint, [this](const httplib::Request &request, httplib::Response &response,
+                                   const httplib::ContentReader &content) { handleSync(request, response, content); });
     _server->set_logger([this](const httplib::Request &request, const httplib::Response &response) {
         if (handledOnThisThread) {
             handledOnThisThread = false; // handleSync wrote its own line
@@ -167,7 +250,8 @@ void ContentServer::stop()
     _server->stop();
 }
 
-void ContentServer::handleSync(const httplib::Request &request, httplib::Response &response)
+void ContentServer::handleSync(const httplib::Request &request, httplib::Response &response,
+                               const httplib::ContentReader &content)
 {
     QElapsedTimer timer;
     timer.start();
@@ -177,13 +261,16 @@ void ContentServer::handleSync(const httplib::Request &request, httplib::Respons
     QString fault = QStringLiteral("none");
 
     try {
-        if (!request.is_multipart_form_data())
-            throw RequestError(400, QStringLiteral("the request is not a multipart form"));
-        _signature->check([&](const char *name) { return formField(request, name); }, QDateTime::currentDateTimeUtc());
+        const FormFields form = readForm(request, response, content);
+        _signature->check([&form](const char *name) { return form.value(name); }, QDateTime::currentDateTimeUtc());
 
-        const std::optional<QByteArray> s = formField(request, "s");
+        const std::optional<QByteArray> s = form.value("s");
         if (!s)
             throw RequestError(400, QStringLiteral("form field s is missing"));
+        if (!_options.lenient) {
+            ExchangeForm::checkFieldOrder(form.names());
+            ExchangeForm::checkSyncDocument(*s);
+        }
         const SyncDocument sync = SyncDocument::parse(*s);
         facts.insert(QStringLiteral("sync"), sync.json());
         facts.insert(QStringLiteral("kind"), sync.isCount() ? QStringLiteral("count") : QStringLiteral("data"));
@@ -210,6 +297,11 @@ void ContentServer::handleSync(const httplib::Request &request, httplib::Respons
         } else if (decision.fault == Fault::JsonArray) {
             answer.body = gzipCompress(QByteArrayLiteral("[1,2,3]"));
             summary = QStringLiteral("staged JSON array");
+        } else if (decision.fault == Fault::Endless) {
+            answer.endless = true;
+            // A parameter keeps httplib from compressing the chunks a second time.
+            answer.contentType = "application/json; charset=utf-8";
+            summary = QStringLiteral("staged answer without end");
         } else if (decision.fault == Fault::BadGzip) {
             answer.body = QByteArrayLiteral("this is not a gzip stream {\"page\":1,\"pages\":1,\"data\":[]}");
             summary = QStringLiteral("staged body that is not gzip");

@@ -5,6 +5,7 @@
 #include <memory>
 
 namespace httplib {
+class ContentReader;
 class SSLServer;
 struct Request;
 struct Response;
@@ -33,7 +34,8 @@ public:
     void stop();
 
 private:
-    void handleSync(const httplib::Request &request, httplib::Response &response);
+    void handleSync(const httplib::Request &request, httplib::Response &response,
+                    const httplib::ContentReader &content);
 
     ServerOptions _options;
     std::unique_ptr<httplib::SSLServer> _server;

@@ -31,6 +31,8 @@ FaultPlan::Fault FaultPlan::faultFromName(const QString &name, int *code)
         return Fault::Drop;
     if (name == QLatin1String("delay"))
         return Fault::Delay;
+    if (name == QLatin1String("endless"))
+        return Fault::Endless;
     throw std::runtime_error("unknown fault " + name.toStdString());
 }
 
@@ -89,6 +91,8 @@ QString FaultPlan::name() const
         return QStringLiteral("drop");
     case Fault::Delay:
         return QStringLiteral("delay");
+    case Fault::Endless:
+        return QStringLiteral("endless");
     }
     return {};
 }

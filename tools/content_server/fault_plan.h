@@ -17,6 +17,7 @@ struct FaultPlan
         BadGzip,    // 200, Content-Encoding gzip, bytes that are no gzip stream
         Drop,       // the connection closes halfway through the answer
         Delay,      // the real answer after delayMs
+        Endless,    // 200, gzip JSON whose body never ends
     };
 
     Fault fault = Fault::None;
@@ -32,7 +33,7 @@ struct FaultPlan
     //  "delay_ms": 0, "code": 503, "page_size": 3}; throws std::runtime_error.
     static FaultPlan fromJson(const QJsonObject &object);
     // A fault by name: none, status500, status201, status204, status (with code),
-    // not_json, json_array, wrong_type, bad_gzip, drop, delay.
+    // not_json, json_array, wrong_type, bad_gzip, drop, delay, endless.
     static Fault faultFromName(const QString &name, int *code);
 
     bool matches(bool isCount, qint64 requestPage) const;

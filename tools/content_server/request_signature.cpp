@@ -81,7 +81,6 @@ void RequestSignature::check(const FieldReader &field, const QDateTime &now) con
         refuse(QStringLiteral("a must be empty"));
     if (QString::fromUtf8(m) != method())
         refuse(QStringLiteral("m \"%1\" is not \"%2\"").arg(QString::fromUtf8(m), method()));
-    static const QRegularExpression idShape(QStringLiteral("^[0-9a-f]{32}$"));
-    if (!idShape.match(QString::fromLatin1(d)).hasMatch())
-        refuse(QStringLiteral("d \"%1\" is not an installation id of 32 lower-case hexadecimal digits").arg(QString::fromUtf8(d)));
+    // d, the installation id, is taken as the app stored it, whatever its form.
+    Q_UNUSED(d);
 }

@@ -15,8 +15,11 @@ QString ServerOptions::usage()
         "  --control FILE           JSON fault plan, read again for every request\n"
         "  --request-log FILE       append one JSON line per request\n"
         "  --parent-pid PID         stop when this process ends\n"
+        "  --lenient                accept requests that stray from the exchange's exact form:\n"
+        "                           fields or members out of order, whitespace, any limit,\n"
+        "                           \"AND\"/\"OR\" over one member, several top-level groups\n"
         "  --fault NAME             none, status500, status201, status204, status, not_json,\n"
-        "                           json_array, wrong_type, bad_gzip, drop, delay\n"
+        "                           json_array, wrong_type, bad_gzip, drop, delay, endless\n"
         "  --fault-code N           status code of the fault \"status\"\n"
         "  --fault-after N          let N matching requests pass first\n"
         "  --fault-count N          fault this many requests (default: all later ones)\n"
@@ -69,6 +72,8 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
             options.requestLog = value();
         else if (option == QLatin1String("--parent-pid"))
             options.parentPid = number();
+        else if (option == QLatin1String("--lenient"))
+            options.lenient = true;
         else if (option == QLatin1String("--fault"))
             faultName = value();
         else if (option == QLatin1String("--fault-code"))

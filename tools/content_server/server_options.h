@@ -18,6 +18,8 @@ struct ServerOptions
     QString controlFile;
     QString requestLog;
     qint64 parentPid = 0;
+    // Accept requests that stray from the exchange's exact form (see ExchangeForm).
+    bool lenient = false;
     FaultPlan fault;
 
     // Throws std::runtime_error with a message fit for the user.

@@ -175,7 +175,7 @@ void SeasonWidget::build()
     const CopticCalendarHelper &calendar = CopticCalendarHelper::instance();
     QDateTime shown = calendar.getGregorianDateTime();
     if (!shown.isValid())
-        shown = QDateTime(QDate::currentDate(), QTime(0, 0));
+        shown = QDate::currentDate().startOfDay();
     _dateLabel->setText(texts.getDateString(shown, getLocalizedCopticDateString(texts.localeName)));
     _lectionaryLabel->setText(getLectionary());
 
@@ -215,7 +215,7 @@ namespace {
 QCoro::Task<void> applyPickedDate(QPointer<SeasonWidget> banner, QDate picked)
 {
     try {
-        co_await CopticCalendarHelper::instance().setDate(QDateTime(picked, QTime(0, 0)));
+        co_await CopticCalendarHelper::instance().setDate(picked.startOfDay());
     } catch (...) {
         diagnostic(QStringLiteral("Error setting the calendar date: ") + currentErrorText());
     }
