@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -57,6 +58,8 @@ public:
             + _r.responseId().nameInQuery() + QStringLiteral(" = ") + _bc.responseId().nameInQuery()
             + QStringLiteral(" WHERE ") + _bc.bookId().nameInQuery() + QStringLiteral(" = ?1 ORDER BY ")
             + _bc.lineId().nameInQuery() + QStringLiteral(" ASC");
+        _countSql = QStringLiteral("SELECT COUNT(*) FROM ") + _bc.fromClause() + QStringLiteral(" WHERE ")
+            + _bc.bookId().nameInQuery() + QStringLiteral(" = ?1");
     }
 
     // Runs on the worker: the rows are read in place as they are stepped.
@@ -88,28 +91,30 @@ public:
                 if (*index != 0)
                     role = static_cast<Role>(*index);
             }
-            SectionData section;
+            LinePieces &line = lines.emplace_back();
+            line.lineId = stored.lineId();
+            line.chapter = stored.chapter();
+            line.verse = stored.verse();
+            line.role = role;
+            line.season = stored.season().has_value();
             if (row.kind(sectionIdAt) == StatementRow::Kind::Integer) {
                 const qint64 id = row.integer(sectionIdAt);
                 auto known = sections.constFind(id);
                 if (known == sections.constEnd())
                     known = sections.insert(id, _s.read(row, sAt, dates));
-                section = *known;
+                line.section = UISection(known->fields());
             } else {
-                section = _s.read(row, sAt, dates);
+                line.section = UISection(_s.read(row, sAt, dates).fields());
             }
             Response response = _r.read(row, rAt, dates);
             // The text's key is its primary key: NULL exactly when no text was joined.
-            const bool joined = response.responseId().has_value();
-            lines.push_back(LinePieces{.lineId = stored.lineId(),
-                                       .chapter = stored.chapter(),
-                                       .verse = stored.verse(),
-                                       .role = role,
-                                       .season = stored.season().has_value(),
-                                       .section = UISection(section),
-                                       .response = joined ? std::optional<Response>(std::move(response))
-                                                          : std::nullopt});
+            if (response.responseId().has_value())
+                line.response.emplace(std::move(response));
         };
+        // Counted first (the key's own index, without reading a line), so the
+        // lines are laid out once instead of moved on every growth.
+        const ResultSet count = db.select(_countSql, {bookId});
+        lines.reserve(size_t(std::max<qint64>(0, count.isEmpty() ? 0 : count.rowValues(0).at(0).toLongLong())));
         db.selectEach(_sql, {bookId}, positions, append);
         return lines;
     }
@@ -119,6 +124,7 @@ private:
     Section _s;
     Responses _r;
     QString _sql;
+    QString _countSql;
 };
 
 QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<std::vector<LinePieces>> pending)
@@ -127,12 +133,12 @@ QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<std::vector<LinePieces>> 
     QList<BookLine> lines;
     lines.reserve(qsizetype(pieces.size()));
     for (LinePieces &line : pieces) {
-        lines.append(BookLine(std::move(line.response), line.role,
-                              {.lineId = line.lineId,
-                               .chapter = line.chapter,
-                               .verse = line.verse,
-                               .season = line.season ? std::optional<Season>(Season()) : std::nullopt,
-                               .section = std::move(line.section)}));
+        lines.emplaceBack(std::move(line.response), line.role,
+                          BookLine::Named{.lineId = line.lineId,
+                                          .chapter = line.chapter,
+                                          .verse = line.verse,
+                                          .season = line.season ? std::optional<Season>(Season()) : std::nullopt,
+                                          .section = std::move(line.section)});
     }
     co_return lines;
 }
