@@ -228,10 +228,12 @@ private:
 
 // ---------------------------------------------------------------- through AppDatabase
 
+// The slices of a page share one date memo, as the sync's pages do.
 QCoro::Task<void> loadSlices(AppDatabase *db, QString table, QList<ServerRow> page, DatabaseTransaction *tx)
 {
+    const auto dates = std::make_shared<IsoDateText>();
     for (qsizetype start = 0; start < page.size(); start += kSlice)
-        co_await db->customBulkInsert(table, page.mid(start, kSlice), tx);
+        co_await db->customBulkInsert(table, page.mid(start, kSlice), tx, dates);
 }
 
 QCoro::Task<void> loadThroughApp(AppDatabase *db, QString table, QList<ServerRow> rows)

@@ -3,9 +3,10 @@
 // languages). Prints the download end to end (the clock runs until the queue's
 // final steps, the prunes among them, have ended), then the same pages fetched,
 // decoded and stored one step at a time to split the time, the three prunes, and
-// beside them the limit: the same rows written over the bare C API by a prepared
-// multi-row INSERT OR REPLACE (1000 rows a statement, one transaction per table
-// and page, texts bound as UTF-8), and the section prune as one DELETE ... NOT IN.
+// beside them the limit: the same decoded pages written over the bare C API by a
+// prepared multi-row INSERT OR REPLACE (1000 rows a statement, one transaction
+// per table and page, JSON values bound as read, texts as UTF-8), SQLite's share
+// of it alone, and the section prune as one DELETE ... NOT IN.
 //
 //   bench_sync [lines ...]   (default: 2000 20000 100000)
 
@@ -208,6 +209,79 @@ public:
                         }
                         ++index;
                     }
+                }
+                check(sqlite3_step(statement), _db, "insert");
+                sqlite3_reset(statement);
+                sqlite3_clear_bindings(statement);
+            }
+            exec(QStringLiteral("COMMIT"));
+        }
+    }
+
+    // The same page straight from the decoded answer: each row's JSON values bound
+    // as they are read, no row objects in between (a book's lines to book_contents
+    // with book_id added).
+    void storeJsonPage(const QJsonArray &page, const QString &bookTable, qint64 bookId)
+    {
+        QList<QPair<QString, QList<QJsonObject>>> tables;
+        for (const QJsonValue &element : page) {
+            const QJsonObject item = element.toObject();
+            const QString name = item.value(QStringLiteral("object")).toString();
+            const QString table = name == bookTable ? QStringLiteral("book_contents") : name;
+            qsizetype at = 0;
+            while (at < tables.size() && tables.at(at).first != table)
+                ++at;
+            if (at == tables.size())
+                tables.append({table, {}});
+            tables[at].second.append(item.value(QStringLiteral("data")).toObject());
+        }
+        IsoDateText dates;
+        for (const auto &[table, rows] : tables) {
+            const bool lines = table == QLatin1String("book_contents");
+            exec(QStringLiteral("BEGIN"));
+            for (qsizetype start = 0; start < rows.size(); start += 1000) {
+                const qsizetype n = std::min<qsizetype>(1000, rows.size() - start);
+                QStringList keys = rows.at(start).keys();
+                if (lines)
+                    keys << QStringLiteral("book_id");
+                sqlite3_stmt *statement = prepared(table, keys, int(n));
+                int index = 1;
+                std::vector<QByteArray> texts;
+                texts.reserve(size_t(n * keys.size()));
+                for (qsizetype r = start; r < start + n; ++r) {
+                    const QJsonObject &data = rows.at(r);
+                    for (auto it = data.constBegin(); it != data.constEnd(); ++it, ++index) {
+                        const QJsonValue value = it.value();
+                        switch (value.type()) {
+                        case QJsonValue::String:
+                            if (it.key() == QLatin1String("updated_at")) {
+                                const std::optional<qint64> seconds = dates.storedSeconds(value.toString());
+                                seconds ? sqlite3_bind_int64(statement, index, *seconds)
+                                        : sqlite3_bind_null(statement, index);
+                            } else {
+                                texts.push_back(value.toString().toUtf8());
+                                sqlite3_bind_text(statement, index, texts.back().constData(),
+                                                  int(texts.back().size()), SQLITE_STATIC);
+                            }
+                            break;
+                        case QJsonValue::Double: {
+                            const double real = value.toDouble();
+                            const qint64 integer = value.toInteger();
+                            if (double(integer) == real)
+                                sqlite3_bind_int64(statement, index, integer);
+                            else
+                                sqlite3_bind_double(statement, index, real);
+                            break;
+                        }
+                        case QJsonValue::Bool:
+                            sqlite3_bind_int64(statement, index, value.toBool() ? 1 : 0);
+                            break;
+                        default:
+                            sqlite3_bind_null(statement, index);
+                        }
+                    }
+                    if (lines)
+                        sqlite3_bind_int64(statement, index++, bookId);
                 }
                 check(sqlite3_step(statement), _db, "insert");
                 sqlite3_reset(statement);
@@ -488,12 +562,25 @@ void run(int lines)
 
     // The limit, on a file of its own.
     const qint64 bookId = env.scalar(QStringLiteral("SELECT id FROM book WHERE \"table\" = 'synthetic_book'")).toLongLong();
+    timer.restart();
     const auto grouped = groupPages(pages, bookTable, bookId);
+    const double grouping = seconds(timer);
     QTemporaryDir plainDir;
     RawStore plain(plainDir.filePath(QStringLiteral("plain.db")));
+    // Into emptied tables, as the controller's storing above.
+    for (const auto &page : grouped)
+        plain.storePage(page);
+    for (const char *table : {"book_contents", "section", "responses"})
+        plain.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     timer.restart();
     for (const auto &page : grouped)
         plain.storePage(page);
+    const double sqliteAlone = seconds(timer);
+    for (const char *table : {"book_contents", "section", "responses"})
+        plain.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    timer.restart();
+    for (const QJsonArray &page : pages)
+        plain.storeJsonPage(page, bookTable, bookId);
     const double limit = seconds(timer);
     const qint64 storedPlainly = plain.count("book_contents") + plain.count("section") + plain.count("responses");
     timer.restart();
@@ -508,9 +595,12 @@ void run(int lines)
                 rows / storing, static_cast<long long>(stored));
     if (before.storingRowsPerSecond > 0)
         std::printf(" (before: %.0f rows/s)", before.storingRowsPerSecond);
-    std::printf("\n  limit (bare C API, prepared multi-row insert): %6.2f s = %7.0f rows/s (%lld rows stored); "
-                "storing runs at %.2fx the limit\n",
+    std::printf("\n  limit (bare C API from the decoded pages, prepared multi-row insert, emptied tables): %6.2f s = %7.0f "
+                "rows/s (%lld rows stored); storing runs at %.2fx the limit\n",
                 limit, rows / limit, static_cast<long long>(storedPlainly), limit / storing);
+    std::printf("  (SQLite alone, from server rows made before the clock: %.2f s = %.0f rows/s; making those rows from "
+                "the JSON and grouping them: %.2f s)\n",
+                sqliteAlone, rows / sqliteAlone, grouping);
     std::printf("  prunes (lines, sections, texts):     %8.1f ms", prunes * 1000);
     if (before.prunesMs > 0)
         std::printf(" (before: %.1f ms)", before.prunesMs);
