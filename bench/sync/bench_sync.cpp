@@ -40,6 +40,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -102,6 +103,14 @@ void awaitIdle(SyncController &controller)
     QObject::connect(&controller, &SyncController::isSyncingChanged, &loop, &QEventLoop::quit);
     if (controller.isSyncing())
         loop.exec();
+}
+
+constexpr int kRepeats = 3;
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
 double seconds(const QElapsedTimer &timer)
@@ -552,9 +561,17 @@ void run(int lines)
     for (const QJsonArray &page : pages)
         rows += page.size();
 
-    timer.restart();
-    await(storeAll(&controller, pages));
-    const double storing = seconds(timer);
+    // Storing and its limit alternate, three times each, into emptied tables; the
+    // medians are shown (this kind of machine is shared, single runs wander).
+    QList<double> storingRuns;
+    for (int run = 0; run < kRepeats; ++run) {
+        if (run)
+            emptyTheBook(env);
+        timer.restart();
+        await(storeAll(&controller, pages));
+        storingRuns << seconds(timer);
+    }
+    const double storing = median(storingRuns);
     const qint64 stored = storedRows(env);
     timer.restart();
     await(pruneAll(&env.database()));
@@ -576,12 +593,16 @@ void run(int lines)
     for (const auto &page : grouped)
         plain.storePage(page);
     const double sqliteAlone = seconds(timer);
-    for (const char *table : {"book_contents", "section", "responses"})
-        plain.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-    timer.restart();
-    for (const QJsonArray &page : pages)
-        plain.storeJsonPage(page, bookTable, bookId);
-    const double limit = seconds(timer);
+    QList<double> limitRuns;
+    for (int run = 0; run < kRepeats; ++run) {
+        for (const char *table : {"book_contents", "section", "responses"})
+            plain.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        timer.restart();
+        for (const QJsonArray &page : pages)
+            plain.storeJsonPage(page, bookTable, bookId);
+        limitRuns << seconds(timer);
+    }
+    const double limit = median(limitRuns);
     const qint64 storedPlainly = plain.count("book_contents") + plain.count("section") + plain.count("responses");
     timer.restart();
     plain.exec(QStringLiteral("DELETE FROM section WHERE id NOT IN (SELECT section FROM book_contents WHERE section IS NOT NULL)"));
@@ -591,7 +612,7 @@ void run(int lines)
                 static_cast<long long>(rows), wireBytes / 1e6, jsonBytes / 1e6);
     std::printf("  transfer (signed post, raw bytes):   %6.2f s\n", transfer);
     std::printf("  decoding: inflate %.2f s + JSON %.2f s = %6.2f s\n", inflating, parsing, inflating + parsing);
-    std::printf("  storing (parseAndLoadResponse):      %6.2f s = %7.0f rows/s (%lld rows stored)", storing,
+    std::printf("  storing (parseAndLoadResponse, median of %d): %6.2f s = %7.0f rows/s (%lld rows stored)", kRepeats, storing,
                 rows / storing, static_cast<long long>(stored));
     if (before.storingRowsPerSecond > 0)
         std::printf(" (before: %.0f rows/s)", before.storingRowsPerSecond);
