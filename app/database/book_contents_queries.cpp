@@ -25,8 +25,17 @@ struct LinePieces
     std::optional<qint64> verse;
     std::optional<Role> role;
     bool season = false;
-    UISection section;
+    // Into BookPieces::sections.
+    qsizetype section = 0;
     std::optional<Response> response;
+};
+
+// The lines of a book with each distinct joined section row once; every line
+// still gets a UISection of its own when the lines are assembled.
+struct BookPieces
+{
+    std::vector<LinePieces> lines;
+    QList<SectionData> sections;
 };
 
 // Every column of the aliased table, each under the key "alias.column" that the
@@ -63,15 +72,16 @@ public:
     }
 
     // Runs on the worker: the rows are read in place as they are stepped.
-    std::vector<LinePieces> read(SqlExecutor &db, const QVariant &bookId) const
+    BookPieces read(SqlExecutor &db, const QVariant &bookId) const
     {
-        std::vector<LinePieces> lines;
+        BookPieces book;
+        std::vector<LinePieces> &lines = book.lines;
         QList<int> bcAt, sAt, rAt;
         int sectionIdAt = -1;
         StoredDateTimes dates;
         // A section's joined row is the same for every line of it: it is read once
-        // and its texts are shared (each line still gets a UISection of its own).
-        QHash<qint64, SectionData> sections;
+        // and its texts are shared.
+        QHash<qint64, qsizetype> sectionAt;
         const auto positions = [&](const StatementRow &row) {
             QStringList names;
             names.reserve(row.columnCount());
@@ -99,12 +109,15 @@ public:
             line.season = stored.season().has_value();
             if (row.kind(sectionIdAt) == StatementRow::Kind::Integer) {
                 const qint64 id = row.integer(sectionIdAt);
-                auto known = sections.constFind(id);
-                if (known == sections.constEnd())
-                    known = sections.insert(id, _s.read(row, sAt, dates));
-                line.section = UISection(known->fields());
+                auto known = sectionAt.constFind(id);
+                if (known == sectionAt.constEnd()) {
+                    known = sectionAt.insert(id, book.sections.size());
+                    book.sections.append(_s.read(row, sAt, dates));
+                }
+                line.section = *known;
             } else {
-                line.section = UISection(_s.read(row, sAt, dates).fields());
+                line.section = book.sections.size();
+                book.sections.append(_s.read(row, sAt, dates));
             }
             Response response = _r.read(row, rAt, dates);
             // The text's key is its primary key: NULL exactly when no text was joined.
@@ -116,7 +129,7 @@ public:
         const ResultSet count = db.select(_countSql, {bookId});
         lines.reserve(size_t(std::max<qint64>(0, count.isEmpty() ? 0 : count.rowValues(0).at(0).toLongLong())));
         db.selectEach(_sql, {bookId}, positions, append);
-        return lines;
+        return book;
     }
 
 private:
@@ -127,18 +140,18 @@ private:
     QString _countSql;
 };
 
-QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<std::vector<LinePieces>> pending)
+QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<BookPieces> pending)
 {
-    std::vector<LinePieces> pieces = co_await std::move(pending);
+    BookPieces book = co_await std::move(pending);
     QList<BookLine> lines;
-    lines.reserve(qsizetype(pieces.size()));
-    for (LinePieces &line : pieces) {
+    lines.reserve(qsizetype(book.lines.size()));
+    for (LinePieces &line : book.lines) {
         lines.emplaceBack(std::move(line.response), line.role,
                           BookLine::Named{.lineId = line.lineId,
                                           .chapter = line.chapter,
                                           .verse = line.verse,
                                           .season = line.season ? std::optional<Season>(Season()) : std::nullopt,
-                                          .section = std::move(line.section)});
+                                          .section = UISection(book.sections.at(line.section).fields())});
     }
     co_return lines;
 }
@@ -169,7 +182,7 @@ QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const 
     // Without an id NULL is bound, which matches no line (not even those stored under
     // a placeholder id such as -1).
     const QVariant bookId = StoredValue::bindable(book.id());
-    auto pending = database.connection().run<std::vector<LinePieces>>(
+    auto pending = database.connection().run<BookPieces>(
         [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
     return assembleLines(std::move(pending));
 }

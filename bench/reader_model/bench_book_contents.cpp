@@ -31,7 +31,8 @@ constexpr int kRuns = 5;
 constexpr qint64 kBookId = 12;
 
 // getBookContents on this machine before it read rows in place (the reader's
-// result set with a QVariant per value, every date converted): lines -> ms.
+// result set with a QVariant per value, every date converted), clocked then
+// with the freeing of the lines and a polling wait of up to 10 ms: lines -> ms.
 double measuredBefore(int lines)
 {
     switch (lines) {
@@ -129,7 +130,14 @@ void fill(const QString &path, int lines)
 
 // The same statement as the reader's, every column read over the bare C API into
 // flat arrays: integers as integers, texts decoded once into QString.
-qint64 plainJoin(const QString &path, int lines)
+struct PlainRows
+{
+    std::vector<qint64> integers;
+    std::vector<QString> texts;
+    qint64 rows = 0;
+};
+
+PlainRows plainJoin(const QString &path, int lines)
 {
     sqlite3 *db = nullptr;
     check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
@@ -143,11 +151,12 @@ qint64 plainJoin(const QString &path, int lines)
           db, "prepare join");
     sqlite3_bind_int64(statement, 1, kBookId);
     const int count = sqlite3_column_count(statement);
-    std::vector<qint64> integers;
-    std::vector<QString> texts;
+    PlainRows plain;
+    std::vector<qint64> &integers = plain.integers;
+    std::vector<QString> &texts = plain.texts;
     integers.reserve(size_t(lines) * 16);
     texts.reserve(size_t(lines) * 31);
-    qint64 rows = 0;
+    qint64 &rows = plain.rows;
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int c = 0; c < count; ++c) {
             switch (sqlite3_column_type(statement, c)) {
@@ -167,23 +176,26 @@ qint64 plainJoin(const QString &path, int lines)
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
-    return rows;
+    return plain;
 }
 
 // Runs a task on a real event loop, so the answer from the worker is picked up at
 // once (the tests' polling wait would add its pause to the figure).
-QCoro::Task<void> settle(QCoro::Task<QList<BookLine>> task, qsizetype *lines, QEventLoop *loop)
+QCoro::Task<void> settle(QCoro::Task<QList<BookLine>> task, QList<BookLine> *lines, bool *done, QEventLoop *loop)
 {
-    *lines = (co_await std::move(task)).size();
+    *lines = co_await std::move(task);
+    *done = true;
     loop->quit();
 }
 
-qsizetype readLines(const AppDatabase &database, const UIBook &book)
+// The lines as the reader receives them; freeing them is not part of the clock.
+QList<BookLine> readLines(const AppDatabase &database, const UIBook &book)
 {
     QEventLoop loop;
-    qsizetype lines = -1;
-    auto running = settle(getBookContents(database, book), &lines, &loop);
-    if (lines < 0)
+    QList<BookLine> lines;
+    bool done = false;
+    auto running = settle(getBookContents(database, book), &lines, &done, &loop);
+    if (!done)
         loop.exec();
     return lines;
 }
@@ -216,12 +228,18 @@ void measure(int lines)
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
-        appLines = readLines(database, book);
-        app_ms.push_back(timer.nsecsElapsed() / 1e6);
+        {
+            const QList<BookLine> read = readLines(database, book);
+            app_ms.push_back(timer.nsecsElapsed() / 1e6);
+            appLines = read.size();
+        }
 
         timer.restart();
-        plainLines = plainJoin(path, lines);
-        plain_ms.push_back(timer.nsecsElapsed() / 1e6);
+        {
+            const PlainRows plain = plainJoin(path, lines);
+            plain_ms.push_back(timer.nsecsElapsed() / 1e6);
+            plainLines = plain.rows;
+        }
     }
     if (appLines != lines || plainLines != lines) {
         std::fprintf(stderr, "expected %d lines, got %lld and %lld\n", lines, qint64(appLines), plainLines);
