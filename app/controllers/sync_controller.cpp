@@ -135,6 +135,55 @@ qsizetype columnLimit(const AppDatabase &database, const QString &table)
     return widest;
 }
 
+// The server rows of one object nearly always carry the keys of the row before,
+// in the same order. Such a row is filled into a copy of that row, so the rows
+// share one list of keys (no key list built per row, and the bulk insert sees
+// the first row's keys at once); any other row is read afresh and becomes the
+// shape of the next.
+class RowShapes
+{
+public:
+    ServerRow make(const QString &name, const QJsonObject &data, qsizetype maxKeys, const QString &bookIdKey,
+                   const std::optional<qint64> &bookId)
+    {
+        auto shape = _shapes.find(name);
+        if (shape != _shapes.end() && shape->dataKeys == data.size() && shape->hasBookId == bookId.has_value()) {
+            ServerRow row = shape->row;
+            const QStringList &keys = row.keys();
+            qsizetype i = 0;
+            bool same = true;
+            for (auto it = data.constBegin(); it != data.constEnd(); ++it, ++i) {
+                const QString key = it.key();
+                if (key != keys.at(i)) {
+                    same = false;
+                    break;
+                }
+                row.insert(key, it.value().toVariant());
+            }
+            if (same) {
+                if (bookId)
+                    row.insert(bookIdKey, *bookId);
+                shape->row = row;
+                return row;
+            }
+        }
+        ServerRow row = ServerRow::fromJson(data, maxKeys);
+        if (bookId)
+            row.insert(bookIdKey, *bookId);
+        _shapes.insert(name, Shape{row, data.size(), bookId.has_value()});
+        return row;
+    }
+
+private:
+    struct Shape
+    {
+        ServerRow row;
+        qsizetype dataKeys = 0;
+        bool hasBookId = false;
+    };
+    QHash<QString, Shape> _shapes;
+};
+
 struct TableRows
 {
     QString table;
@@ -370,6 +419,7 @@ QCoro::Task<void> SyncController::loadRows(AppDatabase *database, QJsonArray row
     // Which object names are book tables, asked once per name and answer: the book
     // table cannot change while the answer is grouped, as nothing is stored yet.
     QHash<QString, std::optional<qint64>> bookIds;
+    RowShapes shapes;
 
     for (const QJsonValue &element : std::as_const(rows)) {
         if (!element.isObject())
@@ -392,13 +442,14 @@ QCoro::Task<void> SyncController::loadRows(AppDatabase *database, QJsonArray row
         if (!data.isObject())
             throw FormatError(QStringLiteral("the \"data\" of a row of \"%1\" is not an object").arg(name));
         const QString table = bookId ? lineTable : name;
-        ServerRow row = ServerRow::fromJson(data.toObject(), columnLimit(*database, table));
-        if (bookId)
-            row.insert(bookIdKey, *bookId);
+        ServerRow row = shapes.make(name, data.toObject(), columnLimit(*database, table), bookIdKey, bookId);
         auto at = groupOf.constFind(table);
         if (at == groupOf.constEnd()) {
             at = groupOf.insert(table, groups.size());
             groups.append(TableRows{table, {}});
+            // A page holds a few thousand rows: room for all of them once, rather
+            // than a reallocation of the list at every doubling.
+            groups.last().rows.reserve(rows.size());
         }
         groups[*at].rows.append(std::move(row));
     }

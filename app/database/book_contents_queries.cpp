@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -25,8 +26,17 @@ struct LinePieces
     std::optional<qint64> verse;
     std::optional<Role> role;
     bool season = false;
-    UISection section;
+    // Into BookPieces::sections.
+    qsizetype section = 0;
     std::optional<Response> response;
+};
+
+// The lines of a book with each distinct joined section row once; every line
+// still gets a UISection of its own when the lines are assembled.
+struct BookPieces
+{
+    std::vector<LinePieces> lines;
+    QList<SectionData> sections;
 };
 
 // Every column of the aliased table, each under the key "alias.column" that the
@@ -58,18 +68,21 @@ public:
             + _r.responseId().nameInQuery() + QStringLiteral(" = ") + _bc.responseId().nameInQuery()
             + QStringLiteral(" WHERE ") + _bc.bookId().nameInQuery() + QStringLiteral(" = ?1 ORDER BY ")
             + _bc.lineId().nameInQuery() + QStringLiteral(" ASC");
+        _countSql = QStringLiteral("SELECT COUNT(*) FROM ") + _bc.fromClause() + QStringLiteral(" WHERE ")
+            + _bc.bookId().nameInQuery() + QStringLiteral(" = ?1");
     }
 
     // Runs on the worker: the rows are read in place as they are stepped.
-    std::vector<LinePieces> read(SqlExecutor &db, const QVariant &bookId) const
+    BookPieces read(SqlExecutor &db, const QVariant &bookId) const
     {
-        std::vector<LinePieces> lines;
+        BookPieces book;
+        std::vector<LinePieces> &lines = book.lines;
         QList<int> bcAt, sAt, rAt;
         int sectionIdAt = -1;
         StoredDateTimes dates;
         // A section's joined row is the same for every line of it: it is read once
-        // and its texts are shared (each line still gets a UISection of its own).
-        QHash<qint64, SectionData> sections;
+        // and its texts are shared.
+        QHash<qint64, qsizetype> sectionAt;
         const auto positions = [&](const StatementRow &row) {
             QStringList names;
             names.reserve(row.columnCount());
@@ -89,30 +102,35 @@ public:
                 if (*index != 0)
                     role = static_cast<Role>(*index);
             }
-            SectionData section;
+            LinePieces &line = lines.emplace_back();
+            line.lineId = stored.lineId();
+            line.chapter = stored.chapter();
+            line.verse = stored.verse();
+            line.role = role;
+            line.season = stored.season().has_value();
             if (row.kind(sectionIdAt) == StatementRow::Kind::Integer) {
                 const qint64 id = row.integer(sectionIdAt);
-                auto known = sections.constFind(id);
-                if (known == sections.constEnd())
-                    known = sections.insert(id, _s.read(row, sAt, dates));
-                section = *known;
+                auto known = sectionAt.constFind(id);
+                if (known == sectionAt.constEnd()) {
+                    known = sectionAt.insert(id, book.sections.size());
+                    book.sections.append(_s.read(row, sAt, dates));
+                }
+                line.section = *known;
             } else {
-                section = _s.read(row, sAt, dates);
+                line.section = book.sections.size();
+                book.sections.append(_s.read(row, sAt, dates));
             }
             Response response = _r.read(row, rAt, dates);
             // The text's key is its primary key: NULL exactly when no text was joined.
-            const bool joined = response.responseId().has_value();
-            lines.push_back(LinePieces{.lineId = stored.lineId(),
-                                       .chapter = stored.chapter(),
-                                       .verse = stored.verse(),
-                                       .role = role,
-                                       .season = stored.season().has_value(),
-                                       .section = UISection(section),
-                                       .response = joined ? std::optional<Response>(std::move(response))
-                                                          : std::nullopt});
+            if (response.responseId().has_value())
+                line.response.emplace(std::move(response));
         };
+        // Counted first (the key's own index, without reading a line), so the
+        // lines are laid out once instead of moved on every growth.
+        const ResultSet count = db.select(_countSql, {bookId});
+        lines.reserve(size_t(std::max<qint64>(0, count.isEmpty() ? 0 : count.rowValues(0).at(0).toLongLong())));
         db.selectEach(_sql, {bookId}, positions, append);
-        return lines;
+        return book;
     }
 
 private:
@@ -120,20 +138,21 @@ private:
     Section _s;
     Responses _r;
     QString _sql;
+    QString _countSql;
 };
 
-QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<std::vector<LinePieces>> pending)
+QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<BookPieces> pending)
 {
-    std::vector<LinePieces> pieces = co_await std::move(pending);
+    BookPieces book = co_await std::move(pending);
     QList<BookLine> lines;
-    lines.reserve(qsizetype(pieces.size()));
-    for (LinePieces &line : pieces) {
-        lines.append(BookLine(std::move(line.response), line.role,
-                              {.lineId = line.lineId,
-                               .chapter = line.chapter,
-                               .verse = line.verse,
-                               .season = line.season ? std::optional<Season>(Season()) : std::nullopt,
-                               .section = std::move(line.section)}));
+    lines.reserve(qsizetype(book.lines.size()));
+    for (LinePieces &line : book.lines) {
+        lines.emplaceBack(std::move(line.response), line.role,
+                          BookLine::Named{.lineId = line.lineId,
+                                          .chapter = line.chapter,
+                                          .verse = line.verse,
+                                          .season = line.season ? std::optional<Season>(Season()) : std::nullopt,
+                                          .section = UISection(book.sections.at(line.section).fields())});
     }
     co_return lines;
 }
@@ -166,7 +185,7 @@ QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const 
     // Without an id NULL is bound, which matches no line (not even those stored under
     // a placeholder id such as -1).
     const QVariant bookId = StoredValue::bindable(book.id());
-    auto pending = database.connection().run<std::vector<LinePieces>>(
+    auto pending = database.connection().run<BookPieces>(
         [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
     return assembleLines(std::move(pending));
 }

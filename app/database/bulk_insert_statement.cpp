@@ -23,10 +23,12 @@ const QSet<QString> &dateKeys()
 // everything else must already be something SQLite stores.
 struct BoundValue
 {
-    enum class Kind { Null, Integer, Real, Text, Same };
+    enum class Kind { Null, Integer, Real, Text, Blob };
     Kind kind = Kind::Null;
     qint64 integer = 0;
     double real = 0;
+    // The server's own value is what gets bound (not a parsed date or a flag's 1 or 0).
+    bool asSent = false;
 };
 
 BoundValue boundValue(const QVariant &value, bool dateKey, const QString &key, qsizetype row, IsoDateText &dates)
@@ -42,7 +44,7 @@ BoundValue boundValue(const QVariant &value, bool dateKey, const QString &key, q
                 dates.storedSeconds(*static_cast<const QString *>(value.constData()));
             return seconds ? BoundValue{Kind::Integer, *seconds} : BoundValue{};
         }
-        return {Kind::Text};
+        return {Kind::Text, 0, 0, true};
     case QMetaType::Bool:
         return {Kind::Integer, value.toBool() ? 1 : 0};
     case QMetaType::Int:
@@ -51,12 +53,12 @@ BoundValue boundValue(const QVariant &value, bool dateKey, const QString &key, q
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return {Kind::Same, value.toLongLong()};
+        return {Kind::Integer, value.toLongLong(), 0, true};
     case QMetaType::Double:
     case QMetaType::Float:
-        return {Kind::Same, 0, value.toDouble()};
+        return {Kind::Real, 0, value.toDouble(), true};
     case QMetaType::QByteArray:
-        return {Kind::Same};
+        return {Kind::Blob, 0, 0, true};
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
@@ -171,21 +173,12 @@ QVariantList BulkInsertStatement::arguments() const
     QVariantList args;
     args.reserve(_rows.size() * _keys.size());
     forEachValue(dates, [&args](const QVariant &value, const BoundValue &bound) {
-        switch (bound.kind) {
-        case BoundValue::Kind::Null:
-            args.append(QVariant());
-            break;
-        case BoundValue::Kind::Integer:
-            args.append(QVariant(bound.integer));
-            break;
-        case BoundValue::Kind::Real:
-            args.append(QVariant(bound.real));
-            break;
-        case BoundValue::Kind::Text:
-        case BoundValue::Kind::Same:
+        if (bound.asSent)
             args.append(value);
-            break;
-        }
+        else if (bound.kind == BoundValue::Kind::Integer)
+            args.append(QVariant(bound.integer));
+        else
+            args.append(QVariant());
     });
     return args;
 }
@@ -208,7 +201,7 @@ void BulkInsertStatement::bindTo(StatementBinding &binding, IsoDateText &dates) 
         case BoundValue::Kind::Text:
             binding.bindText(index, *static_cast<const QString *>(value.constData()));
             break;
-        case BoundValue::Kind::Same:
+        case BoundValue::Kind::Blob:
             binding.bindValue(index, value);
             break;
         }

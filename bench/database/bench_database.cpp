@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -140,10 +141,11 @@ public:
         sqlite3_stmt *full = prepareInsert(table, keys, kSlice);
         for (qsizetype page = 0; page < rows.size(); page += kPage) {
             exec("BEGIN");
+            IsoDateText dates;  // the same day-offset memo as the app's, one a page, so only the layer differs
             for (qsizetype start = page; start < std::min(rows.size(), page + kPage); start += kSlice) {
                 const qsizetype n = std::min<qsizetype>(kSlice, rows.size() - start);
                 sqlite3_stmt *statement = n == kSlice ? full : prepareInsert(table, keys, int(n));
-                IsoDateText dates;  // the same day-offset memo as the app's, so only the layer differs
+                _texts.clear();
                 int index = 1;
                 for (qsizetype r = start; r < start + n; ++r) {
                     const QVariantList &values = rows.at(r).values();
@@ -153,6 +155,7 @@ public:
                 if (sqlite3_step(statement) != SQLITE_DONE)
                     throw std::runtime_error(sqlite3_errmsg(_db));
                 sqlite3_reset(statement);
+                sqlite3_clear_bindings(statement);
                 if (statement != full)
                     sqlite3_finalize(statement);
             }
@@ -208,7 +211,9 @@ private:
                 const std::optional<qint64> seconds = dates.storedSeconds(text);
                 seconds ? sqlite3_bind_int64(statement, index, *seconds) : sqlite3_bind_null(statement, index);
             } else {
-                sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+                // UTF-8, the database's own encoding, kept until the statement has run.
+                _texts.push_back(text.toUtf8());
+                sqlite3_bind_text(statement, index, _texts.back().constData(), int(_texts.back().size()), SQLITE_STATIC);
             }
         } else if (value.typeId() == QMetaType::Double) {
             sqlite3_bind_double(statement, index, value.toDouble());
@@ -218,14 +223,17 @@ private:
     }
 
     sqlite3 *_db = nullptr;
+    std::vector<QByteArray> _texts;
 };
 
 // ---------------------------------------------------------------- through AppDatabase
 
+// The slices of a page share one date memo, as the sync's pages do.
 QCoro::Task<void> loadSlices(AppDatabase *db, QString table, QList<ServerRow> page, DatabaseTransaction *tx)
 {
+    const auto dates = std::make_shared<IsoDateText>();
     for (qsizetype start = 0; start < page.size(); start += kSlice)
-        co_await db->customBulkInsert(table, page.mid(start, kSlice), tx);
+        co_await db->customBulkInsert(table, page.mid(start, kSlice), tx, dates);
 }
 
 QCoro::Task<void> loadThroughApp(AppDatabase *db, QString table, QList<ServerRow> rows)
@@ -305,6 +313,37 @@ int main(int argc, char **argv)
             });
         }
         std::printf("pruneOrphanedResponses, 50000 orphans (rows returned): %7.1f ms; one plain DELETE: %7.1f ms\n",
+                    median(app) * 1000, median(plain) * 1000);
+    }
+
+    // Pruning the sections of 100,000 lines (2,500 used sections, 40 lines each,
+    // and 500 that no line uses).
+    if (wanted("prune")) {
+        QList<double> app, plain;
+        QList<ServerRow> sections;
+        for (int i = 0; i < 3000; ++i)
+            sections << ServerRow{{"id", 1 + i}, {"english", QStringLiteral("section %1").arg(i)},
+                                  {"updated_at", dateText(i)}};
+        QList<ServerRow> lines = bookContentRows(100000);
+        const int runs = 3;
+        for (int run = 0; run < runs; ++run) {
+            QTemporaryDir dir;
+            auto db = std::make_unique<AppDatabase>(DatabaseConnection::forFile(dir.filePath("app.db")));
+            runTask(loadThroughApp(db.get(), "section", sections));
+            runTask(loadThroughApp(db.get(), "book_contents", lines));
+            qsizetype pruned = 0;
+            app << seconds([&] { pruned = runTask(db->pruneOrphanedSections()).size(); });
+            if (pruned != 500)
+                std::printf("unexpected: pruned %lld sections\n", qlonglong(pruned));
+            PlainDatabase raw(dir.filePath("plain.db"));
+            raw.load("section", sections);
+            raw.load("book_contents", lines);
+            plain << seconds([&] {
+                raw.exec("DELETE FROM section WHERE id NOT IN (SELECT section FROM book_contents WHERE section IS NOT NULL)");
+            });
+        }
+        std::printf("pruneOrphanedSections, 100000 lines, 500 of 3000 sections orphaned (rows returned): %7.1f ms; "
+                    "one plain DELETE ... NOT IN: %7.1f ms\n",
                     median(app) * 1000, median(plain) * 1000);
     }
 

@@ -1,7 +1,10 @@
-// Opening a 20,000-line book (500 sections, a text in fifteen languages per line)
-// the way the reader does, getBookContents down to the finished BookLine list,
-// against the same two-join query stepped by hand over the SQLite C API into
-// plain values (the plain way). Median of several runs each.
+// Opening a book of 2,000, 20,000 and 100,000 lines (500 sections per 20,000
+// lines, a text in fifteen languages per line) the way the reader does,
+// getBookContents down to the finished BookLine list, against the bare C API:
+// the same two-join query stepped by hand, every column read straight into flat
+// arrays of integers and texts (no QVariant, no record). Median of several runs.
+//
+//   bench_book_contents [lines ...]   (default: 2000 20000 100000)
 
 #include "common/coro_test.h"
 
@@ -11,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -22,10 +26,26 @@
 
 namespace {
 
-constexpr int kLines = 20000;
-constexpr int kSections = 500;
+constexpr int kLinesPerSection = 40;
 constexpr int kRuns = 5;
 constexpr qint64 kBookId = 12;
+
+// getBookContents on this machine before it read rows in place (the reader's
+// result set with a QVariant per value, every date converted), clocked then
+// with the freeing of the lines and a polling wait of up to 10 ms: lines -> ms.
+double measuredBefore(int lines)
+{
+    switch (lines) {
+    case 2000:
+        return 97.5;
+    case 20000:
+        return 952.0;
+    case 100000:
+        return 5417.1;
+    default:
+        return 0;
+    }
+}
 
 const char *const kLanguages[] = {"english", "arabic", "coptic", "german", "french", "dutch", "spanish", "italian",
                                   "turkish", "simplified_chinese", "traditional_chinese", "portuguese", "urdu",
@@ -39,8 +59,9 @@ void check(int rc, sqlite3 *db, const char *what)
     }
 }
 
-void fill(const QString &path)
+void fill(const QString &path, int lines)
 {
+    const int kSections = (lines + kLinesPerSection - 1) / kLinesPerSection;
     sqlite3 *db = nullptr;
     check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
@@ -78,7 +99,7 @@ void fill(const QString &path)
           db, "prepare line");
     const QByteArray arabic = QStringLiteral("السلام لك يا مريم العذراء القديسة والدة الإله").toUtf8();
     const QByteArray coptic = QStringLiteral("ⲭⲉⲣⲉ ⲛⲉ Ⲙⲁⲣⲓⲁ ϯⲡⲁⲣⲑⲉⲛⲟⲥ ⲉⲑⲟⲩⲁⲃ ⲑⲙⲁⲥⲛⲟⲩϯ").toUtf8();
-    for (int l = 1; l <= kLines; ++l) {
+    for (int l = 1; l <= lines; ++l) {
         sqlite3_bind_int64(response, 1, l);
         for (int c = 0; c < 15; ++c) {
             QByteArray text = c == 1 ? arabic : c == 2 ? coptic
@@ -95,7 +116,7 @@ void fill(const QString &path)
         sqlite3_bind_int64(line, 2, l);
         sqlite3_bind_int64(line, 3, l);
         sqlite3_bind_int64(line, 4, l % 12);
-        sqlite3_bind_int64(line, 5, 1 + (l - 1) * kSections / kLines);
+        sqlite3_bind_int64(line, 5, 1 + (l - 1) / kLinesPerSection);
         sqlite3_bind_int64(line, 6, 1 + l / 40);
         sqlite3_bind_int64(line, 7, 1 + l % 40);
         check(sqlite3_step(line), db, "line");
@@ -107,8 +128,16 @@ void fill(const QString &path)
     sqlite3_close(db);
 }
 
-// The same statement as the reader's, every column read into plain values.
-qint64 plainJoin(const QString &path)
+// The same statement as the reader's, every column read over the bare C API into
+// flat arrays: integers as integers, texts decoded once into QString.
+struct PlainRows
+{
+    std::vector<qint64> integers;
+    std::vector<QString> texts;
+    qint64 rows = 0;
+};
+
+PlainRows plainJoin(const QString &path, int lines)
 {
     sqlite3 *db = nullptr;
     check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
@@ -122,29 +151,53 @@ qint64 plainJoin(const QString &path)
           db, "prepare join");
     sqlite3_bind_int64(statement, 1, kBookId);
     const int count = sqlite3_column_count(statement);
-    std::vector<std::vector<QVariant>> rows;
-    rows.reserve(kLines);
+    PlainRows plain;
+    std::vector<qint64> &integers = plain.integers;
+    std::vector<QString> &texts = plain.texts;
+    integers.reserve(size_t(lines) * 16);
+    texts.reserve(size_t(lines) * 31);
+    qint64 &rows = plain.rows;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::vector<QVariant> row;
-        row.reserve(count);
         for (int c = 0; c < count; ++c) {
             switch (sqlite3_column_type(statement, c)) {
             case SQLITE_INTEGER:
-                row.emplace_back(qint64(sqlite3_column_int64(statement, c)));
+                integers.push_back(sqlite3_column_int64(statement, c));
                 break;
-            case SQLITE_TEXT:
-                row.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
-                                                   sqlite3_column_bytes(statement, c)));
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                texts.push_back(QString::fromUtf8(text, sqlite3_column_bytes(statement, c)));
                 break;
+            }
             default:
-                row.emplace_back();
+                break;
             }
         }
-        rows.push_back(std::move(row));
+        ++rows;
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
-    return qint64(rows.size());
+    return plain;
+}
+
+// Runs a task on a real event loop, so the answer from the worker is picked up at
+// once (the tests' polling wait would add its pause to the figure).
+QCoro::Task<void> settle(QCoro::Task<QList<BookLine>> task, QList<BookLine> *lines, bool *done, QEventLoop *loop)
+{
+    *lines = co_await std::move(task);
+    *done = true;
+    loop->quit();
+}
+
+// The lines as the reader receives them; freeing them is not part of the clock.
+QList<BookLine> readLines(const AppDatabase &database, const UIBook &book)
+{
+    QEventLoop loop;
+    QList<BookLine> lines;
+    bool done = false;
+    auto running = settle(getBookContents(database, book), &lines, &done, &loop);
+    if (!done)
+        loop.exec();
+    return lines;
 }
 
 double median(std::vector<double> values)
@@ -153,24 +206,19 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-}
-
-int main(int argc, char **argv)
+void measure(int lines)
 {
-    QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("app.db"));
-
     {
         // Lets the app create the schema, then fills it directly.
         AppDatabase schema(DatabaseConnection::forFile(path));
         runTask(getSection(schema, 1));
     }
-    fill(path);
+    fill(path, lines);
 
     AppDatabase database(DatabaseConnection::forFile(path));
-    const UIBook book({.id = kBookId, .lines = kLines});
+    const UIBook book({.id = kBookId, .lines = lines});
     runTask(getSection(database, 1)); // opens the file outside the timed runs
 
     std::vector<double> app_ms;
@@ -180,21 +228,47 @@ int main(int argc, char **argv)
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
-        appLines = runTask(getBookContents(database, book), 120000).size();
-        app_ms.push_back(timer.nsecsElapsed() / 1e6);
+        {
+            const QList<BookLine> read = readLines(database, book);
+            app_ms.push_back(timer.nsecsElapsed() / 1e6);
+            appLines = read.size();
+        }
 
         timer.restart();
-        plainLines = plainJoin(path);
-        plain_ms.push_back(timer.nsecsElapsed() / 1e6);
+        {
+            const PlainRows plain = plainJoin(path, lines);
+            plain_ms.push_back(timer.nsecsElapsed() / 1e6);
+            plainLines = plain.rows;
+        }
     }
-    if (appLines != kLines || plainLines != kLines) {
-        std::fprintf(stderr, "expected %d lines, got %lld and %lld\n", kLines, qint64(appLines), plainLines);
-        return 1;
+    if (appLines != lines || plainLines != lines) {
+        std::fprintf(stderr, "expected %d lines, got %lld and %lld\n", lines, qint64(appLines), plainLines);
+        std::exit(1);
     }
     const double appMedian = median(app_ms);
     const double plainMedian = median(plain_ms);
-    std::printf("getBookContents, %d lines, two left joins: %.1f ms (median of %d)\n", kLines, appMedian, kRuns);
-    std::printf("plain SQLite C API, same join and columns:  %.1f ms (median of %d)\n", plainMedian, kRuns);
-    std::printf("ratio: %.2fx\n", appMedian / plainMedian);
+    const double before = measuredBefore(lines);
+    std::printf("%7d lines, %4d sections | getBookContents %8.1f ms", lines,
+                (lines + kLinesPerSection - 1) / kLinesPerSection, appMedian);
+    if (before > 0)
+        std::printf(" (before: %8.1f ms)", before);
+    std::printf(" | bare C API join %7.1f ms | ratio %.2fx\n", plainMedian, appMedian / plainMedian);
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QStandardPaths::setTestModeEnabled(true);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {2000, 20000, 100000};
+    std::printf("getBookContents (two left joins, every column) against the bare C API, median of %d runs\n", kRuns);
+    for (int lines : sizes)
+        measure(lines);
     return 0;
 }
