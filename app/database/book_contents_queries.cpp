@@ -7,7 +7,10 @@
 #include "enums/errors.h"
 #include "platform/diagnostics.h"
 
+#include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -78,10 +81,12 @@ private:
     QString _sql;
 };
 
-QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<JoinedLines> pending)
+QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<JoinedLines> pending, std::function<bool()> wanted = {})
 {
     const JoinedLines joined = co_await std::move(pending);
     QList<BookLine> lines;
+    if (wanted && !wanted())
+        co_return lines;
     lines.reserve(joined.lines.size());
     for (qsizetype i = 0; i < joined.lines.size(); ++i) {
         const BookContent &stored = joined.lines.at(i);
@@ -130,6 +135,14 @@ QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const 
     auto pending = database.connection().run<JoinedLines>(
         [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
     return assembleLines(std::move(pending));
+}
+
+QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book, const QObject *caller)
+{
+    const QVariant bookId = StoredValue::bindable(book.id());
+    auto pending = database.connection().run<JoinedLines>(
+        [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
+    return assembleLines(std::move(pending), [guard = QPointer<const QObject>(caller)] { return !guard.isNull(); });
 }
 
 QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book)

@@ -56,12 +56,12 @@ QJsonValue orNull(const std::optional<qint64> &value)
 
 }
 
-BookLine::BookLine(std::optional<Response> response, std::optional<Role> role)
+BookLine::BookLine(SharedRecord<Response> response, std::optional<Role> role)
     : BookLine(std::move(response), role, Named())
 {
 }
 
-BookLine::BookLine(std::optional<Response> response, std::optional<Role> role, Named named)
+BookLine::BookLine(SharedRecord<Response> response, std::optional<Role> role, Named named)
     : lineId(named.lineId)
     , role(role)
     , season(named.season)
@@ -69,6 +69,7 @@ BookLine::BookLine(std::optional<Response> response, std::optional<Role> role, N
     , response(std::move(response))
     , chapter(named.chapter)
     , verse(named.verse)
+    , citationRange(std::move(named.citationRange))
     , bookReaderController(BookReaderController::registered())
 {
 }
@@ -87,8 +88,15 @@ std::optional<QString> BookLine::getLocalizedResponse(const QString &langKey) co
     if (!bookReaderController)
         return std::nullopt;
     for (const TransliteratedLanguage &language : bookReaderController->transliteratedLanguages()) {
-        if (language.langKey() == langKey)
-            return language.transliterate(*text);
+        if (language.langKey() != langKey)
+            continue;
+        if (citationRange) {
+            // The text is the name, a blank and the range; the range holds no blank.
+            const qsizetype blank = text->lastIndexOf(QLatin1Char(' '));
+            if (blank >= 0)
+                return language.transliterate(text->left(blank)) + QLatin1Char(' ') + *citationRange;
+        }
+        return language.transliterate(*text);
     }
     return std::nullopt;
 }

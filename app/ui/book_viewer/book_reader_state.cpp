@@ -114,20 +114,22 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
             Q_EMIT self->changed();
         }
 
-        lines = co_await getBookContents(*database, book);
+        // Guarded: a load the user walked away from builds no line (building one
+        // would register a reader controller on whatever route is current).
+        lines = co_await getBookContents(*database, book, self.data());
         if (!self)
             co_return lines;
-        self->bookLines = lines;
-        // Runs before the rows are made (not after): every row carries its own
-        // copy of its line's section, so the run's first line must be known when
-        // the rows are copied from the lines.
+        self->bookLines = std::move(lines);
+        // Runs before the rows are made (not after): the rows share their line's
+        // section, so the run's first line must be in it when the rows are made.
         self->buildSections();
-        QList<PageLine> rows = co_await PageProcessor::getAllPageLinesVerticalScroll(database, self->bookLines);
+        QList<PageLine> rows = co_await PageProcessor::getAllPageLinesVerticalScroll(database, self->bookLines, self.data());
         if (!self)
             co_return lines;
         for (qsizetype i = 0; i < rows.size(); ++i)
             rows[i].rowKey = int(i);
         self->pageLines = std::move(rows);
+        lines = self->bookLines;
     } catch (const std::exception &error) {
         failed = true;
         diagnostic(QStringLiteral("Failed to fetch book data: ") + QString::fromUtf8(error.what()));
@@ -147,26 +149,30 @@ void BookReaderState::buildSections()
     const qint64 bookId = book && book->id() ? *book->id() : 0;
     bool started = false;
     std::optional<qint64> previous;
-    std::optional<qint64> runFirstLine = 0;
+    // The lines of a run carry the same joined section row, so once the run's
+    // first line is in it they are equal and share the run's one record.
+    SharedRecord<UISection> run;
     for (BookLine &line : bookLines) {
         if (!line.section)
             continue;
         const std::optional<qint64> id = line.section->id();
-        if (!started || id != previous) {
-            started = true;
-            previous = id;
-            line.section->setFirstLineId(line.lineId);
-            runFirstLine = line.lineId;
-            // A line whose section row is not stored has nothing to name in the
-            // drawer or to collapse.
-            if (!id)
-                continue;
-            sections.append(*line.section);
-            if (line.section->isCollapsed() == 1 && !_preferenceController->isSectionCollapsed(int(bookId), int(*id)))
-                _preferenceController->toggleSectionCollapse(int(bookId), int(*id));
-        } else {
-            line.section->setFirstLineId(runFirstLine);
+        if (started && id == previous) {
+            line.section = run;
+            continue;
         }
+        started = true;
+        previous = id;
+        UISection section = *line.section;
+        section.setFirstLineId(line.lineId);
+        line.section = std::move(section);
+        run = line.section;
+        // A line whose section row is not stored has nothing to name in the
+        // drawer or to collapse.
+        if (!id)
+            continue;
+        sections.append(*run);
+        if (run->isCollapsed() == 1 && !_preferenceController->isSectionCollapsed(int(bookId), int(*id)))
+            _preferenceController->toggleSectionCollapse(int(bookId), int(*id));
     }
 }
 
@@ -229,7 +235,9 @@ QList<PageLine> BookReaderState::_addRolesToLines(QList<PageLine> rows) const
             lastLabelled = role;
         }
         const bool biblePair = i > 0 && hasReadingReference(rows.at(i - 1)) && hasReadingReference(row);
-        row.showRole = (newRole || biblePair) && role != Role::comment && bookShowsRoles;
+        // A role that names nobody (the verses of a reading, the end of a
+        // section) has no label to show.
+        row.showRole = (newRole || biblePair) && PageLine::namesSpeaker(role) && bookShowsRoles;
     }
     return rows;
 }
