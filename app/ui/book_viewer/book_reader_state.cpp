@@ -12,7 +12,11 @@
 #include "ui/book_viewer/page_processor.h"
 #include "ui/core/navigator.h"
 
+#include <qcorotimer.h>
+
 #include <QSet>
+
+#include <chrono>
 
 namespace {
 
@@ -120,6 +124,9 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
         if (!self)
             co_return lines;
         self->bookLines = std::move(lines);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return lines;
         // Runs before the rows are made (not after): the rows share their line's
         // section, so the run's first line must be in it when the rows are made.
         self->buildSections();
@@ -130,6 +137,11 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
             rows[i].rowKey = int(i);
         self->pageLines = std::move(rows);
         lines = self->bookLines;
+        // Filtering and showing a long book are steps of their own, so that none
+        // holds the screen together with the last rows made.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return lines;
     } catch (const std::exception &error) {
         failed = true;
         diagnostic(QStringLiteral("Failed to fetch book data: ") + QString::fromUtf8(error.what()));
@@ -138,8 +150,12 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
         co_return lines;
     self->isLoading = false;
     self->hasError = failed;
-    if (!failed)
+    if (!failed) {
         self->rebuildContent();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return lines;
+    }
     Q_EMIT self->changed();
     co_return lines;
 }
@@ -196,7 +212,11 @@ QList<PageLine> BookReaderState::_generatePageLines() const
             collapsed.insert(section);
     }
 
-    QList<PageLine> rows;
+    // The rows are new on every run, but their storage is the list of the run
+    // before last, which the view has let go by now: a book's worth of fresh
+    // memory on every settings change costs more than making the rows.
+    QList<PageLine> rows = std::move(_spareRows);
+    rows.clear();
     rows.reserve(pageLines.size());
     for (const PageLine &row : pageLines) {
         const std::optional<qint64> section = row.line.section ? row.line.section->id() : std::nullopt;
@@ -244,7 +264,9 @@ QList<PageLine> BookReaderState::_addRolesToLines(QList<PageLine> rows) const
 
 void BookReaderState::rebuildContent()
 {
-    filteredPageLines = _generatePageLines();
+    QList<PageLine> rows = _generatePageLines();
+    _spareRows = std::move(filteredPageLines);
+    filteredPageLines = std::move(rows);
     decideInitialIndex();
     Q_EMIT contentChanged();
 }

@@ -103,6 +103,8 @@ private:
     SyncController *syncController() const;
     void decideInitialIndex();
 
+    // The storage of the filtered rows before the current ones, for the next run.
+    mutable QList<PageLine> _spareRows;
     PreferenceController *_preferenceController = nullptr;
     BookReaderController *_bookReaderController = nullptr;
     AppDatabase *_database = nullptr;
