@@ -1,5 +1,6 @@
 #include "database/book_contents_queries.h"
 
+#include "controllers/book_reader_controller.h"
 #include "database/app_database.h"
 #include "database/connection/sql_executor.h"
 #include "database/sql_identifier.h"
@@ -7,10 +8,14 @@
 #include "enums/errors.h"
 #include "platform/diagnostics.h"
 
+#include <qcorofuture.h>
+
 #include <QPointer>
+#include <QtConcurrent>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -83,26 +88,38 @@ private:
 
 QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<JoinedLines> pending, std::function<bool()> wanted = {})
 {
-    const JoinedLines joined = co_await std::move(pending);
-    QList<BookLine> lines;
-    if (wanted && !wanted())
-        co_return lines;
-    lines.reserve(joined.lines.size());
-    for (qsizetype i = 0; i < joined.lines.size(); ++i) {
-        const BookContent &stored = joined.lines.at(i);
-        std::optional<Role> role;
-        if (const auto index = stored.role(); index && *index != 0)
-            role = static_cast<Role>(*index);
-        std::optional<Response> response;
-        if (joined.hasResponse.at(i))
-            response = joined.responses.at(i);
-        lines.append(BookLine(std::move(response), role,
-                              {.lineId = stored.lineId(),
-                               .chapter = stored.chapter(),
-                               .verse = stored.verse(),
-                               .season = stored.season() ? std::optional<Season>(Season()) : std::nullopt,
-                               .section = UISection(joined.sections.at(i))}));
-    }
+    JoinedLines joined = co_await std::move(pending);
+    if ((wanted && !wanted()) || joined.lines.isEmpty())
+        co_return QList<BookLine>();
+    // Every line reaches the reader's controller, which lives in the dependency
+    // container of the UI thread: it is looked up here, once. The lines
+    // themselves, a record or two each, are made on a pool thread, so that a long
+    // book does not hold the screen while they are.
+    const QPointer<BookReaderController> controller(BookReaderController::registered());
+    const auto rows = std::make_shared<const JoinedLines>(std::move(joined));
+    QFuture<QList<BookLine>> made = QtConcurrent::run([rows, controller] {
+        const JoinedLines &joined = *rows;
+        QList<BookLine> lines;
+        lines.reserve(joined.lines.size());
+        for (qsizetype i = 0; i < joined.lines.size(); ++i) {
+            const BookContent &stored = joined.lines.at(i);
+            std::optional<Role> role;
+            if (const auto index = stored.role(); index && *index != 0)
+                role = static_cast<Role>(*index);
+            std::optional<Response> response;
+            if (joined.hasResponse.at(i))
+                response = joined.responses.at(i);
+            lines.append(BookLine(std::move(response), role,
+                                  {.lineId = stored.lineId(),
+                                   .chapter = stored.chapter(),
+                                   .verse = stored.verse(),
+                                   .season = stored.season() ? std::optional<Season>(Season()) : std::nullopt,
+                                   .section = UISection(joined.sections.at(i))},
+                                  controller));
+        }
+        return lines;
+    });
+    QList<BookLine> lines = co_await made;
     co_return lines;
 }
 

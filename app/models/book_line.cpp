@@ -62,6 +62,12 @@ BookLine::BookLine(SharedRecord<Response> response, std::optional<Role> role)
 }
 
 BookLine::BookLine(SharedRecord<Response> response, std::optional<Role> role, Named named)
+    : BookLine(std::move(response), role, std::move(named), BookReaderController::registered())
+{
+}
+
+BookLine::BookLine(SharedRecord<Response> response, std::optional<Role> role, Named named,
+                   QPointer<BookReaderController> controller)
     : lineId(named.lineId)
     , role(role)
     , season(named.season)
@@ -70,7 +76,7 @@ BookLine::BookLine(SharedRecord<Response> response, std::optional<Role> role, Na
     , chapter(named.chapter)
     , verse(named.verse)
     , citationRange(std::move(named.citationRange))
-    , bookReaderController(BookReaderController::registered())
+    , bookReaderController(std::move(controller))
 {
 }
 

@@ -40,6 +40,10 @@ public:
     // its transliterated languages. Build lines on the UI thread.
     explicit BookLine(SharedRecord<Response> response = std::nullopt, std::optional<Role> role = std::nullopt);
     BookLine(SharedRecord<Response> response, std::optional<Role> role, Named named);
+    // With the controller given rather than looked up: the container may only be
+    // asked on the UI thread, and lines of a long book are made elsewhere.
+    BookLine(SharedRecord<Response> response, std::optional<Role> role, Named named,
+             QPointer<BookReaderController> controller);
 
     // The text in the language of that key: absent when the line has no such
     // text or only the empty text; the Latin transliteration for "arabic-t" and

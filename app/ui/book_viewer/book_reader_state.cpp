@@ -151,7 +151,11 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
     self->isLoading = false;
     self->hasError = failed;
     if (!failed) {
-        self->rebuildContent();
+        self->filterRows();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return lines;
+        Q_EMIT self->contentChanged();
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)
             co_return lines;
@@ -264,11 +268,16 @@ QList<PageLine> BookReaderState::_addRolesToLines(QList<PageLine> rows) const
 
 void BookReaderState::rebuildContent()
 {
+    filterRows();
+    Q_EMIT contentChanged();
+}
+
+void BookReaderState::filterRows()
+{
     QList<PageLine> rows = _generatePageLines();
     _spareRows = std::move(filteredPageLines);
     filteredPageLines = std::move(rows);
     decideInitialIndex();
-    Q_EMIT contentChanged();
 }
 
 void BookReaderState::decideInitialIndex()

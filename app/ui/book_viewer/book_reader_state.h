@@ -101,6 +101,8 @@ Q_SIGNALS:
 private:
     static QCoro::Task<QList<BookLine>> loadBook(QPointer<BookReaderState> self);
     SyncController *syncController() const;
+    // Filters again and decides the opening row, without telling the screen.
+    void filterRows();
     void decideInitialIndex();
 
     // The storage of the filtered rows before the current ones, for the next run.
