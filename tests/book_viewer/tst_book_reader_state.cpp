@@ -247,7 +247,8 @@ void TestBookReaderState::roleLabels_data()
         << 7ll << QList<PageLine>{lineRow(Role::deacon, reading), lineRow(Role::deacon, reading)}
         << QList<bool>{true, true};
     QTest::newRow("the verses of a reading name nobody")
-        << 7ll << QList<PageLine>{lineRow(Role::priest), lineRow(Role::bible), lineRow(Role::bible), lineRow(Role::priest)}
+        << 7ll
+        << QList<PageLine>{lineRow(Role::priest), lineRow(Role::bible), lineRow(Role::bible), lineRow(Role::priest)}
         << QList<bool>{true, false, false, true};
     QTest::newRow("nor does the end of a section")
         << 7ll << QList<PageLine>{lineRow(Role::sectionEnd), lineRow(Role::undefined), lineRow(Role::refrain)}

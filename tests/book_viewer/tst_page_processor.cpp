@@ -191,7 +191,8 @@ void TestPageProcessor::transliteratedCitationsKeepTheirDigits()
     }
     QVERIFY(!transliteratedName.isEmpty());
     // The name as the column writes it, the range as the verse prefixes do.
-    QCOMPARE(citation.getLocalizedResponse(key), std::optional<QString>(transliteratedName + QStringLiteral(" 3:16-18")));
+    QCOMPARE(citation.getLocalizedResponse(key),
+             std::optional<QString>(transliteratedName + QStringLiteral(" 3:16-18")));
 }
 
 void TestPageProcessor::lectionaryReadingOfADay()

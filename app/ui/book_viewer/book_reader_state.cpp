@@ -130,7 +130,8 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
         // Runs before the rows are made (not after): the rows share their line's
         // section, so the run's first line must be in it when the rows are made.
         self->buildSections();
-        QList<PageLine> rows = co_await PageProcessor::getAllPageLinesVerticalScroll(database, self->bookLines, self.data());
+        QList<PageLine> rows =
+            co_await PageProcessor::getAllPageLinesVerticalScroll(database, self->bookLines, self.data());
         if (!self)
             co_return lines;
         for (qsizetype i = 0; i < rows.size(); ++i)
@@ -161,7 +162,9 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
             co_return lines;
     }
     Q_EMIT self->changed();
-    co_return lines;
+    if (!self)
+        co_return lines;
+    co_return self->bookLines;
 }
 
 void BookReaderState::buildSections()

@@ -275,7 +275,8 @@ QCoro::Task<QList<PageLine>> PageProcessor::getBibleText(const AppDatabase *data
         }
     }
     for (const GetResponsesByBibleReferenceResult &verse : verses) {
-        rows.append(PageLine(derivedLine(line, verseResponse(verse), line.role, verse.chapter(), verse.verse()), false));
+        rows.append(
+            PageLine(derivedLine(line, verseResponse(verse), line.role, verse.chapter(), verse.verse()), false));
     }
     co_return rows;
 }
