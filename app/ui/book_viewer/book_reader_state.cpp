@@ -164,7 +164,8 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
     Q_EMIT self->changed();
     if (!self)
         co_return lines;
-    co_return self->bookLines;
+    // A copy: the task's result is moved out of whatever is returned.
+    co_return QList<BookLine>(self->bookLines);
 }
 
 void BookReaderState::buildSections()
