@@ -1,5 +1,6 @@
 #include "database/book_contents_queries.h"
 
+#include "controllers/book_reader_controller.h"
 #include "database/app_database.h"
 #include "database/book_completeness.h"
 #include "database/connection/sql_executor.h"
@@ -9,10 +10,16 @@
 #include "enums/errors.h"
 #include "platform/diagnostics.h"
 
+#include <qcorofuture.h>
+
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -141,19 +148,33 @@ private:
     QString _countSql;
 };
 
-QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<BookPieces> pending)
+QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<BookPieces> pending, std::function<bool()> wanted = {})
 {
     BookPieces book = co_await std::move(pending);
-    QList<BookLine> lines;
-    lines.reserve(qsizetype(book.lines.size()));
-    for (LinePieces &line : book.lines) {
-        lines.emplaceBack(std::move(line.response), line.role,
-                          BookLine::Named{.lineId = line.lineId,
-                                          .chapter = line.chapter,
-                                          .verse = line.verse,
-                                          .season = line.season ? std::optional<Season>(Season()) : std::nullopt,
-                                          .section = UISection(book.sections.at(line.section).fields())});
-    }
+    if ((wanted && !wanted()) || book.lines.empty())
+        co_return QList<BookLine>();
+    // Every line reaches the reader's controller, which lives in the dependency
+    // container of the UI thread: it is looked up here, once. The lines
+    // themselves are made on a pool thread, so that a long book does not hold
+    // the screen while they are.
+    const QPointer<BookReaderController> controller(BookReaderController::registered());
+    const auto pieces = std::make_shared<BookPieces>(std::move(book));
+    QFuture<QList<BookLine>> made = QtConcurrent::run([pieces, controller] {
+        BookPieces &book = *pieces;
+        QList<BookLine> lines;
+        lines.reserve(qsizetype(book.lines.size()));
+        for (LinePieces &line : book.lines) {
+            lines.append(BookLine(std::move(line.response), line.role,
+                                  {.lineId = line.lineId,
+                                   .chapter = line.chapter,
+                                   .verse = line.verse,
+                                   .season = line.season ? std::optional<Season>(Season()) : std::nullopt,
+                                   .section = UISection(book.sections.at(line.section).fields())},
+                                  controller));
+        }
+        return lines;
+    });
+    QList<BookLine> lines = co_await made;
     co_return lines;
 }
 
@@ -188,6 +209,14 @@ QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const 
     auto pending = database.connection().run<BookPieces>(
         [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
     return assembleLines(std::move(pending));
+}
+
+QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book, const QObject *caller)
+{
+    const QVariant bookId = StoredValue::bindable(book.id());
+    auto pending = database.connection().run<BookPieces>(
+        [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
+    return assembleLines(std::move(pending), [guard = QPointer<const QObject>(caller)] { return !guard.isNull(); });
 }
 
 QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppDatabase;
+class QObject;
 
 // What the reader asks of the content database when it opens a book. Each runs
 // on the database worker; the database must outlive the returned task.
@@ -21,6 +22,10 @@ class AppDatabase;
 // A stored role outside 0 to 14 fails the whole book with a RangeError; a book
 // without an id has no lines.
 QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book);
+// The same for a caller that may be gone by the time the rows arrive (a screen
+// the user left): then no line is built, since building one registers the
+// reader's controller wherever the user is now, and the list is empty.
+QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book, const QObject *caller);
 
 // Whether at least as many lines are stored as the catalogue row announces (a
 // book that announces none has enough; a book without an id counts none) and

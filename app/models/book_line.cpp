@@ -56,12 +56,18 @@ QJsonValue orNull(const std::optional<qint64> &value)
 
 }
 
-BookLine::BookLine(std::optional<Response> response, std::optional<Role> role)
+BookLine::BookLine(SharedRecord<Response> response, std::optional<Role> role)
     : BookLine(std::move(response), role, Named())
 {
 }
 
-BookLine::BookLine(std::optional<Response> response, std::optional<Role> role, Named named)
+BookLine::BookLine(SharedRecord<Response> response, std::optional<Role> role, Named named)
+    : BookLine(std::move(response), role, std::move(named), BookReaderController::registered())
+{
+}
+
+BookLine::BookLine(SharedRecord<Response> response, std::optional<Role> role, Named named,
+                   QPointer<BookReaderController> controller)
     : lineId(named.lineId)
     , role(role)
     , season(named.season)
@@ -69,7 +75,8 @@ BookLine::BookLine(std::optional<Response> response, std::optional<Role> role, N
     , response(std::move(response))
     , chapter(named.chapter)
     , verse(named.verse)
-    , bookReaderController(BookReaderController::registered())
+    , citationRange(std::move(named.citationRange))
+    , bookReaderController(std::move(controller))
 {
 }
 
@@ -87,8 +94,15 @@ std::optional<QString> BookLine::getLocalizedResponse(const QString &langKey) co
     if (!bookReaderController)
         return std::nullopt;
     for (const TransliteratedLanguage &language : bookReaderController->transliteratedLanguages()) {
-        if (language.langKey() == langKey)
-            return language.transliterate(*text);
+        if (language.langKey() != langKey)
+            continue;
+        if (citationRange) {
+            // The text is the name, a blank and the range; the range holds no blank.
+            const qsizetype blank = text->lastIndexOf(QLatin1Char(' '));
+            if (blank >= 0)
+                return language.transliterate(text->left(blank)) + QLatin1Char(' ') + *citationRange;
+        }
+        return language.transliterate(*text);
     }
     return std::nullopt;
 }

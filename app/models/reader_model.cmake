@@ -3,9 +3,10 @@
 vmk_add_library(NAME vmk_reader_model
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/book_line.cpp ${CMAKE_CURRENT_LIST_DIR}/book_line.h
+    ${CMAKE_CURRENT_LIST_DIR}/shared_record.h
     ${CMAKE_CURRENT_LIST_DIR}/ui_book.cpp ${CMAKE_CURRENT_LIST_DIR}/ui_book.h
     ${CMAKE_CURRENT_LIST_DIR}/ui_section.cpp ${CMAKE_CURRENT_LIST_DIR}/ui_section.h
     ${CMAKE_CURRENT_LIST_DIR}/../database/book_contents_queries.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../database/book_contents_queries.h
-  LIBS Qt6::Core QCoro6::Core vmk_content_types vmk_database vmk_reader_controller vmk_preferences
+  LIBS Qt6::Core Qt6::Concurrent QCoro6::Core vmk_content_types vmk_database vmk_reader_controller vmk_preferences
        vmk_l10n vmk_text_tools vmk_platform)

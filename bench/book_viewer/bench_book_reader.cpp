@@ -56,16 +56,16 @@ const int kSizes[] = {2000, 20000, 100000};
 
 // The reader as it stood before its rows shared the book's lines (rows copied
 // whole on every change, the drawer rebuilt on every update), measured with
-// this benchmark on this machine (medians of three runs on a busy machine):
-// open, stall, peak MB, font, role at each size.
+// this benchmark on this machine (medians of three runs): open, stall, peak MB,
+// font, role at each size.
 struct Figures
 {
     double open = 0, stall = 0, peak = 0, font = 0, role = 0;
 };
 const std::map<int, Figures> kBefore = {
-    {2000, {335, 222, 59, 65, 32}},
-    {20000, {2680, 1465, 224, 522, 236}},
-    {100000, {14955, 6722, 953, 1805, 1080}},
+    {2000, {149, 76, 59, 33, 16}},
+    {20000, {1093, 521, 224, 179, 88}},
+    {100000, {5147, 2484, 954, 765, 689}},
 };
 
 void check(int rc, sqlite3 *db, const char *what)

@@ -6,11 +6,20 @@
 #include "common/coro_test.h"
 #include "reader_fixture.h"
 
+#include "controllers/book_reader_controller.h"
 #include "controllers/preference_controller.h"
+#include "database/app_database.h"
+#include "database/connection/database_connection.h"
+#include "platform/dependency_container.h"
+#include "platform/diagnostics.h"
+#include "ui/book_viewer/book_list_view.h"
+#include "ui/book_viewer/book_reader.h"
 #include "ui/book_viewer/book_reader_state.h"
+#include "ui/book_viewer/book_view.h"
 #include "ui/core/navigator.h"
 
 #include <QApplication>
+#include <QSemaphore>
 #include <QTest>
 
 #include <memory>
@@ -79,6 +88,9 @@ private slots:
     void routeWithoutBookGoesHomeAndFails();
     void unknownBookKeepsTheSpinner();
     void visibleRowsGiveSectionAndProgress();
+    void abandonedLoadBuildsNoLines();
+    void rowsShareTheBooksLines();
+    void settingsChangesKeepThePlace();
 
 private:
     // Two sections (10 and 20, then 10 again) over seven lines of book 7.
@@ -234,6 +246,13 @@ void TestBookReaderState::roleLabels_data()
     QTest::newRow("two readings in a row both show it")
         << 7ll << QList<PageLine>{lineRow(Role::deacon, reading), lineRow(Role::deacon, reading)}
         << QList<bool>{true, true};
+    QTest::newRow("the verses of a reading name nobody")
+        << 7ll
+        << QList<PageLine>{lineRow(Role::priest), lineRow(Role::bible), lineRow(Role::bible), lineRow(Role::priest)}
+        << QList<bool>{true, false, false, true};
+    QTest::newRow("nor does the end of a section")
+        << 7ll << QList<PageLine>{lineRow(Role::sectionEnd), lineRow(Role::undefined), lineRow(Role::refrain)}
+        << QList<bool>{false, false, true};
 }
 
 void TestBookReaderState::roleLabels()
@@ -308,6 +327,104 @@ void TestBookReaderState::visibleRowsGiveSectionAndProgress()
     // Only a header on screen: the title stays.
     reader->_scrollListener({{7, 0, 1}});
     QCOMPARE(reader->currentSectionTitle, QStringLiteral("Psalm"));
+}
+
+void TestBookReaderState::abandonedLoadBuildsNoLines()
+{
+    fillBook();
+    DependencyContainer &container = DependencyContainer::instance();
+    // The reader's route is current while it opens, as the navigator has it.
+    container.setCurrentRoute(QStringLiteral("/book"));
+    auto reader = std::make_unique<BookReaderState>(route(QStringLiteral("7")));
+    QVERIFY(container.isRegistered<BookReaderController>());
+    // The presence check is the step before the lines are read: right then the
+    // database worker is held, so that the lines are still being read when the
+    // user leaves.
+    QSemaphore gate;
+    std::optional<QCoro::Task<int>> held;
+    setDiagnosticSink([&](const QString &line) {
+        if (line.startsWith(QLatin1String("book: ")) && !held)
+            held.emplace(_fixture->database().connection().run<int>([&gate](SqlExecutor &) {
+                gate.acquire();
+                return 0;
+            }));
+    });
+    auto loading = reader->getData();
+    QVERIFY(QTest::qWaitFor([&] { return held.has_value(); }));
+
+    // The user goes back home: the screen goes, and its controller with its route.
+    reader.reset();
+    container.routeRemoved(QStringLiteral("/book"));
+    container.setCurrentRoute(QStringLiteral("/"));
+    QVERIFY(!container.isRegistered<BookReaderController>());
+    gate.release();
+    runTask(std::move(*held));
+    // Answered after the lines, so their answer has been handled once this one is.
+    runTask(_fixture->database().connection().select(QStringLiteral("SELECT 1")));
+    QCoreApplication::processEvents();
+    const bool leftBehind = container.isRegistered<BookReaderController>();
+    container.setCurrentRoute(QString());
+    QVERIFY(!leftBehind);
+}
+
+void TestBookReaderState::rowsShareTheBooksLines()
+{
+    fillBook();
+    const auto reader = open(route(QStringLiteral("7")));
+    const QList<PageLine> &rows = reader->pageLines;
+    // Row 2 is line 2, the second line of the first run (section 10).
+    QVERIFY(rows.at(2).line.response.sharesWith(reader->bookLines.at(1).response));
+    // The lines of a run share the run's section, which its header shares too.
+    QVERIFY(rows.at(2).line.section.sharesWith(rows.at(1).line.section));
+    QVERIFY(rows.at(0).line.section.sharesWith(rows.at(1).line.section));
+    QVERIFY(!rows.at(8).line.section.sharesWith(rows.at(1).line.section));
+
+    _fixture->preferences().setRoleVisibilities({{Role::deacon, false}});
+    reader->rebuildContent();
+    for (const PageLine &row : reader->filteredPageLines) {
+        const PageLine &source = rows.at(row.rowKey);
+        QVERIFY(row.line.response.sharesWith(source.line.response));
+        QVERIFY(row.line.section.sharesWith(source.line.section));
+    }
+}
+
+void TestBookReaderState::settingsChangesKeepThePlace()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    _fixture->addBook(8, 300);
+    for (int section = 0; section < 10; ++section)
+        _fixture->addSection(100 + section, QStringLiteral("Part %1").arg(section));
+    for (int line = 1; line <= 300; ++line)
+        _fixture->addPlainLine(8, line, line % 2 ? int(Role::priest) : int(Role::deacon), 100 + (line - 1) / 30);
+    PreferenceController &preferences = _fixture->preferences();
+    BookReader reader(route(QStringLiteral("8")));
+    reader.resize(900, 600);
+    reader.show();
+    QVERIFY(QTest::qWaitFor([&] { return reader.currentPage() == BookReader::Page::content; }));
+    BookListView *list = reader.bookView()->list();
+    const auto topRow = [list] { return list->rows().at(list->anchorIndex()); };
+
+    // Row 140 is line 136, a deacon's, the sixteenth line of section 104.
+    list->jumpTo(140);
+    QCOMPARE(topRow().line.lineId, std::optional<qint64>(136));
+    preferences.setFontSize(preferences.fontSize() + 4);
+    QCOMPARE(list->readerStyle().fontSize, preferences.fontSize());
+    QCOMPARE(topRow().line.lineId, std::optional<qint64>(136));
+
+    // The deacon's lines go: the next line that is left takes the top.
+    preferences.setRoleVisibilities({{Role::deacon, false}});
+    QCOMPARE(topRow().line.lineId, std::optional<qint64>(137));
+    // Its section collapses: the next section's header takes the top.
+    preferences.toggleSectionCollapse(8, 104);
+    QVERIFY(topRow().isHeader);
+    QCOMPARE(topRow().line.section->id(), std::optional<qint64>(105));
+    QCOMPARE(reader.state()->filteredPageLines.size(), 10 + 9 * 15);
+
+    // Everything shown again: every row is back, in order.
+    preferences.toggleSectionCollapse(8, 104);
+    preferences.setRoleVisibilities({{Role::deacon, true}});
+    QCOMPARE(shape(reader.state()->filteredPageLines), shape(reader.state()->pageLines));
+    QCOMPARE(shape(list->rows()), shape(reader.state()->pageLines));
 }
 
 QTEST_MAIN(TestBookReaderState)

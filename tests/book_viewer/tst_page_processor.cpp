@@ -6,6 +6,7 @@
 #include "common/coro_test.h"
 #include "reader_fixture.h"
 
+#include "controllers/book_reader_controller.h"
 #include "database/app_database.h"
 #include "database/book_contents_queries.h"
 #include "enums/errors.h"
@@ -58,6 +59,8 @@ private slots:
     void citations_data();
     void citations();
     void fixedRangeGivesCitationAndVerses();
+    void transliteratedCitationsKeepTheirDigits_data();
+    void transliteratedCitationsKeepTheirDigits();
     void lectionaryReadingOfADay();
     void todaysReadingFollowsTheCalendar();
     void otherDirectivesRemoveTheLine();
@@ -163,6 +166,33 @@ void TestPageProcessor::fixedRangeGivesCitationAndVerses()
     QCOMPARE(verse.chapter, std::optional<qint64>(3));
     QCOMPARE(verse.verse, std::optional<qint64>(17));
     QCOMPARE(verse.section->id(), std::optional<qint64>(10));
+}
+
+void TestPageProcessor::transliteratedCitationsKeepTheirDigits_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Coptic") << "coptic-t" << QStringLiteral("ⲓⲱⲁⲛⲛⲏⲥ");
+    QTest::newRow("Arabic") << "arabic-t" << QStringLiteral("يوحنا");
+}
+
+void TestPageProcessor::transliteratedCitationsKeepTheirDigits()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    _fixture->addResponse(1, QStringLiteral("The Gospel"), {}, {}, importBible(3, 16, 3, 18));
+    _fixture->addLine(5, 1, int(Role::deacon), 10, 1);
+    const QList<PageLine> rows = rowsOf(5);
+    const BookLine &citation = rows.at(1).line;
+    QString transliteratedName;
+    for (const TransliteratedLanguage &language : BookReaderController::registered()->transliteratedLanguages()) {
+        if (language.langKey() == key)
+            transliteratedName = language.transliterate(name);
+    }
+    QVERIFY(!transliteratedName.isEmpty());
+    // The name as the column writes it, the range as the verse prefixes do.
+    QCOMPARE(citation.getLocalizedResponse(key),
+             std::optional<QString>(transliteratedName + QStringLiteral(" 3:16-18")));
 }
 
 void TestPageProcessor::lectionaryReadingOfADay()

@@ -63,18 +63,23 @@ bool BookListView::replaceRows(QList<PageLine> rows)
     if (_anchor >= 0 && _anchor < _rows.size())
         anchorKey = _rows.at(_anchor).rowKey;
     _rows = std::move(rows);
-    _indexOfKey.clear();
-    _indexOfKey.reserve(_rows.size());
+    // Rows come in the order of their keys (a filter keeps a subsequence of the
+    // book's rows), which lets the top row be found again by a binary search.
+    // Only rows without a key are written to: writing to a list shared with the
+    // reader's state would copy it whole.
+    _keysAscending = true;
     for (qsizetype i = 0; i < _rows.size(); ++i) {
-        if (_rows[i].rowKey < 0)
+        if (_rows.at(i).rowKey < 0)
             _rows[i].rowKey = int(i);
-        _indexOfKey.insert(_rows[i].rowKey, int(i));
+        if (i > 0 && _rows.at(i - 1).rowKey >= _rows.at(i).rowKey)
+            _keysAscending = false;
     }
     reestimate();
     if (!anchorKey)
         return false;
-    if (auto it = _indexOfKey.constFind(*anchorKey); it != _indexOfKey.constEnd()) {
-        _anchor = *it;
+    const int found = indexOfKey(*anchorKey);
+    if (found >= 0) {
+        _anchor = found;
         return true;
     }
     // The top row was filtered away: the next row that is still shown.
@@ -83,6 +88,20 @@ bool BookListView::replaceRows(QList<PageLine> rows)
     _anchor = int(next - _rows.cbegin());
     _anchorOffset = 0;
     return false;
+}
+
+int BookListView::indexOfKey(int key) const
+{
+    if (_keysAscending) {
+        const auto it = std::lower_bound(_rows.cbegin(), _rows.cend(), key,
+                                         [](const PageLine &row, int k) { return row.rowKey < k; });
+        return it != _rows.cend() && it->rowKey == key ? int(it - _rows.cbegin()) : -1;
+    }
+    for (qsizetype i = 0; i < _rows.size(); ++i) {
+        if (_rows.at(i).rowKey == key)
+            return int(i);
+    }
+    return -1;
 }
 
 int BookListView::applyStyle(const ReaderStyle &style)

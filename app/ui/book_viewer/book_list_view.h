@@ -130,8 +130,11 @@ private:
     void restartMeasuring();
     void longPressTimeout();
 
+    // The row of a key, or -1.
+    int indexOfKey(int key) const;
+
     QList<PageLine> _rows;
-    QHash<int, int> _indexOfKey;
+    bool _keysAscending = true;
     ReaderStyle _style;
     int _width = 0;
     RowHeightTree _heights;

@@ -12,7 +12,11 @@
 #include "ui/book_viewer/page_processor.h"
 #include "ui/core/navigator.h"
 
+#include <qcorotimer.h>
+
 #include <QSet>
+
+#include <chrono>
 
 namespace {
 
@@ -114,20 +118,31 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
             Q_EMIT self->changed();
         }
 
-        lines = co_await getBookContents(*database, book);
+        // Guarded: a load the user walked away from builds no line (building one
+        // would register a reader controller on whatever route is current).
+        lines = co_await getBookContents(*database, book, self.data());
         if (!self)
             co_return lines;
-        self->bookLines = lines;
-        // Runs before the rows are made (not after): every row carries its own
-        // copy of its line's section, so the run's first line must be known when
-        // the rows are copied from the lines.
+        self->bookLines = std::move(lines);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return lines;
+        // Runs before the rows are made (not after): the rows share their line's
+        // section, so the run's first line must be in it when the rows are made.
         self->buildSections();
-        QList<PageLine> rows = co_await PageProcessor::getAllPageLinesVerticalScroll(database, self->bookLines);
+        QList<PageLine> rows =
+            co_await PageProcessor::getAllPageLinesVerticalScroll(database, self->bookLines, self.data());
         if (!self)
             co_return lines;
         for (qsizetype i = 0; i < rows.size(); ++i)
             rows[i].rowKey = int(i);
         self->pageLines = std::move(rows);
+        lines = self->bookLines;
+        // Filtering and showing a long book are steps of their own, so that none
+        // holds the screen together with the last rows made.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return lines;
     } catch (const std::exception &error) {
         failed = true;
         diagnostic(QStringLiteral("Failed to fetch book data: ") + QString::fromUtf8(error.what()));
@@ -136,10 +151,21 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
         co_return lines;
     self->isLoading = false;
     self->hasError = failed;
-    if (!failed)
-        self->rebuildContent();
+    if (!failed) {
+        self->filterRows();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return lines;
+        Q_EMIT self->contentChanged();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return lines;
+    }
     Q_EMIT self->changed();
-    co_return lines;
+    if (!self)
+        co_return lines;
+    // A copy: the task's result is moved out of whatever is returned.
+    co_return QList<BookLine>(self->bookLines);
 }
 
 void BookReaderState::buildSections()
@@ -147,26 +173,30 @@ void BookReaderState::buildSections()
     const qint64 bookId = book && book->id() ? *book->id() : 0;
     bool started = false;
     std::optional<qint64> previous;
-    std::optional<qint64> runFirstLine = 0;
+    // The lines of a run carry the same joined section row, so once the run's
+    // first line is in it they are equal and share the run's one record.
+    SharedRecord<UISection> run;
     for (BookLine &line : bookLines) {
         if (!line.section)
             continue;
         const std::optional<qint64> id = line.section->id();
-        if (!started || id != previous) {
-            started = true;
-            previous = id;
-            line.section->setFirstLineId(line.lineId);
-            runFirstLine = line.lineId;
-            // A line whose section row is not stored has nothing to name in the
-            // drawer or to collapse.
-            if (!id)
-                continue;
-            sections.append(*line.section);
-            if (line.section->isCollapsed() == 1 && !_preferenceController->isSectionCollapsed(int(bookId), int(*id)))
-                _preferenceController->toggleSectionCollapse(int(bookId), int(*id));
-        } else {
-            line.section->setFirstLineId(runFirstLine);
+        if (started && id == previous) {
+            line.section = run;
+            continue;
         }
+        started = true;
+        previous = id;
+        UISection section = *line.section;
+        section.setFirstLineId(line.lineId);
+        line.section = std::move(section);
+        run = line.section;
+        // A line whose section row is not stored has nothing to name in the
+        // drawer or to collapse.
+        if (!id)
+            continue;
+        sections.append(*run);
+        if (run->isCollapsed() == 1 && !_preferenceController->isSectionCollapsed(int(bookId), int(*id)))
+            _preferenceController->toggleSectionCollapse(int(bookId), int(*id));
     }
 }
 
@@ -190,7 +220,11 @@ QList<PageLine> BookReaderState::_generatePageLines() const
             collapsed.insert(section);
     }
 
-    QList<PageLine> rows;
+    // The rows are new on every run, but their storage is the list of the run
+    // before last, which the view has let go by now: a book's worth of fresh
+    // memory on every settings change costs more than making the rows.
+    QList<PageLine> rows = std::move(_spareRows);
+    rows.clear();
     rows.reserve(pageLines.size());
     for (const PageLine &row : pageLines) {
         const std::optional<qint64> section = row.line.section ? row.line.section->id() : std::nullopt;
@@ -229,16 +263,25 @@ QList<PageLine> BookReaderState::_addRolesToLines(QList<PageLine> rows) const
             lastLabelled = role;
         }
         const bool biblePair = i > 0 && hasReadingReference(rows.at(i - 1)) && hasReadingReference(row);
-        row.showRole = (newRole || biblePair) && role != Role::comment && bookShowsRoles;
+        // A role that names nobody (the verses of a reading, the end of a
+        // section) has no label to show.
+        row.showRole = (newRole || biblePair) && PageLine::namesSpeaker(role) && bookShowsRoles;
     }
     return rows;
 }
 
 void BookReaderState::rebuildContent()
 {
-    filteredPageLines = _generatePageLines();
-    decideInitialIndex();
+    filterRows();
     Q_EMIT contentChanged();
+}
+
+void BookReaderState::filterRows()
+{
+    QList<PageLine> rows = _generatePageLines();
+    _spareRows = std::move(filteredPageLines);
+    filteredPageLines = std::move(rows);
+    decideInitialIndex();
 }
 
 void BookReaderState::decideInitialIndex()

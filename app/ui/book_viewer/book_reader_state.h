@@ -101,8 +101,12 @@ Q_SIGNALS:
 private:
     static QCoro::Task<QList<BookLine>> loadBook(QPointer<BookReaderState> self);
     SyncController *syncController() const;
+    // Filters again and decides the opening row, without telling the screen.
+    void filterRows();
     void decideInitialIndex();
 
+    // The storage of the filtered rows before the current ones, for the next run.
+    mutable QList<PageLine> _spareRows;
     PreferenceController *_preferenceController = nullptr;
     BookReaderController *_bookReaderController = nullptr;
     AppDatabase *_database = nullptr;

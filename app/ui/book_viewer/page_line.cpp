@@ -15,6 +15,24 @@ bool PageLine::showsRoleLabel(const ReaderStyle &style) const
     return !isHeader && showRole && style.roleLabelsShown() && line.role.has_value();
 }
 
+bool PageLine::namesSpeaker(const std::optional<Role> &role)
+{
+    if (!role)
+        return false;
+    switch (*role) {
+    case Role::congregationNorth:
+    case Role::congregationSouth:
+    case Role::priest:
+    case Role::bishop:
+    case Role::deacon:
+    case Role::priestInaudible:
+    case Role::refrain:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Qt::LayoutDirection PageLine::cellDirection(const Language &language)
 {
     static const QStringList rightToLeft = {QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("he"),

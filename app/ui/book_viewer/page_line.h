@@ -48,6 +48,10 @@ public:
     // their places).
     static QList<Cell> createPageLine(const BookLine &line, const ReaderStyle &style);
 
+    // Whether the role is someone who says the line (the people, a priest, a
+    // bishop, a deacon, the refrain), so that its label means something.
+    static bool namesSpeaker(const std::optional<Role> &role);
+
     // Right to left for the languages written that way.
     static Qt::LayoutDirection cellDirection(const Language &language);
 };

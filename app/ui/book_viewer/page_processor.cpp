@@ -8,10 +8,16 @@
 #include "tools/coptic_calendar_helper.h"
 #include "tools/coptic_numeral.h"
 
+#include <qcorotimer.h>
+
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QPointer>
+
+#include <chrono>
 
 namespace {
 
@@ -41,11 +47,42 @@ std::optional<qint64> optionalOf(const std::optional<int> &value)
     return value ? std::optional<qint64>(*value) : std::nullopt;
 }
 
+// The run's first line as the section's header: its id, text and section (shared,
+// not copied) with the role of a section title and nothing else of the line.
 PageLine headerFor(const BookLine &line)
 {
-    return PageLine(BookLine(line.response, Role::sectionTitle, {.lineId = line.lineId, .section = line.section}),
-                    true);
+    BookLine header = line;
+    header.role = Role::sectionTitle;
+    header.season.reset();
+    header.chapter.reset();
+    header.verse.reset();
+    header.updatedAt.reset();
+    header.citationRange.reset();
+    return PageLine(std::move(header), true);
 }
+
+// A row's line made from the reading's own line: the same section and reader
+// controller, the given text, role and numbers, nothing else. Built from a copy
+// rather than afresh, since a new line looks the controller up, and would
+// register one on whatever route is current when the reader has gone meanwhile.
+BookLine derivedLine(const BookLine &source, SharedRecord<Response> response, std::optional<Role> role,
+                     std::optional<qint64> chapter = std::nullopt, std::optional<qint64> verse = std::nullopt)
+{
+    BookLine line = source;
+    line.lineId.reset();
+    line.role = role;
+    line.season.reset();
+    line.response = std::move(response);
+    line.chapter = chapter;
+    line.verse = verse;
+    line.updatedAt.reset();
+    line.citationRange.reset();
+    return line;
+}
+
+// The plain lines of a book are turned into rows in slices of about this long,
+// the event loop running in between, so a long book never holds the screen.
+constexpr qint64 sliceNs = 8'000'000;
 
 QString numberText(qint64 value, const QString &locale)
 {
@@ -114,31 +151,44 @@ Response verseResponse(const GetResponsesByBibleReferenceResult &row)
 QString PageProcessor::getCitation(const std::optional<QString> &name, const BibleReference &reference,
                                    const QString &locale)
 {
+    return name.value_or(QString()) + QLatin1Char(' ') + citationRange(reference, locale);
+}
+
+QString PageProcessor::citationRange(const BibleReference &reference, const QString &locale)
+{
     if (reference.startChapter == 0 || reference.endChapter == 0 || reference.startVerse == 0
         || reference.endVerse == 0)
         throw ArgumentError(QStringLiteral("a citation needs a chapter and a verse at both ends"),
                             QStringLiteral("reference"));
-    QString range;
-    if (reference.startChapter == reference.endChapter && reference.startVerse == reference.endVerse) {
-        range = pairText(reference.startChapter, reference.startVerse, locale);
-    } else if (reference.startChapter == reference.endChapter) {
-        range = pairText(reference.startChapter, reference.startVerse, locale) + QLatin1Char('-')
+    if (reference.startChapter == reference.endChapter && reference.startVerse == reference.endVerse)
+        return pairText(reference.startChapter, reference.startVerse, locale);
+    if (reference.startChapter == reference.endChapter)
+        return pairText(reference.startChapter, reference.startVerse, locale) + QLatin1Char('-')
             + numberText(reference.endVerse, locale);
-    } else {
-        range = pairText(reference.startChapter, reference.startVerse, locale) + QLatin1Char('-')
-            + pairText(reference.endChapter, reference.endVerse, locale);
-    }
-    return name.value_or(QString()) + QLatin1Char(' ') + range;
+    return pairText(reference.startChapter, reference.startVerse, locale) + QLatin1Char('-')
+        + pairText(reference.endChapter, reference.endVerse, locale);
 }
 
 QCoro::Task<QList<PageLine>> PageProcessor::getAllPageLinesVerticalScroll(const AppDatabase *database,
-                                                                          QList<BookLine> lines)
+                                                                          QList<BookLine> lines, const QObject *caller)
 {
+    const QPointer<const QObject> guard(caller);
+    const bool guarded = caller != nullptr;
     QList<PageLine> rows;
     rows.reserve(lines.size() + lines.size() / 8);
     bool inRun = false;
     std::optional<qint64> runSection;
-    for (const BookLine &line : lines) {
+    QElapsedTimer slice;
+    slice.start();
+    for (const BookLine &line : std::as_const(lines)) {
+        if (slice.nsecsElapsed() > sliceNs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            slice.restart();
+        }
+        // Whoever asked is gone: the rows are not wanted, and making more of
+        // them would only cost time.
+        if (guarded && !guard)
+            co_return QList<PageLine>();
         const std::optional<qint64> section = line.section ? line.section->id() : std::nullopt;
         if (!inRun || !line.section || section != runSection) {
             inRun = line.section.has_value();
@@ -149,6 +199,7 @@ QCoro::Task<QList<PageLine>> PageProcessor::getAllPageLinesVerticalScroll(const 
         if (directive && !directive->isEmpty()) {
             const ReadingReference reference = readDirective(*directive);
             rows.append(co_await getReadingReference(database, reference, line));
+            slice.restart();
         } else {
             rows.append(PageLine(line, false));
         }
@@ -215,15 +266,17 @@ QCoro::Task<QList<PageLine>> PageProcessor::getBibleText(const AppDatabase *data
         try {
             const Response citation = citationResponse(section.value_or(SectionData()), reference);
             diagnostic(QStringLiteral("Loading reading from book ") + citation.english().value_or(QString()));
-            rows.append(PageLine(BookLine(citation, Role::comment, {.section = line.section}), false));
+            // The transliterated columns number the range as the verse prefixes do.
+            BookLine cited = derivedLine(line, citation, Role::comment);
+            cited.citationRange = citationRange(reference, QStringLiteral("en"));
+            rows.append(PageLine(std::move(cited), false));
         } catch (const std::exception &error) {
             diagnostic(QStringLiteral("Error loading section title: ") + QString::fromUtf8(error.what()));
         }
     }
     for (const GetResponsesByBibleReferenceResult &verse : verses) {
-        rows.append(PageLine(BookLine(verseResponse(verse), line.role,
-                                      {.chapter = verse.chapter(), .verse = verse.verse(), .section = line.section}),
-                             false));
+        rows.append(
+            PageLine(derivedLine(line, verseResponse(verse), line.role, verse.chapter(), verse.verse()), false));
     }
     co_return rows;
 }

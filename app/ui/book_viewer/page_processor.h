@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppDatabase;
+class QObject;
 
 // Turns a book's lines into the reader's rows: a header at the start of every
 // section run, and in place of each line that stands for a reading, the reading
@@ -23,9 +24,12 @@ class PageProcessor final
 public:
     PageProcessor() = delete;
 
-    // Fails the whole book when a reading directive cannot be read or a query fails.
+    // Fails the whole book when a reading directive cannot be read or a query
+    // fails. Long books are worked through in slices, the event loop running in
+    // between; once `caller` (when given) is gone, it stops and gives no rows.
     static QCoro::Task<QList<PageLine>> getAllPageLinesVerticalScroll(const AppDatabase *database,
-                                                                      QList<BookLine> lines);
+                                                                      QList<BookLine> lines,
+                                                                      const QObject *caller = nullptr);
     // The rows of one directive of `line`: the day's lectionary readings ("kata")
     // or a fixed range ("import_bible"); none for any other kind.
     static QCoro::Task<QList<PageLine>> getReadingReference(const AppDatabase *database, ReadingReference reference,
@@ -38,6 +42,8 @@ public:
     // a chapter or a verse.
     static QString getCitation(const std::optional<QString> &name, const BibleReference &reference,
                                const QString &locale);
+    // The range alone ("3:16-18" for "en"), written the same way.
+    static QString citationRange(const BibleReference &reference, const QString &locale);
 
     // The section of a Bible book in the Bible (book 18) is its number plus this.
     static constexpr int bibleSectionOffset = 647;

@@ -140,20 +140,34 @@ void SectionDrawer::setLoading(bool loading)
 
 void SectionDrawer::setSections(const QList<UISection> &sections)
 {
+    // The reader hands its sections over on every update (each change of the
+    // section at the top while scrolling); they change once per visit.
+    if (_listBuilt && sections == _sections)
+        return;
     _sections = sections;
-    refresh();
+    fillList();
 }
 
 void SectionDrawer::setCurrentSection(const std::optional<UISection> &section)
 {
     _current = section;
     const int index = section ? int(_sections.indexOf(*section)) : -1;
-    for (int i = 0; i < _list->count(); ++i) {
-        QFont font = _list->item(i)->font();
-        font.setBold(i == index);
-        _list->item(i)->setFont(font);
-        _list->item(i)->setSelected(i == index);
-    }
+    if (index == _currentIndex)
+        return;
+    markItem(_currentIndex, false);
+    markItem(index, true);
+    _currentIndex = index;
+}
+
+void SectionDrawer::markItem(int index, bool current)
+{
+    QListWidgetItem *item = index >= 0 && index < _list->count() ? _list->item(index) : nullptr;
+    if (!item)
+        return;
+    QFont font = item->font();
+    font.setBold(current);
+    item->setFont(font);
+    item->setSelected(current);
 }
 
 void SectionDrawer::refresh()
@@ -165,7 +179,16 @@ void SectionDrawer::refresh()
     const bool mainChosen = sectionLanguage == main;
     _mainButton->setChecked(mainChosen);
     _otherButton->setChecked(!mainChosen);
+    // Every other setting leaves the names as they are.
+    if (!_listBuilt || !_listLanguage || !(*_listLanguage == sectionLanguage))
+        fillList();
+}
 
+void SectionDrawer::fillList()
+{
+    const Language sectionLanguage = _preferences->sectionLanguage();
+    _listBuilt = true;
+    _listLanguage = sectionLanguage;
     _list->setLayoutDirection(sectionLanguage.textDirection());
     if (_list->count() != _sections.size()) {
         _list->clear();
@@ -174,6 +197,9 @@ void SectionDrawer::refresh()
     }
     for (qsizetype i = 0; i < _sections.size(); ++i)
         _list->item(int(i))->setText(_sections.at(i).getSectionName(sectionLanguage));
+    // The items may be new: mark the current one afresh.
+    markItem(_currentIndex, false);
+    _currentIndex = -1;
     setCurrentSection(_current);
 }
 

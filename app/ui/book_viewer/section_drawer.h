@@ -56,7 +56,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The buttons always; the list only when the section language changed.
     void refresh();
+    void fillList();
+    void markItem(int index, bool current);
     void centreOnCurrent();
     int panelWidth() const;
     int panelLeft(bool open) const;
@@ -72,6 +75,9 @@ private:
     QPropertyAnimation *_slide;
     QList<UISection> _sections;
     std::optional<UISection> _current;
+    int _currentIndex = -1;
+    bool _listBuilt = false;
+    std::optional<Language> _listLanguage;
     bool _open = false;
     bool _scrollOnOpen = true;
 };
