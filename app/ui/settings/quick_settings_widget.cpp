@@ -35,6 +35,7 @@ QuickSettingsWidget::QuickSettingsWidget(QWidget *parent)
     });
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this,
             [this] { _more->setText(AppLocalizations::of(this).settingsMore()); });
+    AppTheme::onSchemeChanged(this, [this] { applyColors(); });
     applyColors();
 }
 
