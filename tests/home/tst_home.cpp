@@ -18,6 +18,7 @@
 #include "ui/home/download_progress_tile.h"
 #include "ui/home/home.h"
 #include "ui/home/home_state.h"
+#include "ui/home/refresh_indicator.h"
 #include "ui/home/sync_button.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 constexpr int downloadTimeout = 30000;
@@ -81,6 +83,26 @@ private:
     {
         return QTest::qWaitFor([&] { return home->showsGrid() && !home->state()->syncController()->isSyncing(); },
                                downloadTimeout);
+    }
+
+    // Turns the wheel over the area as a user pulling down past the top would.
+    static void pull(Home *home, QWidget *area, int notches)
+    {
+        Q_UNUSED(home);
+        for (int i = 0; i < notches; ++i) {
+            const QPoint at = area->rect().center();
+            QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area, &wheel);
+        }
+    }
+
+    int countRequests() const
+    {
+        int n = 0;
+        for (const QJsonObject &request : _server->receivedRequests())
+            n += request.value("kind").toString() == QLatin1String("count") ? 1 : 0;
+        return n;
     }
 
     void makePrivileged()
@@ -337,16 +359,105 @@ private Q_SLOTS:
         QVERIFY(_env.navigation.pushed.isEmpty());
     }
 
-    void firstStartWithoutTheServerKeepsTheSpinner()
+    void firstStartWithoutTheServerSaysSoAndRecovers()
     {
         QVERIFY(_server->setFault({.fault = QStringLiteral("status500")}));
         Home *home = makeHome();
         QTRY_VERIFY_WITH_TIMEOUT(_diagnostics.filter(QStringLiteral("syncBook error: ")).size() == 1, downloadTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(!home->state()->syncController()->isSyncing(), downloadTimeout);
-        QVERIFY(!home->showsGrid());
-        QVERIFY(home->spinner()->isVisibleTo(home));
-        QVERIFY(!home->showsError());
+        // The lectionary download failed too, though it ends normally: no endless
+        // spinner, the error text.
+        QTRY_VERIFY_WITH_TIMEOUT(home->showsError(), downloadTimeout);
+        QVERIFY(!home->spinner()->isVisibleTo(home));
+        QCOMPARE(home->errorLabel()->text(), QStringLiteral("An unexpected error occurred."));
         QVERIFY(home->state()->bookList().isEmpty());
+        QCOMPARE(_diagnostics.filter(QStringLiteral("Error initializing homepage state: ")).size(), 1);
+
+        // The server is back; the user pulls the empty screen to refresh. The
+        // lectionary is fetched again, the pending updates show, and pressing them
+        // fills the grid without any further refresh.
+        QVERIFY(_server->clearFault());
+        pull(home, home->errorLabel()->parentWidget(), 3);
+        SyncButton *button = home->syncButton();
+        QTRY_COMPARE_WITH_TIMEOUT(button->shown(), SyncButton::Shown::updatesButton, downloadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->internalTablesError(), downloadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->syncController()->isSyncing(), downloadTimeout);
+        QTest::mouseClick(button->updatesButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(home->showsGrid(), downloadTimeout);
+        QCOMPARE(home->state()->bookList().size(), 5);
+        QCOMPARE(home->bookGrid()->books().size(), 5);
+    }
+
+    void downloadsElsewhereGiveTheirBadge()
+    {
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        const int index = indexOfBook(home->state()->bookList(), 1);
+        BookTile *tile = home->bookGrid()->ensureTile(index);
+        QVERIFY(!tile->isDownloaded());
+        // As the reader or "Download all" do it: through the controller, not the badge.
+        SyncController *sync = home->state()->syncController();
+        runTask(sync->downloadBooks(QStringList{QStringLiteral("agpeya")}), downloadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(home->state()->downloadedBookIds().contains(1), downloadTimeout);
+        QTRY_VERIFY(home->bookGrid()->ensureTile(index)->isDownloaded());
+        // Not a refresh: the tiles stay (no flash of the spinner), only their badge came.
+        QCOMPARE(home->bookGrid()->ensureTile(index), tile);
+    }
+
+    void pullToRefreshShowsItsIndicatorWhileTheRefreshRuns()
+    {
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        RefreshIndicator *indicator = home->refreshIndicator();
+        QVERIFY(!indicator->isVisible());
+        QCOMPARE(indicator->ring()->strokeWidth(), 2.5);
+
+        // One notch: a part of a pull, shown as a part of the ring; no refresh yet.
+        QWidget *viewport = home->bookGrid()->viewport();
+        int counts = countRequests();
+        pull(home, viewport, 1);
+        QVERIFY(indicator->isVisible());
+        QVERIFY(!indicator->isRefreshing());
+        QVERIFY(indicator->ring()->value() && *indicator->ring()->value() > 0 && *indicator->ring()->value() < 1);
+        // Let go: it springs back.
+        QTRY_VERIFY(!indicator->isVisible());
+        QCOMPARE(countRequests(), counts);
+
+        // A full pull: the ring spins while the list and the update count are read
+        // again, and goes once they are.
+        pull(home, viewport, 2);
+        QVERIFY(indicator->isVisible());
+        QVERIFY(indicator->isRefreshing());
+        QVERIFY(!indicator->ring()->value());
+        QVERIFY(home->state()->isRefreshing());
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->isRefreshing(), downloadTimeout);
+        QVERIFY(countRequests() > counts);
+        QTRY_VERIFY(!indicator->isVisible());
+        QVERIFY(home->showsGrid());
+    }
+
+    void gridReadsFromTheRightInARightToLeftInterface()
+    {
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        BookGrid *grid = home->bookGrid();
+        QVERIFY(grid->columnCount() >= 3);
+        const int left = grid->ensureTile(0)->geometry().left();
+        QVERIFY(left < grid->ensureTile(1)->geometry().left());
+        home->setLayoutDirection(Qt::RightToLeft);
+        BookTile *first = grid->ensureTile(0);
+        BookTile *second = grid->ensureTile(1);
+        // The first book at the right edge, the second to its left, with the same gaps.
+        const int width = grid->viewport()->width();
+        QCOMPARE(width - first->geometry().right() - 1, left);
+        QVERIFY(second->geometry().right() < first->geometry().left());
+        QCOMPARE(first->geometry().left() - second->geometry().right() - 1, BookGrid::spacing);
+        // What is drawn: the first tile's pixels lie in the right part of the grid.
+        const QImage image = grid->viewport()->grab().toImage();
+        QCOMPARE(image.pixelColor(width - left - first->width() / 2, first->y() + 4).rgb(),
+                 QColor::fromRgba(AppTheme::current().secondaryContainer).rgb());
+        home->setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(grid->ensureTile(0)->geometry().left(), left);
     }
 };
 

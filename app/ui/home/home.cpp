@@ -14,12 +14,14 @@
 #include "ui/home/circular_progress_indicator.h"
 #include "ui/home/home_icons.h"
 #include "ui/home/home_state.h"
+#include "ui/home/refresh_indicator.h"
 #include "ui/home/sync_button.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -40,6 +42,7 @@ Home::Home(QWidget *parent)
     , _spinner(new CircularProgressIndicator(_emptyArea))
     , _errorLabel(new QLabel(_emptyArea))
     , _grid(new BookGrid([this](BookTile *tile) { configureTile(tile); }, this))
+    , _refreshIndicator(nullptr)
 {
     setObjectName(QStringLiteral("Home"));
 
@@ -101,9 +104,23 @@ Home::Home(QWidget *parent)
     _emptyArea->setAutoFillBackground(true);
     _body->addWidget(_emptyArea);
     _body->addWidget(_grid);
-    connect(_grid, &BookGrid::refreshRequested, this, [this] { _state->_handleRefresh(); });
+    // Pulling works on the grid at its top and on the empty area alike: an empty
+    // screen is where a refresh is wanted most.
+    _refreshIndicator = new RefreshIndicator(_body);
+    _refreshIndicator->watch(_grid->viewport(), [this] {
+        return _grid->verticalScrollBar()->value() == _grid->verticalScrollBar()->minimum();
+    });
+    _refreshIndicator->watch(_emptyArea, {});
+    connect(_refreshIndicator, &RefreshIndicator::refreshRequested, this, [this] { _state->_handleRefresh(); });
+    connect(_state, &HomeState::refreshingChanged, this, [this](bool refreshing) {
+        if (!refreshing)
+            _refreshIndicator->setRefreshing(false);
+    });
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] { _state->_handleRefresh(); });
+    connect(refresh, &QShortcut::activated, this, [this] {
+        _refreshIndicator->setRefreshing(true);
+        _state->_handleRefresh();
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +139,10 @@ Home::Home(QWidget *parent)
     }
     // The texts follow the UI language, which the root view sets from the main language.
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &Home::build);
+    AppTheme::onSchemeChanged(this, [this] {
+        applyColors();
+        build();
+    });
     applyColors();
     build();
     _state->initState();
@@ -211,12 +232,8 @@ void Home::applyColors()
 void Home::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange) {
-        applyColors();
+    if (event->type() == QEvent::LanguageChange)
         build();
-    } else if (event->type() == QEvent::LanguageChange) {
-        build();
-    }
 }
 
 QWidget *createHomeScreen(const RouteState &)
