@@ -2,6 +2,8 @@
 
 #include "home_fixture.h"
 
+#include "i18n/app_localizations.h"
+
 #include "common/sample_server.h"
 #include "controllers/sync_controller.h"
 #include "platform/build_settings.h"
@@ -434,6 +436,36 @@ private Q_SLOTS:
         QVERIFY(countRequests() > counts);
         QTRY_VERIFY(!indicator->isVisible());
         QVERIFY(home->showsGrid());
+    }
+
+    void urduHeadingIsDrawnWhole()
+    {
+        // The Urdu interface's type, as the root view sets it for that main language.
+        const QFont before = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("Noto Nastaliq Urdu")));
+        AppLocalizations::setCurrentLocale(QLocale(QStringLiteral("ur")));
+        Home *home = makeHome();
+        home->setLayoutDirection(Qt::RightToLeft);
+        auto *heading = home->findChild<QLabel *>(QStringLiteral("homeHeading"));
+        QTRY_COMPARE(heading->text(), QStringLiteral("کتب خانہ"));
+        QCOMPARE(heading->font().pixelSize(), 32);
+        QVERIFY(std::abs(heading->font().letterSpacing() + 1.6) < 0.01);
+        // No ink on the label's outermost columns and rows: nothing was cut off.
+        const QImage image = heading->grab().toImage();
+        const QColor background = image.pixelColor(0, 0);
+        int edgeInk = 0;
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool drawn = std::abs(image.pixelColor(x, y).lightness() - background.lightness()) > 60;
+                ink += drawn ? 1 : 0;
+                if (drawn && (x == 0 || x == image.width() - 1 || y == 0 || y == image.height() - 1))
+                    ++edgeInk;
+            }
+        AppLocalizations::setCurrentLocale(QLocale(QStringLiteral("en")));
+        QApplication::setFont(before);
+        QVERIFY(ink > 200);
+        QCOMPARE(edgeInk, 0);
     }
 
     void gridReadsFromTheRightInARightToLeftInterface()

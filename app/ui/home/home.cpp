@@ -18,6 +18,8 @@
 #include "ui/home/sync_button.h"
 
 #include <QEvent>
+#include <QHash>
+#include <QImage>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +28,55 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+// The room a label's glyphs need beyond its box, measured on the label as drawn:
+// the heading's tight letter spacing pulls the advances in while the glyphs keep
+// their size, and Nastaliq's letters reach far past their advances (further than
+// the font metrics tell), so "کتب خانہ" was cut at the edge of its box.
+QMargins inkOverhang(const QLabel *label)
+{
+    static QHash<QString, QMargins> measured;
+    const QString key = label->text() + QChar(0) + label->font().toString() + QChar(0)
+        + QString::number(int(label->layoutDirection()));
+    if (const auto found = measured.constFind(key); found != measured.constEnd())
+        return *found;
+    QLabel probe(label->text());
+    probe.setFont(label->font());
+    probe.setLayoutDirection(label->layoutDirection());
+    QPalette ink;
+    ink.setColor(QPalette::Window, Qt::white);
+    ink.setColor(QPalette::WindowText, Qt::black);
+    probe.setPalette(ink);
+    probe.setAutoFillBackground(true);
+    const int pad = std::max(16, QFontMetrics(label->font()).height());
+    probe.setContentsMargins(pad, pad, pad, pad);
+    probe.resize(probe.sizeHint());
+    const QImage image = probe.grab().toImage();
+    const QRect box = QRect(QPoint(), image.size()).adjusted(pad, pad, -pad, -pad);
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 224)
+                drawn |= QRect(x, y, 1, 1);
+    QMargins overhang;
+    if (!drawn.isNull())
+        overhang = QMargins(std::max(0, box.left() - drawn.left()), std::max(0, box.top() - drawn.top()),
+                            std::max(0, drawn.right() - box.right()), std::max(0, drawn.bottom() - box.bottom()));
+    measured.insert(key, overhang);
+    return overhang;
+}
+
+void reserveInk(QLabel *label)
+{
+    const QMargins overhang = inkOverhang(label);
+    // A little more where the ink reaches out: the measure misses the faintest pixels.
+    const auto more = [](int side) { return side ? side + 2 : 0; };
+    label->setContentsMargins(more(overhang.left()), more(overhang.top()), more(overhang.right()), more(overhang.bottom()));
+}
+} // namespace
 
 Home::Home(QWidget *parent)
     : QWidget(parent)
@@ -169,6 +220,7 @@ void Home::build()
     _title->setText(texts.appName());
     _title->setFont(textTheme(window()).titleLarge().font);
     _heading->setText(texts.homeLibrary());
+    reserveInk(_heading);
     _errorLabel->setText(texts.errorUnexpected());
     const QColor onSurface = QColor::fromRgba(AppTheme::current().onSurface);
     _fullScreenButton->setIcon(_state->isFullScreen() ? HomeIcons::fullscreenExit(onSurface)
@@ -234,6 +286,8 @@ void Home::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         build();
+    else if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange)
+        reserveInk(_heading);
 }
 
 QWidget *createHomeScreen(const RouteState &)
