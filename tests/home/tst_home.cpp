@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QPainter>
+#include <QPainterPath>
 #include <QWheelEvent>
 
 namespace {
@@ -462,10 +464,28 @@ private Q_SLOTS:
                 if (drawn && (x == 0 || x == image.width() - 1 || y == 0 || y == image.height() - 1))
                     ++edgeInk;
             }
+        // All of it: as much ink as the same text drawn with room to spare.
+        QPainterPath path;
+        path.addText(QPointF(), heading->font(), heading->text());
+        QImage free(path.boundingRect().size().toSize() + QSize(80, 80), QImage::Format_RGB32);
+        free.fill(Qt::white);
+        {
+            QPainter painter(&free);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(QPointF(40, 40) - path.boundingRect().topLeft());
+            painter.fillPath(path, Qt::black);
+        }
+        int freeInk = 0;
+        for (int y = 0; y < free.height(); ++y)
+            for (int x = 0; x < free.width(); ++x)
+                freeInk += free.pixelColor(x, y).lightness() < 255 - 60 ? 1 : 0;
         AppLocalizations::setCurrentLocale(QLocale(QStringLiteral("en")));
         QApplication::setFont(before);
         QVERIFY(ink > 200);
         QCOMPARE(edgeInk, 0);
+        QVERIFY2(std::abs(ink - freeInk) < freeInk / 10, qPrintable(u"%1 of %2"_qs.arg(ink).arg(freeInk)));
+        // Right to left, at the right end of the row.
+        QTRY_VERIFY(heading->mapTo(home, QPoint(heading->width(), 0)).x() > home->width() - 40);
     }
 
     void gridReadsFromTheRightInARightToLeftInterface()

@@ -18,8 +18,8 @@
 #include "ui/home/sync_button.h"
 
 #include <QEvent>
-#include <QHash>
-#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,50 +32,46 @@
 #include <cmath>
 
 namespace {
-// The room a label's glyphs need beyond its box, measured on the label as drawn:
-// the heading's tight letter spacing pulls the advances in while the glyphs keep
-// their size, and Nastaliq's letters reach far past their advances (further than
-// the font metrics tell), so "کتب خانہ" was cut at the edge of its box.
-QMargins inkOverhang(const QLabel *label)
+// The "Library" heading, sized and drawn by its glyphs' ink. Its tight letter
+// spacing pulls the advances in while the glyphs keep their size, and Nastaliq's
+// letters reach far past their advances: laid out by advances, as a plain label
+// is, "کتب خانہ" was cut at the edge of its box.
+class HeadingLabel final : public QLabel
 {
-    static QHash<QString, QMargins> measured;
-    const QString key = label->text() + QChar(0) + label->font().toString() + QChar(0)
-        + QString::number(int(label->layoutDirection()));
-    if (const auto found = measured.constFind(key); found != measured.constEnd())
-        return *found;
-    QLabel probe(label->text());
-    probe.setFont(label->font());
-    probe.setLayoutDirection(label->layoutDirection());
-    QPalette ink;
-    ink.setColor(QPalette::Window, Qt::white);
-    ink.setColor(QPalette::WindowText, Qt::black);
-    probe.setPalette(ink);
-    probe.setAutoFillBackground(true);
-    const int pad = std::max(16, QFontMetrics(label->font()).height());
-    probe.setContentsMargins(pad, pad, pad, pad);
-    probe.resize(probe.sizeHint());
-    const QImage image = probe.grab().toImage();
-    const QRect box = QRect(QPoint(), image.size()).adjusted(pad, pad, -pad, -pad);
-    QRect drawn;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 224)
-                drawn |= QRect(x, y, 1, 1);
-    QMargins overhang;
-    if (!drawn.isNull())
-        overhang = QMargins(std::max(0, box.left() - drawn.left()), std::max(0, box.top() - drawn.top()),
-                            std::max(0, drawn.right() - box.right()), std::max(0, drawn.bottom() - box.bottom()));
-    measured.insert(key, overhang);
-    return overhang;
-}
+public:
+    using QLabel::QLabel;
 
-void reserveInk(QLabel *label)
-{
-    const QMargins overhang = inkOverhang(label);
-    // A little more where the ink reaches out: the measure misses the faintest pixels.
-    const auto more = [](int side) { return side ? side + 2 : 0; };
-    label->setContentsMargins(more(overhang.left()), more(overhang.top()), more(overhang.right()), more(overhang.bottom()));
-}
+    QSize sizeHint() const override
+    {
+        const QRectF ink = glyphs().boundingRect();
+        return QSize(int(std::ceil(ink.width())) + 2 * inkPadding,
+                     std::max(int(std::ceil(ink.height())), fontMetrics().height()) + 2 * inkPadding);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QPainterPath path = glyphs();
+        const QRectF ink = path.boundingRect();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // At the start of the row, which right to left is its right end.
+        const qreal x = layoutDirection() == Qt::RightToLeft ? width() - inkPadding - ink.width() : inkPadding;
+        painter.translate(x - ink.left(), (height() - ink.height()) / 2.0 - ink.top());
+        painter.fillPath(path, palette().color(foregroundRole()));
+    }
+
+private:
+    static constexpr int inkPadding = 2;
+
+    QPainterPath glyphs() const
+    {
+        QPainterPath path;
+        path.addText(QPointF(), font(), text());
+        return path;
+    }
+};
 } // namespace
 
 Home::Home(QWidget *parent)
@@ -86,7 +82,7 @@ Home::Home(QWidget *parent)
     , _settingsButton(new QToolButton(this))
     , _banner(new BannerSlot(_state->syncController(),
                              [this](SyncStatus status) { return _state->_localizeDownloadText(status); }, this))
-    , _heading(new QLabel(this))
+    , _heading(new HeadingLabel(this))
     , _syncButton(new SyncButton(_state->syncController(), [this] { _state->_handleRefresh(); }, this))
     , _body(new QStackedWidget(this))
     , _emptyArea(new QWidget(this))
@@ -220,7 +216,7 @@ void Home::build()
     _title->setText(texts.appName());
     _title->setFont(textTheme(window()).titleLarge().font);
     _heading->setText(texts.homeLibrary());
-    reserveInk(_heading);
+    _heading->updateGeometry();
     _errorLabel->setText(texts.errorUnexpected());
     const QColor onSurface = QColor::fromRgba(AppTheme::current().onSurface);
     _fullScreenButton->setIcon(_state->isFullScreen() ? HomeIcons::fullscreenExit(onSurface)
@@ -286,8 +282,7 @@ void Home::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         build();
-    else if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange)
-        reserveInk(_heading);
+
 }
 
 QWidget *createHomeScreen(const RouteState &)
