@@ -434,6 +434,15 @@ private Q_SLOTS:
         QVERIFY(indicator->isRefreshing());
         QVERIFY(!indicator->ring()->value());
         QVERIFY(home->state()->isRefreshing());
+        // Drawn over whichever page the refresh shows (it empties the grid first):
+        // the disc's surface colour where a tile would be.
+        QTest::qWait(50);
+        {
+            QWidget *body = indicator->parentWidget();
+            const QImage image = body->grab().toImage();
+            const QPoint inside = indicator->geometry().topLeft() + QPoint(4, RefreshIndicator::diameter / 2);
+            QCOMPARE(image.pixelColor(inside).rgb(), QColor::fromRgba(AppTheme::current().surface).rgb());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!home->state()->isRefreshing(), downloadTimeout);
         QVERIFY(countRequests() > counts);
         QTRY_VERIFY(!indicator->isVisible());

@@ -158,6 +158,8 @@ Home::Home(QWidget *parent)
         return _grid->verticalScrollBar()->value() == _grid->verticalScrollBar()->minimum();
     });
     _refreshIndicator->watch(_emptyArea, {});
+    // The stack raises the page it turns to; the ring stays above whichever shows.
+    connect(_body, &QStackedWidget::currentChanged, _refreshIndicator, &QWidget::raise);
     connect(_refreshIndicator, &RefreshIndicator::refreshRequested, this, [this] { _state->_handleRefresh(); });
     connect(_state, &HomeState::refreshingChanged, this, [this](bool refreshing) {
         if (!refreshing)
