@@ -267,6 +267,21 @@ private Q_SLOTS:
         QTRY_VERIFY(!page);
     }
 
+    void backArrowPointsTheWayBack()
+    {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        QPointer<ReportPage> page = open(lineWithEverything());
+        auto *back = page->findChild<QPushButton *>(QStringLiteral("reportBackButton"));
+        QCOMPARE(back->text(), QStringLiteral("\u2192"));
+        // Right to left the arrow, like the bar, starts at the right.
+        QVERIFY(back->mapTo(page, back->rect().center()).x() > page->width() / 2);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QTRY_COMPARE(back->text(), QStringLiteral("\u2190"));
+        QTRY_VERIFY(back->mapTo(page, back->rect().center()).x() < page->width() / 2);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+    }
+
     void addressCannotAddFields()
     {
         qputenv("VMK_REPORT_ADDRESS", "reports@example.org?bcc=someone@example.com");
