@@ -100,13 +100,11 @@ QCoro::Task<void> signInWithEmail(QObject *context, QString email, QString passw
 
 QCoro::Task<void> signUpWithEmailAndPassword(QObject *context, QString email, QString password)
 {
-    try {
-        FirebaseAuth *auth = FirebaseAuth::instanceFor(Firebase::app());
-        co_await auth->createUserWithEmailAndPassword(std::move(email), std::move(password));
-    } catch (const FirebaseException &error) {
-        // The sign-up screen shows no outcome of its own; the line is for developers.
-        diagnostic(QStringLiteral("sign-up error: ") + QString::fromUtf8(error.what()));
-    }
+    // Errors go to the sign-up screen, which tells the user: swallowed here, a failed
+    // sign-up looked exactly like a button that does nothing.
+    Q_UNUSED(context);
+    FirebaseAuth *auth = FirebaseAuth::instanceFor(Firebase::app());
+    co_await auth->createUserWithEmailAndPassword(std::move(email), std::move(password));
 }
 
 QCoro::Task<void> sendForgotPasswordEmail(QObject *context, QString email)

@@ -65,7 +65,7 @@ SnackBar generateSnackbar(const QString &text);
 // any other error (the core "no-app" error where the back end never came up)
 // propagates to the awaiting caller.
 QCoro::Task<void> signInWithEmail(QObject *context, QString email, QString password);
-// Any Firebase error is swallowed: nothing is shown.
+// Nothing is caught: every error propagates to the caller, which reports it.
 QCoro::Task<void> signUpWithEmailAndPassword(QObject *context, QString email, QString password);
 // Nothing is caught: every error propagates to the caller.
 QCoro::Task<void> sendForgotPasswordEmail(QObject *context, QString email);

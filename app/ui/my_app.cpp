@@ -105,13 +105,6 @@ bool MyAppState::_isFirstLaunch() const
 void MyAppState::build()
 {
     ++_builds;
-    if (!_navigator) {
-        // The first route is chosen once; later builds never move the navigator.
-        _navigator = new AppNavigator(routes(), _view);
-        _view->layout()->addWidget(_navigator);
-        Navigation::setCurrent(_navigator);
-        _navigator->pushNamed(_isFirstLaunch() ? QStringLiteral("/introduction") : QStringLiteral("/"));
-    }
     auto *preferences = DependencyContainer::instance().find<PreferenceController>();
     const Language mainLanguage = preferences->mainLanguage();
 
@@ -134,6 +127,16 @@ void MyAppState::build()
     // Qt ships no translation that would flip the layout by itself).
     const QLocale locale = LocalizationScope::instance()->locale();
     QApplication::setLayoutDirection(locale.textDirection());
+
+    // The first screen is made once theme, type and direction are in force, so it
+    // starts in them rather than being recoloured and mirrored after the fact.
+    if (!_navigator) {
+        // The first route is chosen once; later builds never move the navigator.
+        _navigator = new AppNavigator(routes(), _view);
+        _view->layout()->addWidget(_navigator);
+        Navigation::setCurrent(_navigator);
+        _navigator->pushNamed(_isFirstLaunch() ? QStringLiteral("/introduction") : QStringLiteral("/"));
+    }
 
     const AppLocalizations &texts = AppLocalizations::of(_view);
     if (window)

@@ -174,11 +174,11 @@ void TestFirebaseController::accountCalls_data()
 
     // Where the back end never came up, as on every platform this program ships on.
     QTest::newRow("sign-in, no app: core error propagates") << false << signIn << Outcome::failsWithNoApp << false;
-    QTest::newRow("sign-up, no app: swallowed") << false << signUp << Outcome::completes << false;
+    QTest::newRow("sign-up, no app: propagates") << false << signUp << Outcome::failsWithNoApp << false;
     QTest::newRow("reset mail, no app: propagates") << false << reset << Outcome::failsWithNoApp << false;
     // With an app, the authentication service itself refuses.
     QTest::newRow("sign-in, auth error: snack bar") << true << signIn << Outcome::completes << true;
-    QTest::newRow("sign-up, auth error: swallowed") << true << signUp << Outcome::completes << false;
+    QTest::newRow("sign-up, auth error: propagates") << true << signUp << Outcome::failsWithAuthError << false;
     QTest::newRow("reset mail, auth error: propagates") << true << reset << Outcome::failsWithAuthError << false;
 }
 

@@ -10,6 +10,8 @@
 #include "platform/key_value_store.h"
 #include "platform/navigation.h"
 #include "ui/authentication/account_patterns.h"
+#include "ui/authentication/account_screen.h"
+#include "ui/core/app_theme.h"
 #include "ui/authentication/forgot_password_page.h"
 #include "ui/authentication/form_field.h"
 #include "ui/authentication/sign_in_page.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -245,10 +248,12 @@ private Q_SLOTS:
             type(page.passwordField(), QStringLiteral("Abcdefg!"));
             type(page.confirmField(), QStringLiteral("Abcdefg!"));
             page.findChild<QPushButton *>(QStringLiteral("signUpButton"))->click();
-            QTest::qWait(50);
-            QCOMPARE(_navigation.snackbars, QStringList());
+            // Told, as on the other two screens, and nothing typed is lost.
+            QTRY_COMPARE(_navigation.snackbars, QStringList{AppLocalizations::of(&page).errorUnexpected()});
             QCOMPARE(_navigation.pushed, QStringList());
             QCOMPARE(page.passwordField()->text(), QStringLiteral("Abcdefg!"));
+            QCOMPARE(_diagnostics.size(), 1);
+            QVERIFY(_diagnostics[0].startsWith(QStringLiteral("sign-up failed: ")));
         }
         _navigation.snackbars.clear();
         _diagnostics.clear();
@@ -294,11 +299,68 @@ private Q_SLOTS:
         Q_EMIT signUp.findChild<QLabel *>(QStringLiteral("logInLink"))->linkActivated(QStringLiteral("#"));
         QCOMPARE(_navigation.backs, 1);
 
-        // "Log in" on the reset screen leads to signing in.
+        // "Log in" on the reset screen returns to the sign-in screen it was opened
+        // from, rather than stacking a second one.
         ForgotPasswordPage reset;
         QCOMPARE(reset.title(), texts.forgotPassword());
+        const QStringList pushedBefore = _navigation.pushed;
         Q_EMIT reset.findChild<QLabel *>(QStringLiteral("logInLink"))->linkActivated(QStringLiteral("#"));
-        QCOMPARE(_navigation.pushed.last(), QStringLiteral("/signIn"));
+        QCOMPARE(_navigation.backs, 2);
+        QCOMPARE(_navigation.pushed, pushedBefore);
+    }
+
+    void everyScreenCanBeLeft_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("arrow");
+        for (int screen : {0, 1, 2}) {
+            const QString name = QStringList{u"sign-in"_qs, u"sign-up"_qs, u"reset"_qs}[screen];
+            QTest::addRow("%s, left to right", qPrintable(name)) << screen << Qt::LeftToRight << u"\u2190"_qs;
+            QTest::addRow("%s, right to left", qPrintable(name)) << screen << Qt::RightToLeft << u"\u2192"_qs;
+        }
+    }
+    void everyScreenCanBeLeft()
+    {
+        QFETCH(int, screen);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, arrow);
+        QApplication::setLayoutDirection(direction);
+        std::unique_ptr<AccountScreen> page;
+        if (screen == 0)
+            page = std::make_unique<SignInPage>();
+        else if (screen == 1)
+            page = std::make_unique<SignUpPage>();
+        else
+            page = std::make_unique<ForgotPasswordPage>();
+        page->resize(500, 700);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()) || QTest::qWaitForWindowExposed(page.get()));
+
+        // The back control stands at the start of the app bar and points the way back.
+        QToolButton *back = page->backButton();
+        QVERIFY(back && back->isVisible());
+        QCOMPARE(back->text(), arrow);
+        const QPoint at = back->mapTo(page.get(), back->rect().center());
+        QVERIFY(direction == Qt::LeftToRight ? at.x() < page->width() / 4 : at.x() > 3 * page->width() / 4);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(_navigation.backs, 1);
+
+        // Escape too, also while a field has the focus.
+        page->findChild<QLineEdit *>()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(_navigation.backs, 2);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    void passwordsAreMaskedWithBullets()
+    {
+        AppTheme::apply(AppTheme::lightColorScheme());
+        SignUpPage page;
+        for (FormField *field : {page.passwordField(), page.confirmField()}) {
+            type(field, QStringLiteral("Abcdefg!"));
+            QCOMPARE(field->edit()->displayText(), QString(8, QChar(0x2022)));
+        }
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "home_fixture.h"
 
+#include "i18n/app_localizations.h"
+
 #include "common/sample_server.h"
 #include "controllers/sync_controller.h"
 #include "platform/build_settings.h"
@@ -18,6 +20,7 @@
 #include "ui/home/download_progress_tile.h"
 #include "ui/home/home.h"
 #include "ui/home/home_state.h"
+#include "ui/home/refresh_indicator.h"
 #include "ui/home/sync_button.h"
 
 #include <QAction>
@@ -30,6 +33,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
 
 namespace {
 constexpr int downloadTimeout = 30000;
@@ -81,6 +87,26 @@ private:
     {
         return QTest::qWaitFor([&] { return home->showsGrid() && !home->state()->syncController()->isSyncing(); },
                                downloadTimeout);
+    }
+
+    // Turns the wheel over the area as a user pulling down past the top would.
+    static void pull(Home *home, QWidget *area, int notches)
+    {
+        Q_UNUSED(home);
+        for (int i = 0; i < notches; ++i) {
+            const QPoint at = area->rect().center();
+            QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area, &wheel);
+        }
+    }
+
+    int countRequests() const
+    {
+        int n = 0;
+        for (const QJsonObject &request : _server->receivedRequests())
+            n += request.value("kind").toString() == QLatin1String("count") ? 1 : 0;
+        return n;
     }
 
     void makePrivileged()
@@ -337,16 +363,162 @@ private Q_SLOTS:
         QVERIFY(_env.navigation.pushed.isEmpty());
     }
 
-    void firstStartWithoutTheServerKeepsTheSpinner()
+    void firstStartWithoutTheServerSaysSoAndRecovers()
     {
         QVERIFY(_server->setFault({.fault = QStringLiteral("status500")}));
         Home *home = makeHome();
         QTRY_VERIFY_WITH_TIMEOUT(_diagnostics.filter(QStringLiteral("syncBook error: ")).size() == 1, downloadTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(!home->state()->syncController()->isSyncing(), downloadTimeout);
-        QVERIFY(!home->showsGrid());
-        QVERIFY(home->spinner()->isVisibleTo(home));
-        QVERIFY(!home->showsError());
+        // The lectionary download failed too, though it ends normally: no endless
+        // spinner, the error text.
+        QTRY_VERIFY_WITH_TIMEOUT(home->showsError(), downloadTimeout);
+        QVERIFY(!home->spinner()->isVisibleTo(home));
+        QCOMPARE(home->errorLabel()->text(), QStringLiteral("An unexpected error occurred."));
         QVERIFY(home->state()->bookList().isEmpty());
+        QCOMPARE(_diagnostics.filter(QStringLiteral("Error initializing homepage state: ")).size(), 1);
+
+        // The server is back; the user pulls the empty screen to refresh. The
+        // lectionary is fetched again, the pending updates show, and pressing them
+        // fills the grid without any further refresh.
+        QVERIFY(_server->clearFault());
+        pull(home, home->errorLabel()->parentWidget(), 3);
+        SyncButton *button = home->syncButton();
+        QTRY_COMPARE_WITH_TIMEOUT(button->shown(), SyncButton::Shown::updatesButton, downloadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->internalTablesError(), downloadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->syncController()->isSyncing(), downloadTimeout);
+        QTest::mouseClick(button->updatesButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(home->showsGrid(), downloadTimeout);
+        QCOMPARE(home->state()->bookList().size(), 5);
+        QCOMPARE(home->bookGrid()->books().size(), 5);
+    }
+
+    void downloadsElsewhereGiveTheirBadge()
+    {
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        const int index = indexOfBook(home->state()->bookList(), 1);
+        BookTile *tile = home->bookGrid()->ensureTile(index);
+        QVERIFY(!tile->isDownloaded());
+        // As the reader or "Download all" do it: through the controller, not the badge.
+        SyncController *sync = home->state()->syncController();
+        runTask(sync->downloadBooks(QStringList{QStringLiteral("agpeya")}), downloadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(home->state()->downloadedBookIds().contains(1), downloadTimeout);
+        QTRY_VERIFY(home->bookGrid()->ensureTile(index)->isDownloaded());
+        // Not a refresh: the tiles stay (no flash of the spinner), only their badge came.
+        QCOMPARE(home->bookGrid()->ensureTile(index), tile);
+    }
+
+    void pullToRefreshShowsItsIndicatorWhileTheRefreshRuns()
+    {
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        RefreshIndicator *indicator = home->refreshIndicator();
+        QVERIFY(!indicator->isVisible());
+        QCOMPARE(indicator->ring()->strokeWidth(), 2.5);
+
+        // One notch: a part of a pull, shown as a part of the ring; no refresh yet.
+        QWidget *viewport = home->bookGrid()->viewport();
+        int counts = countRequests();
+        pull(home, viewport, 1);
+        QVERIFY(indicator->isVisible());
+        QVERIFY(!indicator->isRefreshing());
+        QVERIFY(indicator->ring()->value() && *indicator->ring()->value() > 0 && *indicator->ring()->value() < 1);
+        // Let go: it springs back.
+        QTRY_VERIFY(!indicator->isVisible());
+        QCOMPARE(countRequests(), counts);
+
+        // A full pull: the ring spins while the list and the update count are read
+        // again, and goes once they are.
+        pull(home, viewport, 2);
+        QVERIFY(indicator->isVisible());
+        QVERIFY(indicator->isRefreshing());
+        QVERIFY(!indicator->ring()->value());
+        QVERIFY(home->state()->isRefreshing());
+        // Drawn over whichever page the refresh shows (it empties the grid first):
+        // the disc's surface colour where a tile would be.
+        QTest::qWait(50);
+        {
+            QWidget *body = indicator->parentWidget();
+            const QImage image = body->grab().toImage();
+            const QPoint inside = indicator->geometry().topLeft() + QPoint(4, RefreshIndicator::diameter / 2);
+            QCOMPARE(image.pixelColor(inside).rgb(), QColor::fromRgba(AppTheme::current().surface).rgb());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->isRefreshing(), downloadTimeout);
+        QVERIFY(countRequests() > counts);
+        QTRY_VERIFY(!indicator->isVisible());
+        QVERIFY(home->showsGrid());
+    }
+
+    void urduHeadingIsDrawnWhole()
+    {
+        // The Urdu interface's type, as the root view sets it for that main language.
+        const QFont before = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("Noto Nastaliq Urdu")));
+        AppLocalizations::setCurrentLocale(QLocale(QStringLiteral("ur")));
+        Home *home = makeHome();
+        home->setLayoutDirection(Qt::RightToLeft);
+        auto *heading = home->findChild<QLabel *>(QStringLiteral("homeHeading"));
+        QTRY_COMPARE(heading->text(), QStringLiteral("کتب خانہ"));
+        QCOMPARE(heading->font().pixelSize(), 32);
+        QVERIFY(std::abs(heading->font().letterSpacing() + 1.6) < 0.01);
+        // No ink on the label's outermost columns and rows: nothing was cut off.
+        const QImage image = heading->grab().toImage();
+        const QColor background = image.pixelColor(0, 0);
+        int edgeInk = 0;
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool drawn = std::abs(image.pixelColor(x, y).lightness() - background.lightness()) > 60;
+                ink += drawn ? 1 : 0;
+                if (drawn && (x == 0 || x == image.width() - 1 || y == 0 || y == image.height() - 1))
+                    ++edgeInk;
+            }
+        // All of it: as much ink as the same text drawn with room to spare.
+        QPainterPath path;
+        path.addText(QPointF(), heading->font(), heading->text());
+        QImage free(path.boundingRect().size().toSize() + QSize(80, 80), QImage::Format_RGB32);
+        free.fill(Qt::white);
+        {
+            QPainter painter(&free);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(QPointF(40, 40) - path.boundingRect().topLeft());
+            painter.fillPath(path, Qt::black);
+        }
+        int freeInk = 0;
+        for (int y = 0; y < free.height(); ++y)
+            for (int x = 0; x < free.width(); ++x)
+                freeInk += free.pixelColor(x, y).lightness() < 255 - 60 ? 1 : 0;
+        AppLocalizations::setCurrentLocale(QLocale(QStringLiteral("en")));
+        QApplication::setFont(before);
+        QVERIFY(ink > 200);
+        QCOMPARE(edgeInk, 0);
+        QVERIFY2(std::abs(ink - freeInk) < freeInk / 10, qPrintable(u"%1 of %2"_qs.arg(ink).arg(freeInk)));
+        // Right to left, at the right end of the row.
+        QTRY_VERIFY(heading->mapTo(home, QPoint(heading->width(), 0)).x() > home->width() - 40);
+    }
+
+    void gridReadsFromTheRightInARightToLeftInterface()
+    {
+        Home *home = makeHome();
+        QVERIFY(waitUntilFilled(home));
+        BookGrid *grid = home->bookGrid();
+        QVERIFY(grid->columnCount() >= 3);
+        const int left = grid->ensureTile(0)->geometry().left();
+        QVERIFY(left < grid->ensureTile(1)->geometry().left());
+        home->setLayoutDirection(Qt::RightToLeft);
+        BookTile *first = grid->ensureTile(0);
+        BookTile *second = grid->ensureTile(1);
+        // The first book at the right edge, the second to its left, with the same gaps.
+        const int width = grid->viewport()->width();
+        QCOMPARE(width - first->geometry().right() - 1, left);
+        QVERIFY(second->geometry().right() < first->geometry().left());
+        QCOMPARE(first->geometry().left() - second->geometry().right() - 1, BookGrid::spacing);
+        // What is drawn: the first tile's pixels lie in the right part of the grid.
+        const QImage image = grid->viewport()->grab().toImage();
+        QCOMPARE(image.pixelColor(width - left - first->width() / 2, first->y() + 4).rgb(),
+                 QColor::fromRgba(AppTheme::current().secondaryContainer).rgb());
+        home->setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(grid->ensureTile(0)->geometry().left(), left);
     }
 };
 

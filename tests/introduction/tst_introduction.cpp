@@ -12,6 +12,7 @@
 #include "platform/dependency_container.h"
 #include "platform/key_value_store.h"
 #include "platform/navigation.h"
+#include "ui/core/app_theme.h"
 #include "ui/core/navigator.h"
 #include "ui/introduction/introduction_screens.h"
 #include "ui/introduction/page_dots.h"
@@ -227,6 +228,45 @@ private Q_SLOTS:
         QCOMPARE(dots->dotRect(1).size(), QSize(height, height));
         // Five pixels either side of every dot.
         QCOMPARE(dots->dotRect(1).left() - dots->dotRect(0).right() - 1, 10);
+    }
+
+    void dotsRunWithThePages_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("left to right, light") << Qt::LeftToRight << false;
+        QTest::newRow("right to left, light") << Qt::RightToLeft << false;
+        QTest::newRow("right to left, dark") << Qt::RightToLeft << true;
+    }
+    void dotsRunWithThePages()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, dark);
+        const AppTheme::ColorScheme &scheme = dark ? AppTheme::darkColorScheme() : AppTheme::lightColorScheme();
+        AppTheme::apply(scheme);
+        QApplication::setLayoutDirection(direction);
+        IntroductionScreens *tour = showTour(1000);
+        auto *dots = tour->findChild<PageDots *>();
+        tour->animateToPage(2);
+        QTRY_VERIFY(!tour->isMoving());
+        // The first page's dot stands where the pages start: the right, right to left.
+        const bool rtl = direction == Qt::RightToLeft;
+        QVERIFY(rtl ? dots->dotRect(0).left() > dots->dotRect(6).right() : dots->dotRect(0).right() < dots->dotRect(6).left());
+        QVERIFY(rtl ? dots->dotRect(1).right() < dots->dotRect(0).left() : dots->dotRect(1).left() > dots->dotRect(0).right());
+        // What is drawn: the current pill in the primary container colour, where its
+        // rectangle says, and a tap there asks for that page.
+        const QImage image = dots->grab().toImage();
+        const QRect current = dots->dotRect(2);
+        QCOMPARE(current.width(), 2 * current.height());
+        QCOMPARE(image.pixelColor(current.center()).rgb(), QColor::fromRgba(scheme.primaryContainer).rgb());
+        QCOMPARE(image.pixelColor(dots->dotRect(0).center()).rgb(), QColor(Qt::gray).rgb());
+        QTest::mouseClick(dots, Qt::LeftButton, {}, dots->dotRect(5).center());
+        QCOMPARE(tour->currentPage(), 5);
+        // The link of the last page stays in the primary colour: readable text.
+        auto *web = tour->findChild<WebAppText *>();
+        QVERIFY(web->text().contains(QColor::fromRgba(scheme.primary).name()));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        AppTheme::apply(AppTheme::lightColorScheme());
     }
 
     void choosingArabicSwitchesTheTour()

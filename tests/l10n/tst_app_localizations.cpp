@@ -53,6 +53,7 @@ QMap<QString, QString> allTexts(const AppLocalizations &l10n)
         texts.insert(QString::fromLatin1(method.key), parts.join(u'|'));
     }
     texts.insert(u"nUpdates"_qs, l10n.nUpdates(1) + u'|' + l10n.nUpdates(7));
+    texts.insert(u"reportNoMailProgram"_qs, l10n.reportNoMailProgram(u"report@example.org"_qs));
     texts.insert(u"getDateString"_qs, l10n.getDateString(QDateTime(QDate(2025, 4, 20), QTime(12, 0)), u"C"_qs));
     return texts;
 }
@@ -91,10 +92,10 @@ private slots:
 
 void TestAppLocalizations::catalogCoversEveryMessage()
 {
-    // 87 texts and 7 parameterised messages, five of which choose by a text.
-    QCOMPARE(AppLocalizationsCatalog::textGetters().size(), std::size_t(87));
+    // 89 texts and 8 parameterised messages, five of which choose by a text.
+    QCOMPARE(AppLocalizationsCatalog::textGetters().size(), std::size_t(89));
     QCOMPARE(AppLocalizationsCatalog::choiceMethods().size(), std::size_t(5));
-    QCOMPARE(AppLocalizationsCatalog::messageKeys().size(), 94);
+    QCOMPARE(AppLocalizationsCatalog::messageKeys().size(), 97);
     QCOMPARE(AppLocalizations::supportedLocaleNames(),
              (QStringList{u"ar"_qs, u"de"_qs, u"en"_qs, u"es"_qs, u"fr"_qs, u"id"_qs, u"it"_qs, u"nl"_qs, u"pt"_qs,
                           u"th"_qs, u"tr"_qs, u"ur"_qs, u"zh"_qs, u"zh_Hans"_qs, u"zh_Hant"_qs}));

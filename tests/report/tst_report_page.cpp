@@ -6,12 +6,15 @@
 #include "i18n/app_localizations.h"
 #include "models/book_line.h"
 #include "models/language.h"
+#include "platform/build_settings.h"
 #include "platform/dependency_container.h"
 #include "platform/key_value_store.h"
 #include "ui/report/report_page.h"
 #include "ui/report/url_launcher.h"
 
 #include <QDate>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -242,8 +245,40 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QPlainTextEdit *>(QStringLiteral("reportDescription"))->toPlainText(),
                  QStringLiteral("Spelling."));
         QCOMPARE(page->selectedLanguages(), QList<Language>{Language::defined(LANGUAGES::en)});
+
+        // The user is told that no mail program took it, and offered the text to
+        // send by hand: the address, the subject and the whole body.
+        QWidget *notice = page->noMailNotice();
+        QVERIFY(notice->isVisible());
+        const auto *text = notice->findChild<QLabel *>(QStringLiteral("reportNoMailText"));
+        QCOMPARE(text->text(), AppLocalizations::of(page).reportNoMailProgram(BuildSettings::reportAddress()));
+        QVERIFY(text->text().contains(BuildSettings::reportAddress()));
+        auto *copy = notice->findChild<QPushButton *>(QStringLiteral("reportCopy"));
+        QCOMPARE(copy->text(), QStringLiteral("Copy Report"));
+        copy->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.startsWith(QStringLiteral("To: ") + BuildSettings::reportAddress() + u'\n'));
+        QVERIFY(copied.contains(QStringLiteral("\nSubject: [VMK Content] Spelling\n\n## ")));
+        QVERIFY(copied.endsWith(page->composeBody()));
+        QVERIFY(page->isVisible());
+
         _accept = true;
         submit(page);
+        QTRY_VERIFY(!page);
+    }
+
+    void backArrowPointsTheWayBack()
+    {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        QPointer<ReportPage> page = open(lineWithEverything());
+        auto *back = page->findChild<QPushButton *>(QStringLiteral("reportBackButton"));
+        QCOMPARE(back->text(), QStringLiteral("\u2192"));
+        // Right to left the arrow, like the bar, starts at the right.
+        QVERIFY(back->mapTo(page, back->rect().center()).x() > page->width() / 2);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QTRY_COMPARE(back->text(), QStringLiteral("\u2190"));
+        QTRY_VERIFY(back->mapTo(page, back->rect().center()).x() < page->width() / 2);
+        QTest::keyClick(page, Qt::Key_Escape);
         QTRY_VERIFY(!page);
     }
 

@@ -1,11 +1,47 @@
 #include "ui/core/app_theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
+
+namespace {
+// A widget that, like the screens, recolours itself from the scheme when told its
+// palette changed, for the colours the palette has no role for.
+class SchemeReader final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QRgb seen = 0;
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            seen = AppTheme::current().primaryContainer;
+        QWidget::changeEvent(event);
+    }
+};
+
+// Pixels of the image whose colour is within tolerance of the colour, per channel.
+int pixelsNear(const QImage &image, const QColor &color, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance
+                && std::abs(c.blue() - color.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+} // namespace
 
 class TestAppTheme : public QObject
 {
@@ -15,8 +51,11 @@ private slots:
     void schemesHoldTheirColours_data();
     void schemesHoldTheirColours();
     void widgetsFollowTheAppliedScheme();
+    void widgetsRecolouringOnTheChangeReadTheNewScheme();
     void themeModesPickTheirScheme();
+    void disabledControlsAreDimmed_data();
     void disabledControlsAreDimmed();
+    void passwordsAreMaskedWithBullets();
 };
 
 void TestAppTheme::schemesHoldTheirColours_data()
@@ -76,7 +115,9 @@ void TestAppTheme::widgetsFollowTheAppliedScheme()
                                                 &AppTheme::darkColorScheme()}) {
         AppTheme::apply(*scheme);
         QCOMPARE(&AppTheme::current(), scheme);
-        QCOMPARE(QApplication::style()->name().toLower(), u"fusion"_qs);
+        auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(style);
+        QCOMPARE(style->baseStyle()->name().toLower(), u"fusion"_qs);
         QCOMPARE(window.palette().color(QPalette::Window).rgba(), scheme->background);
         QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), scheme->onBackground);
         QCOMPARE(button->palette().color(QPalette::Button).rgba(), scheme->secondaryContainer);
@@ -111,13 +152,74 @@ void TestAppTheme::themeModesPickTheirScheme()
     QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), AppTheme::lightColorScheme().background);
 }
 
+void TestAppTheme::widgetsRecolouringOnTheChangeReadTheNewScheme()
+{
+    // Inside a window, as every screen is: Qt tells the window, the window its children.
+    QWidget window;
+    auto *reader = new SchemeReader(new QWidget(&window));
+    window.show();
+    AppTheme::apply(AppTheme::darkColorScheme());
+    for (const AppTheme::ColorScheme *scheme : {&AppTheme::lightColorScheme(), &AppTheme::darkColorScheme(),
+                                                &AppTheme::lightColorScheme()}) {
+        AppTheme::apply(*scheme);
+        QCOMPARE(reader->seen, scheme->primaryContainer);
+    }
+}
+
+void TestAppTheme::disabledControlsAreDimmed_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
 void TestAppTheme::disabledControlsAreDimmed()
 {
-    const QPalette p = AppTheme::palette(AppTheme::darkColorScheme());
-    const QColor disabled = p.color(QPalette::Disabled, QPalette::ButtonText);
-    QCOMPARE(disabled.rgb(), QColor::fromRgba(AppTheme::darkColorScheme().onSurface).rgb());
-    QVERIFY(disabled.alpha() < 128);
-    QCOMPARE(p.color(QPalette::Active, QPalette::ButtonText).alpha(), 255);
+    QFETCH(bool, dark);
+    const AppTheme::ColorScheme &scheme = dark ? AppTheme::darkColorScheme() : AppTheme::lightColorScheme();
+    AppTheme::apply(scheme);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new QPushButton(u"Download All Books"_qs);
+    button->setEnabled(false);
+    layout->addWidget(button);
+    window.resize(320, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // What is drawn: the fill stays close to the surface (a light fill in the light
+    // theme, a dark one in the dark theme), not a block of the foreground colour,
+    // and the label shows on it in a colour between the two.
+    const QImage image = button->grab().toImage();
+    const QColor surface = QColor::fromRgb(scheme.surface);
+    const QColor onSurface = QColor::fromRgb(scheme.onSurface);
+    const QColor fill = image.pixelColor(6, image.height() / 2);
+    QVERIFY2(std::abs(fill.lightness() - surface.lightness()) < 50,
+             qPrintable(u"fill %1 on surface %2"_qs.arg(fill.name(), surface.name())));
+    int label = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() / 4; x < 3 * image.width() / 4; ++x) {
+            // Text pixels: clearly away from the fill.
+            if (std::abs(image.pixelColor(x, y).lightness() - fill.lightness()) > 40)
+                ++label;
+        }
+    QVERIFY2(label > 20, qPrintable(QString::number(label)));
+    // Dimmed, not the enabled look: no pixel of the label in the full foreground.
+    QCOMPARE(pixelsNear(image, onSurface, 6), 0);
+
+    const QPalette p = AppTheme::palette(scheme);
+    QCOMPARE(p.color(QPalette::Disabled, QPalette::Button).alpha(), 255);
+    QCOMPARE(p.color(QPalette::Disabled, QPalette::ButtonText).alpha(), 255);
+    QCOMPARE(p.color(QPalette::Active, QPalette::ButtonText).rgba(), scheme.onSecondaryContainer);
+}
+
+void TestAppTheme::passwordsAreMaskedWithBullets()
+{
+    AppTheme::apply(AppTheme::lightColorScheme());
+    QLineEdit edit;
+    edit.setEchoMode(QLineEdit::Password);
+    edit.setText(u"Abc!1234"_qs);
+    QCOMPARE(edit.displayText(), QString(8, QChar(0x2022)));
 }
 
 QTEST_MAIN(TestAppTheme)

@@ -11,22 +11,46 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int linkBlue = 0xff1e88e5;
+
+void goBack()
+{
+    if (Navigation *navigation = Navigation::current())
+        navigation->back();
+}
 }
 
 AccountScreen::AccountScreen(const QString &objectName, QWidget *parent)
     : QWidget(parent)
+    , _back(new QToolButton(this))
     , _title(new QLabel(this))
 {
     setObjectName(objectName);
     setAutoFillBackground(true);
     auto *appBar = new QWidget(this);
     auto *bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(16, 10, 16, 10);
+    bar->setContentsMargins(8, 10, 16, 10);
+    // The back control the other screens have: the screens are pushed over the
+    // one they were opened from and would otherwise have no way back.
+    _back->setObjectName(QStringLiteral("back"));
+    _back->setAutoRaise(true);
+    _back->setFixedSize(40, 40);
+    _back->setCursor(Qt::PointingHandCursor);
+    QFont arrow = _back->font();
+    arrow.setPixelSize(22);
+    _back->setFont(arrow);
+    connect(_back, &QToolButton::clicked, this, &goBack);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &goBack);
+    applyDirection();
     _title->setObjectName(QStringLiteral("accountTitle"));
+    bar->addWidget(_back);
     bar->addWidget(_title, 1);
     // The app bar's slight elevation, as a hairline under it.
     auto *edge = new QFrame(this);
@@ -57,6 +81,12 @@ AccountScreen::AccountScreen(const QString &objectName, QWidget *parent)
 void AccountScreen::finishSetup()
 {
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, [this] { build(); });
+    // A new theme: the surface and the buttons' colours are read again.
+    AppTheme::onSchemeChanged(this, [this] {
+        for (QPushButton *button : std::as_const(_filledButtons))
+            styleFilledButton(button);
+        build();
+    });
     build();
 }
 
@@ -124,22 +154,36 @@ QPushButton *AccountScreen::makeFilledButton(const QString &objectName)
     auto *button = new QPushButton(this);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
-    const AppTheme::ColorScheme &scheme = AppTheme::current();
     QFont font = button->font();
     font.setPointSize(24);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; "
+    styleFilledButton(button);
+    _filledButtons.append(button);
+    return button;
+}
+
+void AccountScreen::styleFilledButton(QPushButton *button)
+{
+    const AppTheme::ColorScheme &scheme = AppTheme::current();
+    const QString sheet = QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; "
                                          "padding: 8px 24px; }")
                               .arg(QColor::fromRgba(scheme.secondaryContainer).name(),
-                                   QColor::fromRgba(scheme.onPrimaryContainer).name()));
-    return button;
+                                   QColor::fromRgba(scheme.onPrimaryContainer).name());
+    // Setting a sheet repolishes, which changes the palette again: only a new one.
+    if (button->styleSheet() != sheet)
+        button->setStyleSheet(sheet);
+}
+
+void AccountScreen::applyDirection()
+{
+    // The arrow points the way back, which right to left is to the right.
+    _back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
 }
 
 void AccountScreen::changeEvent(QEvent *event)
 {
-    // A new theme: the surface colour is read again.
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        build();
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyDirection();
     QWidget::changeEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -7,10 +8,12 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
-// The frame the three account screens share: an app bar with the title over a
-// scrolling body, padded by 16 on every side, whose content sits centred vertically.
+// The frame the three account screens share: an app bar with the back control and
+// the title over a scrolling body, padded by 16 on every side, whose content sits
+// centred vertically. Escape goes back too.
 // The small pieces they share (links, the "or" separator, the filled button) are
 // made here too. Texts are set in build(), which runs again when the interface's
 // language changes.
@@ -21,6 +24,7 @@ public:
     explicit AccountScreen(const QString &objectName, QWidget *parent = nullptr);
 
     QString title() const;
+    QToolButton *backButton() const { return _back; }
 
     // A message over the current route (the app's snack bar host).
     static void showSnackbar(const QString &text);
@@ -43,6 +47,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void applyDirection();
+    static void styleFilledButton(QPushButton *button);
+
+    QToolButton *_back;
     QLabel *_title;
     QVBoxLayout *_column;
+    QList<QPushButton *> _filledButtons;
 };

@@ -41,9 +41,11 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent)
         return AppLocalizations::of(this).emailFormat();
     });
     _button = makeFilledButton(QStringLiteral("resetPasswordButton"));
+    // The reset screen is opened from the sign-in screen: "Log in" returns to it,
+    // with what was typed there, rather than stacking a second one.
     _logIn = makeLink(QStringLiteral("logInLink"), [] {
         if (Navigation *navigation = Navigation::current())
-            navigation->pushNamed(QStringLiteral("/signIn"));
+            navigation->back();
     });
 
     QVBoxLayout *c = column();

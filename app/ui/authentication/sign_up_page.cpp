@@ -9,19 +9,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The account service swallows its own errors; anything else reaching here is a
-// fault of ours, worth a line for the developers.
-QCoro::Task<void> signUpLoggingFailure(QCoro::Task<void> signUp)
+// Where the account back end is missing, or refuses, the user is told, as the
+// sign-in and reset screens do, rather than left with a button that does nothing.
+QCoro::Task<void> signUpReportingFailure(QPointer<QWidget> screen, QCoro::Task<void> signUp)
 {
     try {
         co_await std::move(signUp);
     } catch (const std::exception &error) {
         diagnostic(QStringLiteral("sign-up failed: ") + QString::fromUtf8(error.what()));
+        if (screen)
+            AccountScreen::showSnackbar(AppLocalizations::of(screen).errorUnexpected());
     }
 }
 
@@ -108,7 +111,7 @@ void SignUpPage::submit()
     const bool confirmValid = _confirm->validate();
     if (!emailValid || !passwordValid || !confirmValid)
         return;
-    signUpLoggingFailure(_signUp(this, _email->text(), _password->text()));
+    signUpReportingFailure(this, _signUp(this, _email->text(), _password->text()));
 }
 
 QWidget *createSignUpPage(const RouteState &)

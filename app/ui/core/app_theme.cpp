@@ -2,16 +2,27 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolTip>
 
+#include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const AppTheme::ColorScheme *appliedScheme = nullptr;
+
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> &schemeListeners()
+{
+    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+    return listeners;
+}
 
 // The palette the platform gave the application before a scheme replaced it: the
 // only hint of the desktop's own light or dark preference outside Windows.
@@ -21,12 +32,38 @@ std::optional<QPalette> &platformPalette()
     return palette;
 }
 
-QColor withAlpha(QRgb color, qreal opacity)
+// The colour of a layer of one colour at that opacity over another, as one opaque
+// colour. Disabled colours are given this way: Fusion derives its button fills and
+// bevels from the palette through HSV, which drops the alpha, so a translucent
+// disabled fill came out as a solid block of the foreground colour.
+QColor blended(QRgb over, QRgb under, qreal opacity)
 {
-    QColor c = QColor::fromRgba(color);
-    c.setAlphaF(float(opacity));
-    return c;
+    const QColor top = QColor::fromRgb(over);
+    const QColor bottom = QColor::fromRgb(under);
+    const auto mix = [opacity](int a, int b) { return int(std::lround(a * opacity + b * (1 - opacity))); };
+    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()), mix(top.blue(), bottom.blue()));
 }
+
+// Fusion, which honours palettes on every platform, with the few hints the
+// interface sets apart from it.
+class AppStyle final : public QProxyStyle
+{
+public:
+    AppStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+        setObjectName(QStringLiteral("AppStyle"));
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        // Passwords are masked with the bullet, not Fusion's large circle.
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return 0x2022;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -143,13 +180,15 @@ QPalette AppTheme::palette(const ColorScheme &s)
     set(QPalette::Dark, QColor::fromRgba(s.outline));
     set(QPalette::Shadow, QColor::fromRgba(s.shadow));
 
-    // Disabled controls: the foreground at 38 % and fills at 12 % of onSurface.
-    const QColor disabledText = withAlpha(s.onSurface, 0.38);
+    // Disabled controls: the foreground at 38 % and fills at 12 % of onSurface over
+    // the surface, as opaque colours (see blended()).
+    const QColor disabledText = blended(s.onSurface, s.surface, 0.38);
+    const QColor disabledFill = blended(s.onSurface, s.surface, 0.12);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
                                      QPalette::HighlightedText, QPalette::PlaceholderText})
         p.setColor(QPalette::Disabled, role, disabledText);
-    p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(s.onSurface, 0.12));
-    p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(s.onSurface, 0.12));
+    p.setColor(QPalette::Disabled, QPalette::Button, disabledFill);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, disabledFill);
     return p;
 }
 
@@ -191,17 +230,33 @@ void AppTheme::apply(const ColorScheme &scheme)
         platformPalette() = QApplication::palette();
     // Native styles (the Windows ones above all) draw with system colours and ignore
     // the palette; Fusion draws with it everywhere.
-    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
-        if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(fusion);
-    }
+    if (!dynamic_cast<AppStyle *>(QApplication::style()))
+        QApplication::setStyle(new AppStyle);
+    // Recorded first: the widgets that recolour themselves on their palette change
+    // read the colours the palette has no role for from current().
+    appliedScheme = &scheme;
     const QPalette p = palette(scheme);
     QApplication::setPalette(p);
     QToolTip::setPalette(p);
-    // Qt hands the new palette to existing widgets through posted events; delivering
-    // them now means a view rebuilt right after the switch already draws in it.
+    // Qt tells the windows through posted events, and they pass a palette change on
+    // to the widgets inside; delivered now, a view rebuilt right after the switch
+    // already draws in the new colours.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
-    appliedScheme = &scheme;
+
+    auto &listeners = schemeListeners();
+    std::erase_if(listeners, [](const auto &listener) { return listener.first.isNull(); });
+    // A copy: an action may make or drop widgets that listen too.
+    const auto current = listeners;
+    for (const auto &[context, action] : current)
+        if (context)
+            action();
+}
+
+void AppTheme::onSchemeChanged(QObject *context, std::function<void()> action)
+{
+    auto &listeners = schemeListeners();
+    std::erase_if(listeners, [](const auto &listener) { return listener.first.isNull(); });
+    listeners.emplace_back(QPointer<QObject>(context), std::move(action));
 }
 
 void AppTheme::apply(PreferenceController::ThemeMode mode)

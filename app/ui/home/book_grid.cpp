@@ -2,15 +2,10 @@
 
 #include "ui/home/book_tile.h"
 
+#include <QEvent>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include <cmath>
-
-namespace {
-// Two wheel notches past the top make a pull.
-constexpr int pullDistance = 240;
-}
 
 BookGrid::BookGrid(std::function<void(BookTile *)> configure, QWidget *parent)
     : QScrollArea(parent)
@@ -63,7 +58,12 @@ QRect BookGrid::tileRect(int index) const
     // Whole pixels, with the rounding spread so that the gaps stay even.
     const int left = int(std::round(x));
     const int top = int(std::round(y));
-    return QRect(left, top, int(std::round(x + extent)) - left, int(std::round(y + extent)) - top);
+    const QRect rect(left, top, int(std::round(x + extent)) - left, int(std::round(y + extent)) - top);
+    // Right to left the first book stands at the right: the order reads the way
+    // the script does.
+    if (layoutDirection() == Qt::RightToLeft)
+        return QRect(_content->width() - rect.right() - 1, rect.top(), rect.width(), rect.height());
+    return rect;
 }
 
 void BookGrid::layoutTiles()
@@ -143,23 +143,12 @@ void BookGrid::showEvent(QShowEvent *event)
 void BookGrid::scrollContentsBy(int dx, int dy)
 {
     QScrollArea::scrollContentsBy(dx, dy);
-    _pull = 0;
     makeVisibleTiles();
 }
 
-void BookGrid::wheelEvent(QWheelEvent *event)
+void BookGrid::changeEvent(QEvent *event)
 {
-    const int delta = event->angleDelta().y();
-    if (delta > 0 && verticalScrollBar()->value() == verticalScrollBar()->minimum()) {
-        _pull += delta;
-        if (_pull >= pullDistance) {
-            _pull = 0;
-            Q_EMIT refreshRequested();
-        }
-        event->accept();
-        return;
-    }
-    if (delta < 0)
-        _pull = 0;
-    QScrollArea::wheelEvent(event);
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        layoutTiles();
 }

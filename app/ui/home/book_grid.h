@@ -11,8 +11,8 @@ class BookTile;
 
 // The grid of book tiles: row by row, as many columns as keep every tile at most
 // 200 logical pixels wide, square tiles with 10 between them and around the grid.
-// Tiles are made only once they scroll into view (and kept afterwards). Scrolling
-// on past the top asks for a refresh, the desktop's form of pulling the list down.
+// Tiles are made only once they scroll into view (and kept afterwards). Right to
+// left, the rows run from the right edge.
 class BookGrid final : public QScrollArea
 {
     Q_OBJECT
@@ -37,13 +37,10 @@ public:
     int madeTileCount() const;
     void forEachTile(const std::function<void(BookTile *)> &action) const;
 
-Q_SIGNALS:
-    void refreshRequested();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -55,5 +52,4 @@ private:
     QList<UIBook> _books;
     QList<BookTile *> _tiles;
     QWidget *_content;
-    int _pull = 0;
 };

@@ -23,6 +23,8 @@ DownloadButton::DownloadButton(UIBook book, QWidget *parent)
     _spinner->setGeometry(10, 10, 20, 20);
     _spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     _spinner->hide();
+    // A running download's spinner takes a new scheme's colour too.
+    AppTheme::onSchemeChanged(this, [this] { _spinner->setValueColor(QColor::fromRgba(AppTheme::current().primary)); });
     connect(this, &QAbstractButton::clicked, this, &DownloadButton::download);
 }
 

@@ -50,6 +50,7 @@ DownloadProgressTile::DownloadProgressTile(SyncController *syncController, Statu
         connect(_syncController, &SyncController::updated, this, &DownloadProgressTile::showProgress);
     }
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &DownloadProgressTile::showStatus);
+    AppTheme::onSchemeChanged(this, [this] { applyColors(); });
     applyColors();
     showStatus();
     showProgress();
@@ -99,8 +100,6 @@ void DownloadProgressTile::paintEvent(QPaintEvent *)
 void DownloadProgressTile::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        applyColors();
     if (event->type() == QEvent::LanguageChange)
         showStatus();
 }

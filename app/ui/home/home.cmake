@@ -16,6 +16,7 @@ vmk_add_library(NAME vmk_home
     ${CMAKE_CURRENT_LIST_DIR}/home.cpp ${CMAKE_CURRENT_LIST_DIR}/home.h
     ${CMAKE_CURRENT_LIST_DIR}/home_icons.cpp ${CMAKE_CURRENT_LIST_DIR}/home_icons.h
     ${CMAKE_CURRENT_LIST_DIR}/home_state.cpp ${CMAKE_CURRENT_LIST_DIR}/home_state.h
+    ${CMAKE_CURRENT_LIST_DIR}/refresh_indicator.cpp ${CMAKE_CURRENT_LIST_DIR}/refresh_indicator.h
     ${CMAKE_CURRENT_LIST_DIR}/season_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/season_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/sync_button.cpp ${CMAKE_CURRENT_LIST_DIR}/sync_button.h
     ${CMAKE_CURRENT_LIST_DIR}/../core/connectivity.cpp ${CMAKE_CURRENT_LIST_DIR}/../core/connectivity.h

@@ -14,16 +14,65 @@
 #include "ui/home/circular_progress_indicator.h"
 #include "ui/home/home_icons.h"
 #include "ui/home/home_state.h"
+#include "ui/home/refresh_indicator.h"
 #include "ui/home/sync_button.h"
 
 #include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+// The "Library" heading, sized and drawn by its glyphs' ink. Its tight letter
+// spacing pulls the advances in while the glyphs keep their size, and Nastaliq's
+// letters reach far past their advances: laid out by advances, as a plain label
+// is, "کتب خانہ" was cut at the edge of its box.
+class HeadingLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QRectF ink = glyphs().boundingRect();
+        return QSize(int(std::ceil(ink.width())) + 2 * inkPadding,
+                     std::max(int(std::ceil(ink.height())), fontMetrics().height()) + 2 * inkPadding);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QPainterPath path = glyphs();
+        const QRectF ink = path.boundingRect();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // At the start of the row, which right to left is its right end.
+        const qreal x = layoutDirection() == Qt::RightToLeft ? width() - inkPadding - ink.width() : inkPadding;
+        painter.translate(x - ink.left(), (height() - ink.height()) / 2.0 - ink.top());
+        painter.fillPath(path, palette().color(foregroundRole()));
+    }
+
+private:
+    static constexpr int inkPadding = 2;
+
+    QPainterPath glyphs() const
+    {
+        QPainterPath path;
+        path.addText(QPointF(), font(), text());
+        return path;
+    }
+};
+} // namespace
 
 Home::Home(QWidget *parent)
     : QWidget(parent)
@@ -33,13 +82,14 @@ Home::Home(QWidget *parent)
     , _settingsButton(new QToolButton(this))
     , _banner(new BannerSlot(_state->syncController(),
                              [this](SyncStatus status) { return _state->_localizeDownloadText(status); }, this))
-    , _heading(new QLabel(this))
+    , _heading(new HeadingLabel(this))
     , _syncButton(new SyncButton(_state->syncController(), [this] { _state->_handleRefresh(); }, this))
     , _body(new QStackedWidget(this))
     , _emptyArea(new QWidget(this))
     , _spinner(new CircularProgressIndicator(_emptyArea))
     , _errorLabel(new QLabel(_emptyArea))
     , _grid(new BookGrid([this](BookTile *tile) { configureTile(tile); }, this))
+    , _refreshIndicator(nullptr)
 {
     setObjectName(QStringLiteral("Home"));
 
@@ -101,9 +151,25 @@ Home::Home(QWidget *parent)
     _emptyArea->setAutoFillBackground(true);
     _body->addWidget(_emptyArea);
     _body->addWidget(_grid);
-    connect(_grid, &BookGrid::refreshRequested, this, [this] { _state->_handleRefresh(); });
+    // Pulling works on the grid at its top and on the empty area alike: an empty
+    // screen is where a refresh is wanted most.
+    _refreshIndicator = new RefreshIndicator(_body);
+    _refreshIndicator->watch(_grid->viewport(), [this] {
+        return _grid->verticalScrollBar()->value() == _grid->verticalScrollBar()->minimum();
+    });
+    _refreshIndicator->watch(_emptyArea, {});
+    // The stack raises the page it turns to; the ring stays above whichever shows.
+    connect(_body, &QStackedWidget::currentChanged, _refreshIndicator, &QWidget::raise);
+    connect(_refreshIndicator, &RefreshIndicator::refreshRequested, this, [this] { _state->_handleRefresh(); });
+    connect(_state, &HomeState::refreshingChanged, this, [this](bool refreshing) {
+        if (!refreshing)
+            _refreshIndicator->setRefreshing(false);
+    });
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] { _state->_handleRefresh(); });
+    connect(refresh, &QShortcut::activated, this, [this] {
+        _refreshIndicator->setRefreshing(true);
+        _state->_handleRefresh();
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +188,10 @@ Home::Home(QWidget *parent)
     }
     // The texts follow the UI language, which the root view sets from the main language.
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &Home::build);
+    AppTheme::onSchemeChanged(this, [this] {
+        applyColors();
+        build();
+    });
     applyColors();
     build();
     _state->initState();
@@ -148,6 +218,7 @@ void Home::build()
     _title->setText(texts.appName());
     _title->setFont(textTheme(window()).titleLarge().font);
     _heading->setText(texts.homeLibrary());
+    _heading->updateGeometry();
     _errorLabel->setText(texts.errorUnexpected());
     const QColor onSurface = QColor::fromRgba(AppTheme::current().onSurface);
     _fullScreenButton->setIcon(_state->isFullScreen() ? HomeIcons::fullscreenExit(onSurface)
@@ -211,12 +282,9 @@ void Home::applyColors()
 void Home::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange) {
-        applyColors();
+    if (event->type() == QEvent::LanguageChange)
         build();
-    } else if (event->type() == QEvent::LanguageChange) {
-        build();
-    }
+
 }
 
 QWidget *createHomeScreen(const RouteState &)

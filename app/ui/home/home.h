@@ -11,6 +11,7 @@ class QFrame;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class RefreshIndicator;
 class SyncButton;
 struct RouteState;
 
@@ -35,6 +36,8 @@ public:
     // What the area below the heading shows while no book is listed.
     CircularProgressIndicator *spinner() const { return _spinner; }
     QLabel *errorLabel() const { return _errorLabel; }
+    // The pull-to-refresh ring over the grid and the empty area.
+    RefreshIndicator *refreshIndicator() const { return _refreshIndicator; }
     bool showsGrid() const;
     bool showsError() const;
 
@@ -62,6 +65,7 @@ private:
     CircularProgressIndicator *_spinner;
     QLabel *_errorLabel;
     BookGrid *_grid;
+    RefreshIndicator *_refreshIndicator;
 };
 
 // The builder of the route "/".

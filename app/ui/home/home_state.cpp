@@ -69,6 +69,12 @@ HomeState::~HomeState()
 
 void HomeState::initState()
 {
+    if (_syncController) {
+        connect(_syncController, &SyncController::isSyncingChanged, this, [this] {
+            if (!_syncController->isSyncing())
+                followDownloads();
+        });
+    }
     initConnectivity();
     _connectivitySubscription = connect(_connectivity, &Connectivity::connectivityChanged, this,
                                         &HomeState::_updateConnectionStatus);
@@ -120,15 +126,39 @@ QCoro::Task<void> HomeState::getBooksTask(QPointer<HomeState> self, AppDatabase 
 
 void HomeState::_handleRefresh()
 {
-    // The database answers in order, so the emptied list always comes before the
-    // new one.
-    refreshDownloadedTask(QPointer<HomeState>(this), _database);
-    getBooks();
-    if (getIsConnectivityPresent())
-        checkForSyncUpdateTask(_syncController);
+    // A failed lectionary download is tried again once there is a connection: the
+    // error text would otherwise stay until the next start.
+    if (_internalTablesError && getIsConnectivityPresent())
+        checkInternalTables();
+    ++_refreshes;
+    if (_refreshes == 1)
+        Q_EMIT refreshingChanged(true);
+    refreshTask(QPointer<HomeState>(this), _database, _syncController, getIsConnectivityPresent());
 }
 
-QCoro::Task<void> HomeState::refreshDownloadedTask(QPointer<HomeState> self, AppDatabase *database)
+QCoro::Task<void> HomeState::refreshTask(QPointer<HomeState> self, AppDatabase *database,
+                                         QPointer<SyncController> syncController, bool checkUpdates)
+{
+    // The database answers in order, so the emptied list always comes before the
+    // new one.
+    co_await refreshDownloadedTask(self, database, true);
+    if (self)
+        co_await getBooksTask(self, database);
+    if (self && checkUpdates)
+        co_await checkForSyncUpdateTask(syncController);
+    if (!self)
+        co_return;
+    if (--self->_refreshes == 0)
+        Q_EMIT self->refreshingChanged(false);
+}
+
+void HomeState::followDownloads()
+{
+    refreshDownloadedTask(QPointer<HomeState>(this), _database, false);
+    getBooks();
+}
+
+QCoro::Task<void> HomeState::refreshDownloadedTask(QPointer<HomeState> self, AppDatabase *database, bool emptyList)
 {
     try {
         if (!database)
@@ -141,7 +171,8 @@ QCoro::Task<void> HomeState::refreshDownloadedTask(QPointer<HomeState> self, App
             if (book.id())
                 ids << *book.id();
         self->_downloadedBookIds = std::move(ids);
-        self->_bookList.clear();
+        if (emptyList)
+            self->_bookList.clear();
         Q_EMIT self->changed();
     } catch (...) {
         diagnostic(QStringLiteral("Error getting downloaded books ") + currentErrorText());
@@ -205,6 +236,17 @@ QCoro::Task<void> HomeState::checkInternalTablesTask(QPointer<HomeState> self, A
             if (!syncController)
                 throw StateError(QStringLiteral("the sync controller is gone"));
             co_await syncController->downloadInternalTables();
+            // The download reports its own failure and always ends normally: whether
+            // it brought the tables only the tables can tell.
+            const bool nowDays = co_await database->isTablePresent(days);
+            const bool nowSundays = co_await database->isTablePresent(sundays);
+            const bool nowReadings = co_await database->isTablePresent(readings);
+            if (!nowDays || !nowSundays || !nowReadings)
+                throw StateError(QStringLiteral("the lectionary tables are still empty after their download"));
+        }
+        if (self && self->_internalTablesError) {
+            self->_internalTablesError = false;
+            Q_EMIT self->changed();
         }
     } catch (...) {
         diagnostic(QStringLiteral("Error initializing homepage state: ") + currentErrorText());

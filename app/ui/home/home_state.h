@@ -55,6 +55,9 @@ public:
     // Reloads the stored books and the list, and the pending-update count while
     // online. Starts the work and returns: nothing waits for it.
     void _handleRefresh();
+    // Whether a refresh is still under way (until its list and, online, its
+    // update check have been answered).
+    bool isRefreshing() const { return _refreshes > 0; }
     // Downloads the catalogue when the book table is empty, then lists the books.
     QCoro::Task<void> checkBooksTable();
     // Downloads the lectionary tables when one of them is empty.
@@ -85,10 +88,18 @@ public:
 Q_SIGNALS:
     // The view rebuilds from the fields.
     void changed();
+    void refreshingChanged(bool refreshing);
 
 private:
     static QCoro::Task<void> getBooksTask(QPointer<HomeState> self, AppDatabase *database);
-    static QCoro::Task<void> refreshDownloadedTask(QPointer<HomeState> self, AppDatabase *database);
+    static QCoro::Task<void> refreshTask(QPointer<HomeState> self, AppDatabase *database,
+                                         QPointer<SyncController> syncController, bool checkUpdates);
+    // emptyList: the list is emptied with the new ids (a refresh rebuilds every
+    // tile); otherwise the tiles stay and only their state follows.
+    static QCoro::Task<void> refreshDownloadedTask(QPointer<HomeState> self, AppDatabase *database, bool emptyList);
+    // A download has ended: books may have come (a catalogue sync) and books may
+    // now be stored (a book download), so the list and the badges are read again.
+    void followDownloads();
     static QCoro::Task<void> checkBooksTableTask(QPointer<HomeState> self, AppDatabase *database,
                                                  QPointer<SyncController> syncController);
     static QCoro::Task<void> checkInternalTablesTask(QPointer<HomeState> self, AppDatabase *database,
@@ -110,4 +121,5 @@ private:
     QList<ConnectivityResult> _connectivityResults{ConnectivityResult::none};
     Connectivity *_connectivity;
     QPointer<QMenu> _menu;
+    int _refreshes = 0;
 };

@@ -92,6 +92,7 @@ SyncButton::SyncButton(SyncController *syncController, std::function<void()> onR
             connect(_syncController, signal, this, &SyncButton::build);
     }
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &SyncButton::build);
+    AppTheme::onSchemeChanged(this, [this] { applyColors(); });
     applyColors();
     build();
 }
@@ -149,8 +150,6 @@ void SyncButton::startSync()
 void SyncButton::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        applyColors();
     if (event->type() == QEvent::LanguageChange)
         build();
 }

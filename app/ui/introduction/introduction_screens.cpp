@@ -91,6 +91,8 @@ IntroductionScreens::IntroductionScreens(QWidget *parent)
     connect(_done, &TourButton::clicked, this, &IntroductionScreens::done);
     // The texts follow the interface's language, which the first page can change.
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &IntroductionScreens::build);
+    // A new theme: the surface and accent colours are read again.
+    AppTheme::onSchemeChanged(this, [this] { build(); });
     build();
     showControls();
 }
@@ -315,10 +317,12 @@ void IntroductionScreens::keyPressEvent(QKeyEvent *event)
 
 void IntroductionScreens::changeEvent(QEvent *event)
 {
-    // A new theme: the surface and accent colours are read again.
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        build();
     QWidget::changeEvent(event);
+    // The dots and the slide follow the reading direction.
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        _dots->update();
+        layoutPages();
+    }
 }
 
 QWidget *createIntroductionScreens(const RouteState &)

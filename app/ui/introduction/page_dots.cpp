@@ -5,33 +5,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <cmath>
 
 namespace {
 constexpr int dotMargin = 5;
-
-qreal relativeLuminance(const QColor &color)
-{
-    auto channel = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-qreal contrastRatio(const QColor &a, const QColor &b)
-{
-    const qreal la = relativeLuminance(a);
-    const qreal lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 } // namespace
 
-QColor PageDots::accentColor()
+QColor PageDots::dotColor()
 {
     const AppTheme::ColorScheme &scheme = AppTheme::current();
-    const QColor primary = QColor::fromRgba(scheme.primary);
-    if (!scheme.primaryContainer)
-        return primary;
-    const QColor container = QColor::fromRgba(scheme.primaryContainer);
-    return contrastRatio(container, QColor::fromRgba(scheme.surface)) < 3 ? primary : container;
+    return QColor::fromRgba(scheme.primaryContainer ? scheme.primaryContainer : scheme.primary);
+}
+
+QColor PageDots::linkColor()
+{
+    return QColor::fromRgba(AppTheme::current().primary);
 }
 
 PageDots::PageDots(int count, QWidget *parent)
@@ -75,7 +62,11 @@ QRect PageDots::dotRect(int index) const
     for (int i = 0; i < index; ++i)
         x += 2 * dotMargin + (i == _current ? 2 * d : d);
     x += dotMargin;
-    return QRect(x, top, index == _current ? 2 * d : d, d);
+    const int w = index == _current ? 2 * d : d;
+    // Right to left the first page's dot is the rightmost, as the pages run.
+    if (layoutDirection() == Qt::RightToLeft)
+        x = width() - x - w;
+    return QRect(x, top, w, d);
 }
 
 QSize PageDots::sizeHint() const
@@ -89,7 +80,7 @@ void PageDots::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QColor active = accentColor();
+    const QColor active = dotColor();
     for (int i = 0; i < _count; ++i) {
         const QRectF dot = dotRect(i);
         painter.setBrush(i == _current ? active : QColor(Qt::gray));

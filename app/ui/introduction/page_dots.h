@@ -21,10 +21,14 @@ public:
     // Where the dot of a page lies in this widget.
     QRect dotRect(int index) const;
 
-    // The tour's accent: the scheme's primary container colour, or the primary colour
-    // where the scheme has no container colour or its container colour would hardly
-    // show against the surface (a pale container on a pale surface).
-    static QColor accentColor();
+    // The current dot's colour: the scheme's primary container colour (the primary
+    // colour where a scheme has none). The pill's shape, twice as wide as the other
+    // dots, is what marks the page, so a pale container on a pale surface will do.
+    static QColor dotColor();
+    // The web link's colour: the primary colour. Text needs contrast that the
+    // container colours are not made for: the light container on the light surface
+    // is 1.3 : 1, which leaves the address unreadable.
+    static QColor linkColor();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

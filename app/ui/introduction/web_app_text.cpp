@@ -34,7 +34,7 @@ QUrl WebAppText::webAddress()
 void WebAppText::build()
 {
     const AppLocalizations &texts = AppLocalizations::of(this);
-    const QColor linkColor = PageDots::accentColor();
+    const QColor linkColor = PageDots::linkColor();
     const QString address = webAddress().toString();
     QString body = texts.webApplicationBody().toHtmlEscaped();
     body.replace(QLatin1Char('\n'), QStringLiteral("<br>"));

@@ -5,13 +5,16 @@
 #include "l10n/localization_scope.h"
 #include "platform/build_settings.h"
 #include "platform/dependency_container.h"
+#include "platform/navigation.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/text_theme.h"
 #include "ui/report/url_launcher.h"
 
+#include <QClipboard>
 #include <QDate>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -133,12 +136,29 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
     _submit->setCursor(Qt::PointingHandCursor);
     connect(_submit, &QPushButton::clicked, this, &ReportPage::_handleSubmit);
 
+    _noMailNotice = new QFrame(form);
+    _noMailNotice->setObjectName(QStringLiteral("reportNoMailNotice"));
+    auto *notice = new QVBoxLayout(_noMailNotice);
+    notice->setContentsMargins(0, 8, 0, 0);
+    _noMailText = new QLabel(_noMailNotice);
+    _noMailText->setObjectName(QStringLiteral("reportNoMailText"));
+    _noMailText->setWordWrap(true);
+    _noMailText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _copyReport = new QPushButton(_noMailNotice);
+    _copyReport->setObjectName(QStringLiteral("reportCopy"));
+    _copyReport->setCursor(Qt::PointingHandCursor);
+    connect(_copyReport, &QPushButton::clicked, this, &ReportPage::copyReport);
+    notice->addWidget(_noMailText);
+    notice->addWidget(_copyReport, 0, Qt::AlignLeading);
+    _noMailNotice->hide();
+
     column->addWidget(_descriptionController);
     column->addWidget(_descriptionError);
     column->addWidget(_languagesHeading);
     column->addWidget(chipScroll);
     column->addWidget(_languagesError);
     column->addWidget(_submit, 0, Qt::AlignLeading);
+    column->addWidget(_noMailNotice);
     column->addStretch();
 
     auto *layout = new QVBoxLayout(this);
@@ -154,6 +174,8 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
 
     buildChips();
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &ReportPage::build);
+    // A new theme: the surface and error colours are read again.
+    AppTheme::onSchemeChanged(this, [this] { build(); });
     build();
 
     if (parent) {
@@ -176,6 +198,8 @@ void ReportPage::build()
     _languagesHeading->setText(texts.reportLanguages());
     _languagesHeading->setFont(theme.titleMedium().font);
     _submit->setText(texts.reportSubmit());
+    _noMailText->setText(texts.reportNoMailProgram(_reportAddress));
+    _copyReport->setText(texts.reportCopy());
     for (QLabel *error : {_descriptionError, _languagesError}) {
         QPalette palette = error->palette();
         palette.setColor(QPalette::WindowText, QColor::fromRgba(scheme.error));
@@ -331,8 +355,33 @@ QCoro::Task<void> ReportPage::_openMailLink(QUrl link)
     QPointer<ReportPage> self(this);
     // What the user typed stays on the page when no mail program takes the draft.
     const bool opened = co_await UrlLauncher::open(link);
-    if (opened && self)
+    if (!self)
+        co_return;
+    if (opened)
         self->closePage();
+    else
+        self->showNoMailProgram();
+}
+
+void ReportPage::showNoMailProgram()
+{
+    // Nothing took the draft: without this the button would seem to do nothing.
+    _noMailNotice->show();
+    _copyReport->setFocus();
+}
+
+QString ReportPage::reportText() const
+{
+    return QStringLiteral("To: ") + _reportAddress + QStringLiteral("\nSubject: ") + composeSubject()
+        + QStringLiteral("\n\n") + composeBody();
+}
+
+void ReportPage::copyReport()
+{
+    QGuiApplication::clipboard()->setText(reportText());
+    const AppLocalizations &texts = AppLocalizations::of(this);
+    if (Navigation *navigation = Navigation::current())
+        navigation->showSnackbar(texts.success(), texts.reportCopied());
 }
 
 void ReportPage::closePage()
@@ -360,9 +409,8 @@ void ReportPage::keyPressEvent(QKeyEvent *event)
 
 void ReportPage::changeEvent(QEvent *event)
 {
-    // A new theme: the surface and error colours are read again.
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        build();
+    if (event->type() == QEvent::LayoutDirectionChange)
+        _backButton->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
     QWidget::changeEvent(event);
 }
 

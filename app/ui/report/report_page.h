@@ -58,6 +58,10 @@ public:
     // Percent-encoding of a mail link's subject and body: everything but letters,
     // digits and - _ . ! ~ * ' ( ) is encoded as UTF-8 bytes.
     static QByteArray encodeComponent(const QString &text);
+    // The whole report as text (address, subject and body), for sending by hand.
+    QString reportText() const;
+    // Shown when no mail program took the draft: says so and offers the copy.
+    QWidget *noMailNotice() const { return _noMailNotice; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,6 +74,8 @@ private:
     void onChipToggled();
     bool validateLanguages();
     QCoro::Task<void> _openMailLink(QUrl link);
+    void showNoMailProgram();
+    void copyReport();
     void closePage();
 
     BookLine _line;
@@ -88,6 +94,9 @@ private:
     QList<QPair<Language, QPushButton *>> _chips;
     QLabel *_languagesError = nullptr;
     QPushButton *_submit = nullptr;
+    QWidget *_noMailNotice = nullptr;
+    QLabel *_noMailText = nullptr;
+    QPushButton *_copyReport = nullptr;
 };
 
 // Opens the report page over parent (the reader) for one line of the open book.

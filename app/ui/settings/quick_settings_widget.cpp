@@ -36,6 +36,7 @@ QuickSettingsWidget::QuickSettingsWidget(QWidget *parent)
     });
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this,
             [this] { _more->setText(buttonText(AppLocalizations::of(this).settingsMore())); });
+    AppTheme::onSchemeChanged(this, [this] { applyColors(); });
     applyColors();
 }
 

@@ -13,6 +13,7 @@ SquareButton::SquareButton(const QString &symbol, const QString &name, QWidget *
     setMinimumSize(32, 32);
     setAutoRaise(false);
     setCursor(Qt::PointingHandCursor);
+    AppTheme::onSchemeChanged(this, [this] { applyColors(); });
     applyColors();
 }
 
