@@ -73,11 +73,16 @@ private slots:
 
     void initSetsToday()
     {
-        QCOMPARE(helper().gregorianDate(), QDate::currentDate());
-        QCOMPARE(helper().copticDate(), calendar().fromGregorian(QDate::currentDate()));
+        // Bracketed by the clock, so a run across midnight still knows which day is today.
+        const QDate before = QDate::currentDate();
+        runTask(helper().init());
+        const QDate after = QDate::currentDate();
+        const QDate today = helper().gregorianDate();
+        QVERIFY2(today == before || today == after, qPrintable(today.toString(Qt::ISODate)));
+        QCOMPARE(helper().copticDate(), calendar().fromGregorian(today));
         QVERIFY(helper().lectionary().has_value());
         QVERIFY(helper().readingDayId().has_value());
-        QCOMPARE(helper().getGregorianDateTime(), QDate::currentDate().startOfDay());
+        QCOMPARE(helper().getGregorianDateTime(), today.startOfDay());
     }
 
     void initPassesDatabaseFailuresOn()
