@@ -135,6 +135,7 @@ private slots:
     void justifiedByWordSpacesOnly();
     void headerChevronComesFirstInReadingOrder_data();
     void headerChevronComesFirstInReadingOrder();
+    void backPointsTheWayTheInterfaceReads();
 
 private:
     // Book 7, sections 10 and 20; lines of several lines each when long.
@@ -515,6 +516,18 @@ void TestReaderScreen::justifiedByWordSpacesOnly()
         }
     }
     QCOMPARE(justified > 0, !oneWordLines);
+}
+
+void TestReaderScreen::backPointsTheWayTheInterfaceReads()
+{
+    QWidget window;
+    auto *bar = new ReaderTopBar(&window);
+    QCOMPARE(bar->backButton()->text(), QStringLiteral("\u2190"));
+    // The interface turns right to left while the reader is open (a change of the main language).
+    window.setLayoutDirection(Qt::RightToLeft);
+    QCOMPARE(bar->backButton()->text(), QStringLiteral("\u2192"));
+    window.setLayoutDirection(Qt::LeftToRight);
+    QCOMPARE(bar->backButton()->text(), QStringLiteral("\u2190"));
 }
 
 void TestReaderScreen::headerChevronComesFirstInReadingOrder_data()

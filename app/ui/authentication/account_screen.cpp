@@ -1,5 +1,7 @@
 #include "ui/authentication/account_screen.h"
 
+#include "ui/core/back_arrow.h"
+
 #include "l10n/localization_scope.h"
 #include "platform/navigation.h"
 #include "ui/core/app_theme.h"
@@ -177,7 +179,7 @@ void AccountScreen::styleFilledButton(QPushButton *button)
 void AccountScreen::applyDirection()
 {
     // The arrow points the way back, which right to left is to the right.
-    _back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+    _back->setText(backArrow(layoutDirection()));
 }
 
 void AccountScreen::changeEvent(QEvent *event)

@@ -1,5 +1,7 @@
 #include "ui/book_viewer/book_reader.h"
 
+#include "ui/core/back_arrow.h"
+
 #include "ui/core/wakelock.h"
 
 #include "controllers/book_reader_controller.h"
@@ -163,7 +165,7 @@ QWidget *BookReader::appBar(const QString &title, QWidget *parent)
     row->setContentsMargins(4, 0, 4, 0);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("appBarBack"));
-    back->setText(QStringLiteral("\u2190"));
+    back->setText(backArrow(bar->layoutDirection()));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &BookReader::goBack);
     row->addWidget(back);

@@ -1,5 +1,7 @@
 #include "ui/book_viewer/reader_top_bar.h"
 
+#include "ui/core/back_arrow.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -42,7 +44,7 @@ ReaderTopBar::ReaderTopBar(QWidget *parent)
     column->setSpacing(0);
     auto *row = new QHBoxLayout();
     row->setContentsMargins(4, 0, 4, 0);
-    _back = barButton(this, QStringLiteral("backButton"), QStringLiteral("\u2190"), QStringLiteral("Back"));
+    _back = barButton(this, QStringLiteral("backButton"), backArrow(layoutDirection()), QStringLiteral("Back"));
     _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("sectionTitle"));
     _title->setTextFormat(Qt::PlainText);
@@ -109,6 +111,13 @@ void ReaderTopBar::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
     Q_EMIT tapped();
+}
+
+void ReaderTopBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        _back->setText(backArrow(layoutDirection()));
 }
 
 void ReaderTopBar::paintEvent(QPaintEvent *)

@@ -1,5 +1,7 @@
 #include "ui/report/report_page.h"
 
+#include "ui/core/back_arrow.h"
+
 #include "controllers/preference_controller.h"
 #include "i18n/app_localizations.h"
 #include "l10n/localization_scope.h"
@@ -78,7 +80,7 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
     _backButton->setFlat(true);
     _backButton->setFixedSize(40, 40);
     _backButton->setCursor(Qt::PointingHandCursor);
-    _backButton->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+    _backButton->setText(backArrow(layoutDirection()));
     connect(_backButton, &QPushButton::clicked, this, &ReportPage::closePage);
     _title = new QLabel(appBar);
     _title->setObjectName(QStringLiteral("reportTitle"));
@@ -410,7 +412,7 @@ void ReportPage::keyPressEvent(QKeyEvent *event)
 void ReportPage::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange)
-        _backButton->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+        _backButton->setText(backArrow(layoutDirection()));
     QWidget::changeEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/settings/settings_page.h"
 
+#include "ui/core/back_arrow.h"
+
 #include "controllers/firebase_controller.h"
 #include "controllers/preference_controller.h"
 #include "i18n/app_localizations.h"
@@ -188,7 +190,7 @@ void SettingsPage::build()
     // No account control: nobody is ever signed in on this platform.
     _firebaseController->getAuth();
     // Back points the way the interface reads.
-    _back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2192") : QStringLiteral("\u2190"));
+    _back->setText(backArrow(layoutDirection()));
     _title->setText(texts.settingsTitle());
     _title->setFont(textTheme(window()).titleLarge().font);
     const QFont headline = textTheme(window()).headlineSmall().font;
