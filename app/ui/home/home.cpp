@@ -146,7 +146,9 @@ Home::Home(QWidget *parent)
     _errorLabel->setWordWrap(true);
     empty->addStretch();
     empty->addWidget(_spinner, 0, Qt::AlignCenter);
-    empty->addWidget(_errorLabel, 0, Qt::AlignCenter);
+    // Full width, centred by its own alignment: a wrapping label placed by the
+    // layout's alignment gets too little room and is cut at both ends.
+    empty->addWidget(_errorLabel);
     empty->addStretch();
     _emptyArea->setAutoFillBackground(true);
     _body->addWidget(_emptyArea);
