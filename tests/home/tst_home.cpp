@@ -374,6 +374,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(home->showsError(), downloadTimeout);
         QVERIFY(!home->spinner()->isVisibleTo(home));
         QCOMPARE(home->errorLabel()->text(), QStringLiteral("An unexpected error occurred."));
+        // On one line, with room for it: a wrapped, clipped text was the old fault.
+        QLabel *error = home->errorLabel();
+        QTRY_VERIFY(error->width() >= error->fontMetrics().horizontalAdvance(error->text()));
+        QVERIFY(error->height() >= error->heightForWidth(error->width()));
         QVERIFY(home->state()->bookList().isEmpty());
         QCOMPARE(_diagnostics.filter(QStringLiteral("Error initializing homepage state: ")).size(), 1);
 
