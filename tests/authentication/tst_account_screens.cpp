@@ -353,6 +353,40 @@ private Q_SLOTS:
         QApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
+    // The error texts are drawn in the error colour of the scheme in force, also
+    // after a switch while they show.
+    void errorTextsFollowTheTheme()
+    {
+        AppTheme::apply(AppTheme::lightColorScheme());
+        SignUpPage page;
+        page.setSignUpAction([](QObject *, QString, QString) -> QCoro::Task<void> { co_return; });
+        page.resize(500, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.findChild<QPushButton *>(QStringLiteral("signUpButton"))->click();
+        auto *error = page.emailField()->findChild<QLabel *>(QStringLiteral("emailFieldError"));
+        QVERIFY(error && error->isVisible());
+        const auto inkOf = [error](QRgb rgb) {
+            const QImage image = error->grab().toImage();
+            const QColor wanted = QColor::fromRgb(rgb);
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += std::abs(c.red() - wanted.red()) + std::abs(c.green() - wanted.green())
+                            + std::abs(c.blue() - wanted.blue()) <= 24;
+                }
+            return n;
+        };
+        for (const AppTheme::ColorScheme *scheme : {&AppTheme::darkColorScheme(), &AppTheme::lightColorScheme()}) {
+            AppTheme::apply(*scheme);
+            const AppTheme::ColorScheme &other =
+                scheme == &AppTheme::lightColorScheme() ? AppTheme::darkColorScheme() : AppTheme::lightColorScheme();
+            QVERIFY2(inkOf(scheme->error) > 20, qPrintable(QString::number(inkOf(scheme->error))));
+            QCOMPARE(inkOf(other.error), 0);
+        }
+    }
+
     void passwordsAreMaskedWithBullets()
     {
         AppTheme::apply(AppTheme::lightColorScheme());

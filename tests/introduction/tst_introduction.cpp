@@ -12,6 +12,7 @@
 #include "platform/dependency_container.h"
 #include "platform/key_value_store.h"
 #include "platform/navigation.h"
+#include "ui/core/button_text.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/navigator.h"
 #include "ui/introduction/introduction_screens.h"
@@ -22,6 +23,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +43,30 @@ QList<RouteDefinition> tourRoutes()
                             },
                             {RouteDefinition{QStringLiteral("introduction"), createIntroductionScreens, {}}}}};
 }
+
+// The width of what a widget draws inside margin: the columns holding a pixel far
+// from the colour the row starts with.
+int inkWidth(const QImage &image, int margin)
+{
+    int left = -1;
+    int right = -1;
+    for (int y = margin; y < image.height() - margin; ++y) {
+        const QColor ground = image.pixelColor(margin, y);
+        for (int x = margin; x < image.width() - margin; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                    + std::abs(c.blue() - ground.blue()) > 150) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return left < 0 ? 0 : right - left + 1;
+}
+
+// What a text button or menu entry draws from a text: its image and the font it
+// draws the text with.
+using DrawnText = std::function<std::pair<QImage, QFont>(const QString &text)>;
 
 TourButton *button(QWidget *tour, const char *name)
 {
@@ -329,6 +356,45 @@ private Q_SLOTS:
         KeyValueStore::resetAll();
         appData = runTask(KeyValueStore::open(QStringLiteral("appData")));
         QCOMPARE(appData->read(QStringLiteral("isFirstLaunch")), QJsonValue(false));
+    }
+
+    void ampersandsShowInButtonsAndMenus_data()
+    {
+        QTest::addColumn<DrawnText>("draw");
+        QTest::addColumn<int>("margin");
+        QTest::newRow("tour button") << DrawnText([](const QString &text) {
+            TourButton tourButton;
+            tourButton.setText(text);
+            tourButton.resize(400, tourButton.sizeHint().height());
+            QFont font = tourButton.font();
+            font.setPixelSize(tourButton.fittedFontSize());
+            font.setWeight(QFont::DemiBold);
+            return std::pair{tourButton.grab().toImage(), font};
+        }) << 4;
+        QTest::newRow("push button") << DrawnText([](const QString &text) {
+            QPushButton pushButton(text);
+            pushButton.resize(400, 40);
+            return std::pair{pushButton.grab().toImage(), pushButton.font()};
+        }) << 6;
+        QTest::newRow("menu entry") << DrawnText([](const QString &text) {
+            QMenu menu;
+            menu.addAction(text);
+            menu.resize(menu.sizeHint());
+            return std::pair{menu.grab().toImage(), menu.font()};
+        }) << 4;
+    }
+    void ampersandsShowInButtonsAndMenus()
+    {
+        QFETCH(DrawnText, draw);
+        QFETCH(int, margin);
+        // Each "&" of the text drawn once: narrower without it, wider doubled.
+        for (const QString &text : {QStringLiteral("Visibility & Colors"), QStringLiteral("R&D")}) {
+            const auto [image, font] = draw(buttonText(text));
+            const int expected = QFontMetrics(font).tightBoundingRect(text).width();
+            const int drawn = inkWidth(image, margin);
+            QVERIFY2(std::abs(drawn - expected) <= 3,
+                     qPrintable(text + QStringLiteral(": drawn %1, expected %2").arg(drawn).arg(expected)));
+        }
     }
 
     void buttonTextShrinksToFit_data()

@@ -1,6 +1,7 @@
 #include "ui/core/app_theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,8 @@ private slots:
     void disabledControlsAreDimmed_data();
     void disabledControlsAreDimmed();
     void passwordsAreMaskedWithBullets();
+    void checkBoxesAreOutlined_data();
+    void checkBoxesAreOutlined();
 };
 
 void TestAppTheme::schemesHoldTheirColours_data()
@@ -224,3 +227,25 @@ void TestAppTheme::passwordsAreMaskedWithBullets()
 
 QTEST_MAIN(TestAppTheme)
 #include "tst_app_theme.moc"
+
+void TestAppTheme::checkBoxesAreOutlined_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// An unchecked box is only its frame: it is drawn in the scheme's outline colour,
+// which stands out from the window in either scheme.
+void TestAppTheme::checkBoxesAreOutlined()
+{
+    QFETCH(bool, dark);
+    const AppTheme::ColorScheme &scheme = dark ? AppTheme::darkColorScheme() : AppTheme::lightColorScheme();
+    AppTheme::apply(scheme);
+    QCheckBox box;
+    box.resize(box.sizeHint());
+    const QImage image = box.grab().toImage();
+    const int frame = pixelsNear(image, QColor::fromRgba(scheme.outline), 24);
+    QVERIFY2(frame > 20, qPrintable(QString::number(frame)));
+    AppTheme::apply(AppTheme::lightColorScheme());
+}

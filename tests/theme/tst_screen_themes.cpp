@@ -13,6 +13,9 @@
 #include "services/service.h"
 #include "services/session_manager.h"
 #include "tools/coptic_calendar_helper.h"
+#include "ui/book_viewer/book_reader.h"
+#include "ui/book_viewer/reader_top_bar.h"
+#include "ui/book_viewer/section_drawer.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/connectivity.h"
 #include "ui/core/navigator.h"
@@ -26,6 +29,7 @@
 #include "ui/settings/square_button.h"
 #include "ui/settings/theme_widget.h"
 
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +122,40 @@ private:
         }
     }
 
+
+    // A whole screen as drawn: mostly its window colour and none of the other
+    // scheme's, with its texts in the scheme's foreground.
+    void verifyScreen(QWidget *screen, const AppTheme::ColorScheme &scheme, const AppTheme::ColorScheme &other)
+    {
+        const QImage image = screen->grab().toImage();
+        const int all = image.width() * image.height();
+        const int window = pixelsNear(image, scheme.background, 4);
+        QVERIFY2(window > all / 3, qPrintable(screen->objectName() + u' ' + QString::number(window) + u'/'
+                                             + QString::number(all)));
+        const int stale = pixelsNear(image, other.background, 4);
+        QVERIFY2(stale < all / 100, qPrintable(screen->objectName() + QStringLiteral(" stale ") + QString::number(stale)));
+        QVERIFY2(pixelsNear(image, scheme.onBackground, 24) > 100,
+                 qPrintable(screen->objectName() + QStringLiteral(" text ")
+                            + QString::number(pixelsNear(image, scheme.onBackground, 24))));
+    }
+
+    // The reader's top bar and its section drawer on the window colour, the bar's
+    // buttons and the drawer's book name in the foreground.
+    void verifyReader(BookReader *reader, const AppTheme::ColorScheme &scheme)
+    {
+        const QImage bar = reader->topBar()->grab().toImage();
+        QVERIFY2(near(bar.pixelColor(1, 1), scheme.background), qPrintable(bar.pixelColor(1, 1).name()));
+        QVERIFY2(pixelsNear(bar, scheme.onBackground, 24) > 30,
+                 qPrintable(QString::number(pixelsNear(bar, scheme.onBackground, 24))));
+        auto *panel = reader->drawer()->findChild<QWidget *>(QStringLiteral("sectionDrawerPanel"));
+        QVERIFY(panel && panel->isVisible());
+        const QImage drawer = panel->grab().toImage();
+        QVERIFY2(near(drawer.pixelColor(2, 2), scheme.background), qPrintable(drawer.pixelColor(2, 2).name()));
+        const QImage name = reader->drawer()->findChild<QLabel *>(QStringLiteral("drawerBookName"))->grab().toImage();
+        QVERIFY2(pixelsNear(name, scheme.onBackground, 24) > 30,
+                 qPrintable(QString::number(pixelsNear(name, scheme.onBackground, 24))));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -189,10 +227,30 @@ private Q_SLOTS:
             verifyThemeButtons(settings, other);
             preferences->setTheme(start);
             verifyThemeButtons(settings, start);
+            verifyScreen(settings, schemeOf(start), schemeOf(other));
+            preferences->setTheme(other);
+            verifyScreen(settings, schemeOf(other), schemeOf(start));
+            preferences->setTheme(start);
             // The screen below followed too while it was covered.
             app.navigator()->back();
             preferences->setTheme(other);
             verifyHome(home, schemeOf(other));
+            preferences->setTheme(start);
+
+            const QList<UIBook> books = home->state()->bookList();
+            QVERIFY(!books.isEmpty());
+            home->state()->openBook(books.first());
+            auto *reader = qobject_cast<BookReader *>(app.navigator()->currentScreen());
+            QVERIFY(reader);
+            QTRY_VERIFY_WITH_TIMEOUT(reader->currentPage() == BookReader::Page::content, downloadTimeout);
+            reader->drawer()->open();
+            QTRY_VERIFY(reader->drawer()->isOpen());
+            QTest::qWait(400);
+            verifyReader(reader, schemeOf(start));
+            preferences->setTheme(other);
+            verifyReader(reader, schemeOf(other));
+            preferences->setTheme(start);
+            verifyReader(reader, schemeOf(start));
 
             // Work the screen started goes on in the sync controller (a count check of
             // the last refresh); the database must outlive it.

@@ -5,6 +5,7 @@
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "ui/authentication/form_field.h"
+#include "ui/core/button_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +69,7 @@ void ForgotPasswordPage::build()
     const AppLocalizations &texts = AppLocalizations::of(this);
     setTitle(texts.forgotPassword());
     _email->setLabel(texts.enterEmail());
-    _button->setText(texts.resetPassword());
+    _button->setText(buttonText(texts.resetPassword()));
     _or->setText(texts.orAllCaps());
     setLinkText(_logIn, texts.logIn());
 }

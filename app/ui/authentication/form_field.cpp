@@ -1,6 +1,7 @@
 #include "ui/authentication/form_field.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/button_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,9 +22,14 @@ FormField::FormField(const QString &objectName, bool obscured, QWidget *parent)
         _edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     }
     _label->setBuddy(_edit);
-    QPalette palette = _error->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::current().error));
-    _error->setPalette(palette);
+    // The error colour has no palette role, so a switch of scheme is heard here.
+    const auto colorError = [this] {
+        QPalette palette = _error->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::current().error));
+        _error->setPalette(palette);
+    };
+    colorError();
+    AppTheme::onSchemeChanged(this, colorError);
     _error->setWordWrap(true);
     _error->hide();
     auto *column = new QVBoxLayout(this);
@@ -41,7 +47,8 @@ QString FormField::text() const
 
 void FormField::setLabel(const QString &label)
 {
-    _label->setText(label);
+    // A label with a buddy reads "&" as the mark of a shortcut letter, as a button does.
+    _label->setText(buttonText(label));
 }
 
 bool FormField::validate()

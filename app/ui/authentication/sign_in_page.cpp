@@ -5,6 +5,7 @@
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "ui/authentication/form_field.h"
+#include "ui/core/button_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,7 +90,7 @@ void SignInPage::build()
     _email->setLabel(texts.email());
     _password->setLabel(texts.password());
     setLinkText(_forgotPassword, texts.forgotPassword());
-    _button->setText(texts.signIn());
+    _button->setText(buttonText(texts.signIn()));
     _noAccount->setText(texts.doNotHaveAccount());
     setLinkText(_createAccount, texts.createAccount());
     _or->setText(texts.orAllCaps());

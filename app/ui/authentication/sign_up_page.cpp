@@ -5,6 +5,7 @@
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "ui/authentication/form_field.h"
+#include "ui/core/button_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +99,7 @@ void SignUpPage::build()
     _email->setLabel(texts.email());
     _password->setLabel(texts.password());
     _confirm->setLabel(texts.confirmPassword());
-    _button->setText(texts.signUp());
+    _button->setText(buttonText(texts.signUp()));
     _haveAccount->setText(texts.haveAnAccount());
     setLinkText(_logIn, texts.logIn());
 }

@@ -9,6 +9,7 @@
 #include "ui/book_viewer/book_reader_state.h"
 #include "ui/book_viewer/book_view_horizontal.h"
 #include "ui/book_viewer/book_view_vertical.h"
+#include "ui/core/button_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -64,9 +65,9 @@ void BookView::_showDropDownMenu(int index, const QPoint &globalPosition)
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("lineMenu"));
-    QAction *reportAction = menu->addAction(texts.bookReaderDropdownReport());
+    QAction *reportAction = menu->addAction(buttonText(texts.bookReaderDropdownReport()));
     reportAction->setObjectName(QStringLiteral("reportAction"));
-    QAction *copyAction = menu->addAction(texts.bookReaderDropdownCopyLink());
+    QAction *copyAction = menu->addAction(buttonText(texts.bookReaderDropdownCopyLink()));
     copyAction->setObjectName(QStringLiteral("copyLinkAction"));
     connect(reportAction, &QAction::triggered, this, [this, row] { report(row); });
     connect(copyAction, &QAction::triggered, this, [this, row] { copyLink(row); });

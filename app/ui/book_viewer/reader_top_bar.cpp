@@ -1,6 +1,7 @@
 #include "ui/book_viewer/reader_top_bar.h"
 
 #include "ui/core/back_arrow.h"
+#include "ui/core/button_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ QToolButton *barButton(QWidget *parent, const QString &name, const QString &glyp
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(glyph);
+    button->setText(buttonText(glyph));
     button->setToolTip(tip);
     button->setAutoRaise(true);
     // Pointer only: with the focus, the space bar would press the button instead

@@ -1,6 +1,7 @@
 #include "ui/book_viewer/section_drawer.h"
 
 #include "controllers/preference_controller.h"
+#include "ui/core/button_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -174,8 +175,8 @@ void SectionDrawer::refresh()
 {
     const Language main = _preferences->mainLanguage();
     const Language sectionLanguage = _preferences->sectionLanguage();
-    _mainButton->setText(main.langNameVeryShort());
-    _otherButton->setText(otherLanguage(main).langNameVeryShort());
+    _mainButton->setText(buttonText(main.langNameVeryShort()));
+    _otherButton->setText(buttonText(otherLanguage(main).langNameVeryShort()));
     const bool mainChosen = sectionLanguage == main;
     _mainButton->setChecked(mainChosen);
     _otherButton->setChecked(!mainChosen);

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolTip>
 
 #include <cmath>
@@ -63,6 +64,26 @@ public:
             return 0x2022;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        // Fusion frames a check box in the window colour darkened, which on the dark
+        // scheme's window all but vanishes: the frame takes the scheme's outline.
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && button) {
+            QStyleOptionButton framed(*button);
+            framed.palette.setColor(QPalette::Window,
+                                    QColor::fromRgba(AppTheme::current().outline).lighter(fusionOutlineDarkening));
+            QProxyStyle::drawPrimitive(element, &framed, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    // How much Fusion darkens the window colour into its frame colour.
+    static constexpr int fusionOutlineDarkening = 140;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "services/error_text.h"
 #include "services/session_manager.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/button_text.h"
 #include "ui/core/window_control.h"
 #include "ui/home/home.h"
 
@@ -376,7 +377,7 @@ void HomeState::_showDropDownMenu(QWidget *context, const UIBook &book)
     menu->setObjectName(QStringLiteral("bookTileMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0px 24px; }"));
-    QAction *copy = menu->addAction(AppLocalizations::of(context).bookReaderDropdownCopyLink());
+    QAction *copy = menu->addAction(buttonText(AppLocalizations::of(context).bookReaderDropdownCopyLink()));
     copy->setObjectName(QStringLiteral("copyLink"));
     connect(copy, &QAction::triggered, this, [this, book] { copyLink(book); });
     _menu = menu;

@@ -129,6 +129,7 @@ SeasonWidget::SeasonWidget(QWidget *parent)
     layout->addWidget(_calendarButton);
     layout->addLayout(lines, 1);
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &SeasonWidget::build);
+    AppTheme::onSchemeChanged(this, [this] { build(); });
     build();
 }
 
@@ -206,8 +207,7 @@ void SeasonWidget::paintEvent(QPaintEvent *)
 void SeasonWidget::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
-        || event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange)
         build();
 }
 

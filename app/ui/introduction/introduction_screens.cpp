@@ -8,6 +8,7 @@
 #include "platform/key_value_store.h"
 #include "platform/navigation.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/button_text.h"
 #include "ui/core/navigator.h"
 #include "ui/core/text_theme.h"
 #include "ui/introduction/page_dots.h"
@@ -161,9 +162,9 @@ void IntroductionScreens::build()
     }
     if (auto *web = findChild<WebAppText *>())
         web->build();
-    _skip->setText(texts.skip());
-    _next->setText(texts.next());
-    _done->setText(texts.done());
+    _skip->setText(buttonText(texts.skip()));
+    _next->setText(buttonText(texts.next()));
+    _done->setText(buttonText(texts.done()));
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgba(AppTheme::current().surface));

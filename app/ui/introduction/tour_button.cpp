@@ -7,7 +7,8 @@
 namespace {
 constexpr int minFontSize = 12;
 constexpr int maxFontSize = 18;
-constexpr int textFlags = Qt::AlignCenter | Qt::TextWordWrap;
+// Texts follow the button convention: "&&" shows one "&".
+constexpr int textFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
 } // namespace
 
 TourButton::TourButton(QWidget *parent)

@@ -9,6 +9,7 @@
 #include "platform/dependency_container.h"
 #include "platform/navigation.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/button_text.h"
 #include "ui/core/text_theme.h"
 #include "ui/report/url_launcher.h"
 
@@ -199,9 +200,9 @@ void ReportPage::build()
     _descriptionController->setPlaceholderText(texts.reportTextfield());
     _languagesHeading->setText(texts.reportLanguages());
     _languagesHeading->setFont(theme.titleMedium().font);
-    _submit->setText(texts.reportSubmit());
+    _submit->setText(buttonText(texts.reportSubmit()));
     _noMailText->setText(texts.reportNoMailProgram(_reportAddress));
-    _copyReport->setText(texts.reportCopy());
+    _copyReport->setText(buttonText(texts.reportCopy()));
     for (QLabel *error : {_descriptionError, _languagesError}) {
         QPalette palette = error->palette();
         palette.setColor(QPalette::WindowText, QColor::fromRgba(scheme.error));
@@ -210,7 +211,7 @@ void ReportPage::build()
             error->setText(texts.validationRequired());
     }
     for (const auto &[language, chip] : std::as_const(_chips))
-        chip->setText(texts.language(language.iso()));
+        chip->setText(buttonText(texts.language(language.iso())));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgba(scheme.surface));
     setPalette(palette);

@@ -10,7 +10,6 @@
 #include "ui/settings/font_size_widget.h"
 #include "ui/core/button_text.h"
 
-#include <QEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,13 +42,6 @@ QuickSettingsWidget::QuickSettingsWidget(QWidget *parent)
 void QuickSettingsWidget::install()
 {
     BookReader::setQuickSettingsFactory([](QWidget *parent) -> QWidget * { return new QuickSettingsWidget(parent); });
-}
-
-void QuickSettingsWidget::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        applyColors();
 }
 
 void QuickSettingsWidget::applyColors()

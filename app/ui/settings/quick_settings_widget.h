@@ -21,9 +21,6 @@ public:
     // Hands the panel to every reader made from now on.
     static void install();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void applyColors();
 

@@ -2,8 +2,6 @@
 
 #include "ui/core/app_theme.h"
 
-#include <QEvent>
-
 SquareButton::SquareButton(const QString &symbol, const QString &name, QWidget *parent)
     : QToolButton(parent)
 {
@@ -23,13 +21,6 @@ void SquareButton::setHighlighted(bool highlighted)
         return;
     _highlighted = highlighted;
     applyColors();
-}
-
-void SquareButton::changeEvent(QEvent *event)
-{
-    QToolButton::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange)
-        applyColors();
 }
 
 void SquareButton::applyColors()

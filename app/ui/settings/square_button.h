@@ -13,9 +13,6 @@ public:
     bool isHighlighted() const { return _highlighted; }
     void setHighlighted(bool highlighted);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void applyColors();
 
