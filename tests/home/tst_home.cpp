@@ -464,7 +464,8 @@ private Q_SLOTS:
         auto *heading = home->findChild<QLabel *>(QStringLiteral("homeHeading"));
         QTRY_COMPARE(heading->text(), QStringLiteral("کتب خانہ"));
         QCOMPARE(heading->font().pixelSize(), 32);
-        QVERIFY(std::abs(heading->font().letterSpacing() + 1.6) < 0.01);
+        // The Latin heading's tightening would pull the joined letters into one another.
+        QCOMPARE(heading->font().letterSpacing(), 0.0);
         // No ink on the label's outermost columns and rows: nothing was cut off.
         const QImage image = heading->grab().toImage();
         const QColor background = image.pixelColor(0, 0);

@@ -69,6 +69,9 @@ private:
     {
         QPainterPath path;
         path.addText(QPointF(), font(), text());
+        // Nastaliq's letters overlap one another; with the even-odd rule every
+        // overlap would be cut out of the ink.
+        path.setFillRule(Qt::WindingFill);
         return path;
     }
 };
@@ -220,6 +223,11 @@ void Home::build()
     _title->setText(texts.appName());
     _title->setFont(textTheme(window()).titleLarge().font);
     _heading->setText(texts.homeLibrary());
+    // Joined scripts are never letter-spaced: the pulled-in letters of Arabic and
+    // Nastaliq would overlap and break their joins.
+    QFont headingFont = _heading->font();
+    headingFont.setLetterSpacing(QFont::AbsoluteSpacing, _heading->text().isRightToLeft() ? 0 : -1.6);
+    _heading->setFont(headingFont);
     _heading->updateGeometry();
     _errorLabel->setText(texts.errorUnexpected());
     const QColor onSurface = QColor::fromRgba(AppTheme::current().onSurface);
