@@ -195,10 +195,22 @@ QStringList FontProvider::resolveFamilies(const QString &fontFamily)
     return families;
 }
 
+void FontProvider::setFamilies(QFont &font, const QStringList &families)
+{
+    font.setFamilies(families);
+    // The text engine shapes the bold Nastaliq face with the glyph positions of
+    // the regular one, which piles its cascading letters onto one another; Urdu is
+    // drawn in the regular face, whatever weight the style asks for.
+    if (!families.isEmpty() && families.first() == kNotoNastaliqUrdu)
+        font.setStyleName(QStringLiteral("Regular"));
+    else
+        font.setStyleName(QString());
+}
+
 QFont FontProvider::font(const QString &fontFamily, qreal pointSize)
 {
     QFont font;
-    font.setFamilies(resolveFamilies(fontFamily));
+    setFamilies(font, resolveFamilies(fontFamily));
     font.setStyleHint(QFont::Serif);
     font.setWeight(QFont::Normal);
     font.setStyle(QFont::StyleNormal);

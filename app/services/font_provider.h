@@ -32,6 +32,9 @@ public:
     // out as long as something installed covers the script; a script font is followed
     // by the Latin serif for the digits and Latin letters mixed into its texts.
     static QStringList resolveFamilies(const QString &fontFamily);
+    // Sets the families on the font, in the one face that draws correctly where the
+    // first of them has a face that does not (see the source).
+    static void setFamilies(QFont &font, const QStringList &families);
 
     // A regular-style font in the resolved families.
     static QFont font(const QString &fontFamily, qreal pointSize);

@@ -7,6 +7,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
@@ -159,6 +160,39 @@ private slots:
         QCOMPARE(font.weight(), QFont::Normal);
         QCOMPARE(font.style(), QFont::StyleNormal);
         QCOMPARE(font.pointSizeF(), 12.5);
+    }
+
+    // A bold Urdu style is the regular Nastaliq face made bold: the bold face is
+    // drawn with the regular face's glyph positions, and its letters pile up.
+    void nastaliqIsDrawnInItsRegularFace()
+    {
+        const QString text = QString::fromUtf16(u"\u06A9\u062A\u0628 \u062E\u0627\u0646\u06C1 "
+                                                u"\u062A\u0631\u062A\u06CC\u0628\u0627\u062A");
+        const auto draw = [&text](const QFont &font) {
+            QImage image(420, 120, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QTextLayout layout(text, font);
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            layout.createLine().setLineWidth(400);
+            layout.endLayout();
+            QPainter painter(&image);
+            layout.draw(&painter, QPointF(10, 10));
+            return image;
+        };
+        QFont regular = QFontDatabase::font(QStringLiteral("Noto Nastaliq Urdu"), QStringLiteral("Regular"), 24);
+        if (QFontInfo(regular).family() != QStringLiteral("Noto Nastaliq Urdu"))
+            QSKIP("Noto Nastaliq Urdu is not installed");
+        regular.setPixelSize(32);
+        // Made bold from the regular face's outlines.
+        regular.setWeight(QFont::Bold);
+        QFont bold = FontProvider::font(Language::defined(LANGUAGES::ur), 0);
+        bold.setPixelSize(32);
+        bold.setWeight(QFont::Bold);
+        QCOMPARE(QFontInfo(bold).styleName(), QStringLiteral("Regular"));
+        QVERIFY(draw(bold) == draw(regular));
     }
 };
 

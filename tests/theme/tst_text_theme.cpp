@@ -18,6 +18,7 @@ private slots:
     void everyStyleHasItsWeightAndLineHeight();
     void familyOfTheStyles();
     void windowOfTheContextDecides();
+    void interfaceFamilyDrawsOtherScripts();
 };
 
 void TestTextTheme::widthPicksTheFactors_data()
@@ -129,6 +130,23 @@ void TestTextTheme::windowOfTheContextDecides()
     QCOMPARE(textTheme(nullptr).sizeFactor(), 1.0);
     const qreal dpi = window.logicalDpiY();
     QCOMPARE(textTheme(child).bodyMedium().font.pointSizeF(), 14 * 1.1 * 72.0 / dpi);
+}
+
+void TestTextTheme::interfaceFamilyDrawsOtherScripts()
+{
+    // An Urdu interface, as the root view sets it from the main language's theme.
+    const QFont before = QApplication::font();
+    QApplication::setFont(textTheme(800.0, FontProvider::familyName(FontProvider::Family::notoNastaliqUrdu)).bodyMedium().font);
+    QWidget window;
+    window.resize(800, 600);
+    const TextTheme theme = textTheme(&window);
+    QApplication::setFont(before);
+    const QStringList families = theme.titleLarge().font.families();
+    // Latin text keeps Noto Serif; an Urdu title is drawn in the interface's family,
+    // not in a fallback picked letter by letter.
+    QCOMPARE(families.first(), FontProvider::familyName(FontProvider::Family::notoSerif));
+    QVERIFY2(families.contains(QStringLiteral("Noto Nastaliq Urdu")), qPrintable(families.join(", ")));
+    QCOMPARE(theme.titleLarge().fontFamily, FontProvider::familyName(FontProvider::Family::notoSerif));
 }
 
 QTEST_MAIN(TestTextTheme)

@@ -2,6 +2,7 @@
 
 #include "services/font_provider.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -67,7 +68,28 @@ TextTheme textTheme(const QWidget *context, const QString &fontFamily)
     const QWidget *window = context ? context->window() : nullptr;
     const qreal width = window ? qreal(window->width()) : qreal(0);
     const qreal dpi = window ? qreal(window->logicalDpiY()) : qreal(96);
-    return textTheme(width, fontFamily, dpi);
+    const TextTheme theme = textTheme(width, fontFamily, dpi);
+    if (!fontFamily.isEmpty())
+        return theme;
+    // Noto Serif has no Arabic, Urdu, Thai or Chinese letters. Behind it come the
+    // families of the interface's own font (the main language's), so such a text
+    // is drawn in that family rather than in whatever the system picks letter by
+    // letter, which breaks the joins of Arabic and Urdu.
+    const QStringList interfaceFamilies = QApplication::font().families();
+    std::array<TextTheme::TextStyle, TextTheme::styleCount> styles;
+    for (int i = 0; i < TextTheme::styleCount; ++i) {
+        TextTheme::TextStyle style = theme.style(TextTheme::Style(i));
+        QStringList families = style.font.families();
+        for (const QString &family : interfaceFamilies) {
+            if (!families.contains(family))
+                families << family;
+        }
+        style.font.setFamilies(families);
+        // The interface's face choice holds for its family behind Noto Serif too.
+        style.font.setStyleName(QApplication::font().styleName());
+        styles[std::size_t(i)] = std::move(style);
+    }
+    return TextTheme(theme.sizeFactor(), theme.spacingFactor(), std::move(styles));
 }
 
 TextTheme textTheme(qreal windowWidth, const QString &fontFamily, qreal logicalDpi)
@@ -81,7 +103,7 @@ TextTheme textTheme(qreal windowWidth, const QString &fontFamily, qreal logicalD
     const bool provided = fontFamily.isEmpty();
     const QString family = provided ? FontProvider::familyName(FontProvider::Family::notoSerif) : fontFamily;
     QFont base;
-    base.setFamilies(FontProvider::resolveFamilies(family));
+    FontProvider::setFamilies(base, FontProvider::resolveFamilies(family));
     if (provided)
         base.setStyleHint(QFont::Serif);
 
