@@ -20,31 +20,13 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace {
 
-// One line as the worker reads it: everything a BookLine takes, so the UI thread
-// only moves the pieces into place.
-struct LinePieces
-{
-    std::optional<qint64> lineId;
-    std::optional<qint64> chapter;
-    std::optional<qint64> verse;
-    std::optional<Role> role;
-    bool season = false;
-    // Into BookPieces::sections.
-    qsizetype section = 0;
-    std::optional<Response> response;
-};
-
-// The lines of a book with each distinct joined section row once; every line
-// still gets a UISection of its own when the lines are assembled.
-struct BookPieces
-{
-    std::vector<LinePieces> lines;
-    QList<SectionData> sections;
-};
+// The lines as the worker makes them, behind a pointer: the worker's answer is
+// copied out of the future that carries it, and copying a book's worth of lines
+// would cost as much as making them.
+using BookLines = std::shared_ptr<QList<BookLine>>;
 
 // Every column of the aliased table, each under the key "alias.column" that the
 // table objects read back with a prefix.
@@ -79,17 +61,19 @@ public:
             + _bc.bookId().nameInQuery() + QStringLiteral(" = ?1");
     }
 
-    // Runs on the worker: the rows are read in place as they are stepped.
-    BookPieces read(SqlExecutor &db, const QVariant &bookId) const
+    // Runs on the worker: the rows are read in place as they are stepped, and
+    // every line is made here but for its controller, which only the UI thread
+    // may look up.
+    BookLines read(SqlExecutor &db, const QVariant &bookId) const
     {
-        BookPieces book;
-        std::vector<LinePieces> &lines = book.lines;
+        const auto book = std::make_shared<QList<BookLine>>();
+        QList<BookLine> &lines = *book;
         QList<int> bcAt, sAt, rAt;
         int sectionIdAt = -1;
         StoredDateTimes dates;
-        // A section's joined row is the same for every line of it: it is read once
-        // and its texts are shared.
-        QHash<qint64, qsizetype> sectionAt;
+        // A section's joined row is the same for every line of it: it is read
+        // once, and its lines share the one record, which nobody changes.
+        QHash<qint64, SharedRecord<UISection>> sections;
         const auto positions = [&](const StatementRow &row) {
             QStringList names;
             names.reserve(row.columnCount());
@@ -109,33 +93,33 @@ public:
                 if (*index != 0)
                     role = static_cast<Role>(*index);
             }
-            LinePieces &line = lines.emplace_back();
-            line.lineId = stored.lineId();
-            line.chapter = stored.chapter();
-            line.verse = stored.verse();
-            line.role = role;
-            line.season = stored.season().has_value();
+            SharedRecord<UISection> section;
             if (row.kind(sectionIdAt) == StatementRow::Kind::Integer) {
                 const qint64 id = row.integer(sectionIdAt);
-                auto known = sectionAt.constFind(id);
-                if (known == sectionAt.constEnd()) {
-                    known = sectionAt.insert(id, book.sections.size());
-                    book.sections.append(_s.read(row, sAt, dates));
-                }
-                line.section = *known;
+                auto known = sections.constFind(id);
+                if (known == sections.constEnd())
+                    known = sections.insert(id, UISection(_s.read(row, sAt, dates).fields()));
+                section = *known;
             } else {
-                line.section = book.sections.size();
-                book.sections.append(_s.read(row, sAt, dates));
+                section = UISection(_s.read(row, sAt, dates).fields());
             }
+            SharedRecord<Response> text;
             Response response = _r.read(row, rAt, dates);
             // The text's key is its primary key: NULL exactly when no text was joined.
             if (response.responseId().has_value())
-                line.response.emplace(std::move(response));
+                text = std::move(response);
+            lines.append(BookLine(std::move(text), role,
+                                  {.lineId = stored.lineId(),
+                                   .chapter = stored.chapter(),
+                                   .verse = stored.verse(),
+                                   .season = stored.season().has_value() ? std::optional<Season>(Season()) : std::nullopt,
+                                   .section = std::move(section)},
+                                  QPointer<BookReaderController>()));
         };
         // Counted first (the key's own index, without reading a line), so the
         // lines are laid out once instead of moved on every growth.
         const ResultSet count = db.select(_countSql, {bookId});
-        lines.reserve(size_t(std::max<qint64>(0, count.isEmpty() ? 0 : count.rowValues(0).at(0).toLongLong())));
+        lines.reserve(qsizetype(std::max<qint64>(0, count.isEmpty() ? 0 : count.rowValues(0).at(0).toLongLong())));
         db.selectEach(_sql, {bookId}, positions, append);
         return book;
     }
@@ -148,33 +132,23 @@ private:
     QString _countSql;
 };
 
-QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<BookPieces> pending, std::function<bool()> wanted = {})
+QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<BookLines> pending, std::function<bool()> wanted = {})
 {
-    BookPieces book = co_await std::move(pending);
-    if ((wanted && !wanted()) || book.lines.empty())
+    const BookLines book = co_await std::move(pending);
+    if ((wanted && !wanted()) || book->isEmpty())
         co_return QList<BookLine>();
     // Every line reaches the reader's controller, which lives in the dependency
-    // container of the UI thread: it is looked up here, once. The lines
-    // themselves are made on a pool thread, so that a long book does not hold
-    // the screen while they are.
+    // container of the UI thread: it is looked up here, once, and handed to the
+    // lines on a pool thread, so that a long book does not hold the screen.
     const QPointer<BookReaderController> controller(BookReaderController::registered());
-    const auto pieces = std::make_shared<BookPieces>(std::move(book));
-    QFuture<QList<BookLine>> made = QtConcurrent::run([pieces, controller] {
-        BookPieces &book = *pieces;
-        QList<BookLine> lines;
-        lines.reserve(qsizetype(book.lines.size()));
-        for (LinePieces &line : book.lines) {
-            lines.append(BookLine(std::move(line.response), line.role,
-                                  {.lineId = line.lineId,
-                                   .chapter = line.chapter,
-                                   .verse = line.verse,
-                                   .season = line.season ? std::optional<Season>(Season()) : std::nullopt,
-                                   .section = UISection(book.sections.at(line.section).fields())},
-                                  controller));
-        }
-        return lines;
+    // Kept in a local rather than awaited as a temporary: the compiler would
+    // destroy the temporary's captures once too often.
+    QFuture<void> handed = QtConcurrent::run([book, controller] {
+        for (BookLine &line : *book)
+            line.bookReaderController = controller;
     });
-    QList<BookLine> lines = co_await made;
+    co_await handed;
+    QList<BookLine> lines = std::move(*book);
     co_return lines;
 }
 
@@ -206,7 +180,7 @@ QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const 
     // Without an id NULL is bound, which matches no line (not even those stored under
     // a placeholder id such as -1).
     const QVariant bookId = StoredValue::bindable(book.id());
-    auto pending = database.connection().run<BookPieces>(
+    auto pending = database.connection().run<BookLines>(
         [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
     return assembleLines(std::move(pending));
 }
@@ -214,7 +188,7 @@ QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const 
 QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book, const QObject *caller)
 {
     const QVariant bookId = StoredValue::bindable(book.id());
-    auto pending = database.connection().run<BookPieces>(
+    auto pending = database.connection().run<BookLines>(
         [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
     return assembleLines(std::move(pending), [guard = QPointer<const QObject>(caller)] { return !guard.isNull(); });
 }

@@ -16,9 +16,11 @@ class QObject;
 // What the reader asks of the content database when it opens a book. Each runs
 // on the database worker; the database must outlive the returned task.
 
-// Every stored line of the book in ascending line order, each with its own
-// section (every field absent when the line's section is not stored) and its
-// response (absent when not stored), read by one query with two left joins.
+// Every stored line of the book in ascending line order, each with its section
+// (every field absent when the line's section is not stored) and its response
+// (absent when not stored), read by one query with two left joins. The lines of
+// one stored section hold the one record of it: records are never changed
+// through a line, so a line given another section leaves the others as they are.
 // A stored role outside 0 to 14 fails the whole book with a RangeError; a book
 // without an id has no lines.
 QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book);

@@ -129,7 +129,7 @@ void TestStoredTextAndDates::recurringSectionsReadAlike()
         lines << ServerRow{{"book_id", 12}, {"line_id", i + 1}, {"section", sections.at(i)}};
     runTask(_db->customBulkInsert("book_contents", lines));
 
-    const QList<BookLine> read = runTask(getBookContents(*_db, UIBook({.id = 12})));
+    QList<BookLine> read = runTask(getBookContents(*_db, UIBook({.id = 12})));
     QCOMPARE(read.size(), sections.size());
     const std::optional<SectionData> four = runTask(getSection(*_db, 4));
     const std::optional<SectionData> five = runTask(getSection(*_db, 5));
@@ -138,8 +138,16 @@ void TestStoredTextAndDates::recurringSectionsReadAlike()
         const SectionData &expected = sections.at(i) == 4 ? *four : *five;
         QVERIFY2(read.at(i).section->fields() == expected.fields(), qPrintable(QString::number(i)));
     }
-    // Each line has a section object of its own.
-    QVERIFY(&*read.at(0).section != &*read.at(1).section);
+    // A line given another section leaves every other line of its section, the
+    // recurring run's included, as it was.
+    UISection run = *read.at(0).section;
+    run.setFirstLineId(1);
+    read[0].section = run;
+    for (int i = 1; i < read.size(); ++i) {
+        QVERIFY2(!read.at(i).section->firstLineId().has_value(), qPrintable(QString::number(i)));
+        const SectionData &expected = sections.at(i) == 4 ? *four : *five;
+        QVERIFY2(read.at(i).section->fields() == expected.fields(), qPrintable(QString::number(i)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStoredTextAndDates)

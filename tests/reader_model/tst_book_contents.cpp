@@ -194,11 +194,22 @@ void TestBookContents::joinedSectionsAndTextsAreCarriedWhole()
     QVERIFY(!first.updatedAt.has_value());
     QCOMPARE(first.getLocalizedResponse(QStringLiteral("english")), std::optional<QString>(QStringLiteral("Amen")));
 
-    // Both lines of the section carry equal sections of their own.
+    // Both lines of the section carry equal sections, and a line given another
+    // section (as the reader gives each run its first line) leaves the other's
+    // as it was.
     QVERIFY(lines.at(1).section == first.section);
-    QVERIFY(&*lines.at(1).section != &*first.section);
+    QVERIFY(lines.at(1).section->fields() == expectedSection);
+    QList<BookLine> regrouped = lines;
+    UISection run = *regrouped.at(0).section;
+    run.setFirstLineId(1);
+    regrouped[0].section = run;
+    QCOMPARE(regrouped.at(0).section->firstLineId(), std::optional<qint64>(1));
+    QVERIFY(!regrouped.at(1).section->firstLineId().has_value());
+    QVERIFY(!lines.at(0).section->firstLineId().has_value());
+    QVERIFY(regrouped.at(1).section->fields() == expectedSection);
     // Every line reaches the reader's controller for its transliterations.
     QCOMPARE(first.bookReaderController.data(), BookReaderController::registered());
+    QCOMPARE(lines.at(1).bookReaderController.data(), BookReaderController::registered());
 }
 
 void TestBookContents::missingSectionAndTextLeaveTheLineInPlace()
