@@ -54,18 +54,18 @@ constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 const int kSizes[] = {2000, 20000, 100000};
 
-// The reader as it stood before the lines of one section shared one section
-// record (a record made for every line, and every line's pieces copied once more
-// on their way off the database worker), measured with this benchmark on this
-// machine (medians of three runs): open, stall, peak MB, font, role at each size.
+// The reader as it stood before its rows shared the book's lines (rows copied
+// whole on every change, the drawer rebuilt on every update), measured with
+// this benchmark on this machine (medians of three runs): open, stall, peak MB,
+// font, role at each size.
 struct Figures
 {
     double open = 0, stall = 0, peak = 0, font = 0, role = 0;
 };
 const std::map<int, Figures> kBefore = {
-    {2000, {95, 39, 46, 26, 9.9}},
-    {20000, {521, 52, 90, 41, 15}},
-    {100000, {2149, 293, 288, 119, 35}},
+    {2000, {149, 76, 59, 33, 16}},
+    {20000, {1093, 521, 224, 179, 88}},
+    {100000, {5147, 2484, 954, 765, 689}},
 };
 
 void check(int rc, sqlite3 *db, const char *what)

@@ -30,19 +30,18 @@ constexpr int kLinesPerSection = 40;
 constexpr int kRuns = 5;
 constexpr qint64 kBookId = 12;
 
-// getBookContents on this machine before the lines of one section shared its
-// record (a section record made for every line, and every line's pieces copied
-// once more on their way off the worker), median of three runs of this
-// benchmark: lines -> ms.
+// getBookContents on this machine before it read rows in place (the reader's
+// result set with a QVariant per value, every date converted), clocked then
+// with the freeing of the lines and a polling wait of up to 10 ms: lines -> ms.
 double measuredBefore(int lines)
 {
     switch (lines) {
     case 2000:
-        return 28.9;
+        return 97.5;
     case 20000:
-        return 280.2;
+        return 952.0;
     case 100000:
-        return 1722.6;
+        return 5417.1;
     default:
         return 0;
     }
