@@ -188,6 +188,8 @@ struct TableRows
 {
     QString table;
     QList<ServerRow> rows;
+    // The most keys a row of the table may carry (see columnLimit).
+    qsizetype maxKeys = 0;
 };
 
 } // namespace
@@ -442,16 +444,16 @@ QCoro::Task<void> SyncController::loadRows(AppDatabase *database, QJsonArray row
         if (!data.isObject())
             throw FormatError(QStringLiteral("the \"data\" of a row of \"%1\" is not an object").arg(name));
         const QString table = bookId ? lineTable : name;
-        ServerRow row = shapes.make(name, data.toObject(), columnLimit(*database, table), bookIdKey, bookId);
         auto at = groupOf.constFind(table);
         if (at == groupOf.constEnd()) {
             at = groupOf.insert(table, groups.size());
-            groups.append(TableRows{table, {}});
+            groups.append(TableRows{table, {}, columnLimit(*database, table)});
             // A page holds a few thousand rows: room for all of them once, rather
             // than a reallocation of the list at every doubling.
             groups.last().rows.reserve(rows.size());
         }
-        groups[*at].rows.append(std::move(row));
+        TableRows &group = groups[*at];
+        group.rows.append(shapes.make(name, data.toObject(), group.maxKeys, bookIdKey, bookId));
     }
 
     // One memo of the local offsets of calendar days for the whole page.
