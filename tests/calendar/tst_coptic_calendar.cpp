@@ -3,10 +3,12 @@
 #include "common/coro_test.h"
 #include "database/app_database.h"
 #include "database/connection/database_connection.h"
+#include "database/connection/sql_executor.h"
 #include "enums/errors.h"
 #include "platform/dependency_container.h"
 #include "tools/coptic_calendar.h"
 
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -310,10 +312,21 @@ private slots:
     {
         insertDay(1002, 1, 2, 0, 0);
         const QDate daily = calendar().date(1741, 1, 2).toGregorian();
+        // Hold the database worker, so the lookup is certainly still under way when
+        // the readers look (a fast worker could otherwise finish it at once).
+        QSemaphore release;
+        std::function<int(SqlExecutor &)> hold = [&release](SqlExecutor &) {
+            release.acquire();
+            return 0;
+        };
+        QCoro::Task<int> holding = _database->connection().run<int>(std::move(hold));
         QCoro::Task<void> pending = helper().setDate(daily.startOfDay());
         QCOMPARE(helper().gregorianDate(), daily);
         QCOMPARE(helper().lectionary(), std::optional(Lectionary::daily));
-        QCOMPARE(helper().readingDayId(), std::optional(2));
+        const std::optional<int> during = helper().readingDayId();
+        release.release();
+        runTask(std::move(holding));
+        QCOMPARE(during, std::optional(2));
         runTask(std::move(pending));
         QCOMPARE(helper().readingDayId(), std::optional(1002));
     }
