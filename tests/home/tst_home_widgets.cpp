@@ -10,6 +10,7 @@
 #include "ui/home/book_grid.h"
 #include "ui/home/book_tile.h"
 #include "ui/home/date_picker_dialog.h"
+#include "ui/home/download_button.h"
 #include "ui/home/home_state.h"
 #include "ui/home/season_widget.h"
 
@@ -182,6 +183,63 @@ private Q_SLOTS:
         QCOMPARE(grid.tileAt(299)->geometry().bottom() + 1 + BookGrid::padding, grid.widget()->height());
         QCOMPARE(configured, grid.madeTileCount());
         QVERIFY(grid.madeTileCount() <= 10 * grid.columnCount());
+    }
+
+    // A tall interface font (Urdu's Nastaliq has about twice the usual line height)
+    // lifts a two-line name up to the badge: the line beside it stops short of it,
+    // and right to left the badge and the gap change sides.
+    void aStoredTilesNameKeepsClearOfItsBadge_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("left to right, usual font") << Qt::LeftToRight << 16;
+        QTest::newRow("left to right, tall font") << Qt::LeftToRight << 30;
+        QTest::newRow("right to left, tall font") << Qt::RightToLeft << 30;
+    }
+
+    void aStoredTilesNameKeepsClearOfItsBadge()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, pixelSize);
+        const QString name = QStringLiteral("The Divine Liturgy (Sample)");
+        BookTile tile(UIBook(BookData::Fields{.id = 2, .english = name}));
+        tile.setLayoutDirection(direction);
+        QFont font = tile.font();
+        font.setPixelSize(pixelSize);
+        tile.setFont(font);
+        tile.resize(184, 184);
+        tile.setDownloaded(true);
+        tile.show();
+        const QRect badge = tile.badge()->geometry();
+        QCOMPARE(badge.size(), QSize(DownloadButton::badgeSize, DownloadButton::badgeSize));
+        QCOMPARE(badge.bottom() + 1, tile.height() - BookTile::badgeBottomInset);
+        if (direction == Qt::LeftToRight)
+            QCOMPARE(badge.right() + 1, tile.width() - BookTile::badgeRightInset);
+        else
+            QCOMPARE(badge.left(), BookTile::badgeRightInset);
+
+        const QList<BookTile::FooterLine> lines = tile.footerLines();
+        QVERIFY(!lines.isEmpty() && lines.size() <= 2);
+        QStringList texts;
+        const QFontMetrics metrics(font);
+        for (const BookTile::FooterLine &line : lines) {
+            texts << line.text;
+            QVERIFY(line.rect.bottom() < tile.height());
+            // The ink of the line, at the leading side of its box, misses the badge.
+            QRect ink(line.rect.topLeft(), QSize(metrics.horizontalAdvance(line.text), line.rect.height()));
+            if (direction == Qt::RightToLeft)
+                ink.moveRight(line.rect.right());
+            const QRect shared = ink.intersected(badge);
+            QVERIFY2(shared.isEmpty() || shared.height() <= metrics.lineSpacing() / 4,
+                     qPrintable(line.text));
+        }
+        // Cut with an ellipsis where it does not fit, never jumbled.
+        QString shown = texts.join(QLatin1Char(' '));
+        if (shown.endsWith(QChar(0x2026)))
+            shown.chop(1);
+        QVERIFY2(name.startsWith(shown), qPrintable(shown));
+        if (pixelSize == 16)
+            QCOMPARE(texts.join(QLatin1Char(' ')), name);
     }
 
     void fitTextLabelShrinksToItsBox()

@@ -70,8 +70,9 @@ QImage tintedCover(const QImage &image, QSize box, const QColor &color)
     return tinted;
 }
 
-// Lays the text out in at most two lines, the second cut with an ellipsis.
-QStringList twoLines(const QString &text, const QFont &font, qreal width)
+// Lays the text out in at most two lines of the given widths, the second cut with
+// an ellipsis.
+QStringList twoLines(const QString &text, const QFont &font, qreal firstWidth, qreal secondWidth)
 {
     QStringList lines;
     QTextLayout layout(text, font);
@@ -81,15 +82,15 @@ QStringList twoLines(const QString &text, const QFont &font, qreal width)
         layout.endLayout();
         return lines;
     }
-    first.setLineWidth(width);
+    first.setLineWidth(firstWidth);
     QTextLine second = layout.createLine();
     if (second.isValid())
-        second.setLineWidth(width);
+        second.setLineWidth(secondWidth);
     layout.endLayout();
     lines << text.mid(first.textStart(), first.textLength()).trimmed();
     if (second.isValid()) {
         const QString rest = text.mid(second.textStart());
-        lines << QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, int(width));
+        lines << QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, int(secondWidth));
     }
     return lines;
 }
@@ -142,17 +143,71 @@ void BookTile::setOpenable(bool openable)
     setCursor(openable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+QRect BookTile::badgeRect() const
+{
+    const int size = DownloadButton::badgeSize;
+    const int x = isRightToLeft() ? badgeRightInset : width() - badgeRightInset - size;
+    return QRect(x, height() - badgeBottomInset - size, size, size);
+}
+
 void BookTile::placeBadge()
 {
     if (_badge)
-        _badge->move(width() - badgeRightInset - DownloadButton::badgeSize,
-                     height() - badgeBottomInset - DownloadButton::badgeSize);
+        _badge->setGeometry(badgeRect());
+}
+
+QList<BookTile::FooterLine> BookTile::footerLines() const
+{
+    const QFontMetrics metrics(font());
+    const int padding = footerPadding;
+    const int full = width() - 2 * padding;
+    const QRect badge = _badge ? badgeRect() : QRect();
+    // The lines' boxes for a footer of n lines, each cut back where it meets the badge.
+    const auto boxes = [&](int n) {
+        QList<QRect> result;
+        int y = height() - n * metrics.lineSpacing() - 2 * padding + padding;
+        for (int i = 0; i < n; ++i, y += metrics.lineSpacing()) {
+            QRect box(padding, y, full, metrics.lineSpacing());
+            // A corner of the round badge over the line's leading is no matter.
+            const int shared = std::min(box.bottom(), badge.bottom()) - std::max(box.top(), badge.top());
+            if (!badge.isNull() && shared > metrics.lineSpacing() / 4) {
+                if (isRightToLeft())
+                    box.setLeft(badge.right() + 1 + padding / 2);
+                else
+                    box.setRight(badge.left() - 1 - padding / 2);
+            }
+            result << box;
+        }
+        return result;
+    };
+    QList<QRect> rects = boxes(2);
+    QStringList lines = twoLines(name(), font(), rects[0].width(), rects[1].width());
+    if (lines.size() == 1) {
+        // One line sits lower, where the badge may leave it a different width.
+        const QList<QRect> one = boxes(1);
+        const QStringList single = twoLines(name(), font(), one[0].width(), full);
+        if (single.size() == 1) {
+            rects = one;
+            lines = single;
+        }
+    }
+    QList<FooterLine> result;
+    for (int i = 0; i < lines.size(); ++i)
+        result << FooterLine{rects[i], lines[i]};
+    return result;
 }
 
 void BookTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeBadge();
+}
+
+void BookTile::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeBadge();
 }
 
 void BookTile::paintEvent(QPaintEvent *)
@@ -178,23 +233,17 @@ void BookTile::paintEvent(QPaintEvent *)
         drawCross(painter, QRectF(rect()), tint);
 
     // The footer: the name in up to two lines on the surface colour.
-    QFont font = this->font();
-    const int padding = 10;
-    const QStringList lines = twoLines(name(), font, width() - 2 * padding);
-    const QFontMetrics metrics(font);
-    const int footerHeight = std::max(1, int(lines.size())) * metrics.lineSpacing() + 2 * padding;
-    const QRect footer(0, height() - footerHeight, width(), footerHeight);
+    const QList<FooterLine> lines = footerLines();
+    const int footerTop = lines.isEmpty() ? height() - 2 * footerPadding - fontMetrics().lineSpacing()
+                                          : lines.first().rect.top() - footerPadding;
+    const QRect footer(0, footerTop, width(), height() - footerTop);
     QColor surface = QColor::fromRgba(scheme.surface);
     surface.setAlphaF(0.9f);
     painter.fillRect(footer, surface);
     painter.setPen(QColor::fromRgba(scheme.onSurface));
-    painter.setFont(font);
-    int y = footer.top() + padding;
-    for (const QString &line : lines) {
-        painter.drawText(QRect(padding, y, width() - 2 * padding, metrics.lineSpacing()),
-                         Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        y += metrics.lineSpacing();
-    }
+    painter.setFont(font());
+    for (const FooterLine &line : lines)
+        painter.drawText(line.rect, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
 }
 
 void BookTile::mousePressEvent(QMouseEvent *event)

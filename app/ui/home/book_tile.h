@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +23,7 @@ public:
     static constexpr qreal cornerRadius = 25;
     static constexpr int badgeRightInset = 8;
     static constexpr int badgeBottomInset = 52;
+    static constexpr int footerPadding = 10;
 
     explicit BookTile(UIBook book, QWidget *parent = nullptr);
 
@@ -36,6 +39,15 @@ public:
     // The name as the footer shows it.
     QString name() const;
 
+    // The footer's lines of the name, where they are drawn. A line beside the badge
+    // stops short of it (the badge sits at the trailing side, mirrored right to left).
+    struct FooterLine
+    {
+        QRect rect;
+        QString text;
+    };
+    QList<FooterLine> footerLines() const;
+
 Q_SIGNALS:
     void tapped();
     void longPressed(QPoint globalPosition);
@@ -43,12 +55,14 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void placeBadge();
+    QRect badgeRect() const;
 
     UIBook _book;
     QColor _color;
