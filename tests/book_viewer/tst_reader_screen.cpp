@@ -528,6 +528,33 @@ void TestReaderScreen::backPointsTheWayTheInterfaceReads()
     QCOMPARE(bar->backButton()->text(), QStringLiteral("\u2192"));
     window.setLayoutDirection(Qt::LeftToRight);
     QCOMPARE(bar->backButton()->text(), QStringLiteral("\u2190"));
+
+    // The title sits beside the back control even when its script reads the other
+    // way (an English section title in an Urdu interface, an Arabic one in English).
+    const auto titleInk = [bar] {
+        auto *label = bar->findChild<QLabel *>(QStringLiteral("sectionTitle"));
+        const QImage image = label->grab().toImage();
+        const QRgb background = image.pixel(0, 0);
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair(left, image.width() - 1 - right);
+    };
+    bar->resize(700, ReaderTopBar::barHeight);
+    for (const QString &title : {QStringLiteral("Opening Responses"), QStringLiteral("\u0627\u0644\u0645\u0631\u062f\u0627\u062a")}) {
+        bar->setTitle(title);
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            window.setLayoutDirection(direction);
+            const auto [fromLeft, fromRight] = titleInk();
+            QVERIFY2(fromRight >= 0, "the title is drawn");
+            const bool besideTheLeft = fromLeft < fromRight;
+            QVERIFY2(besideTheLeft == (direction == Qt::LeftToRight), qPrintable(title));
+        }
+    }
 }
 
 void TestReaderScreen::headerChevronComesFirstInReadingOrder_data()

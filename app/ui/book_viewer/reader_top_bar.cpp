@@ -49,7 +49,7 @@ ReaderTopBar::ReaderTopBar(QWidget *parent)
     _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("sectionTitle"));
     _title->setTextFormat(Qt::PlainText);
-    _title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    alignTitle();
     _quickSettings = barButton(this, QStringLiteral("quickSettingsButton"), QStringLiteral("\U0001F441"),
                                QStringLiteral("Quick settings"));
     _drawer = barButton(this, QStringLiteral("drawerButton"), QStringLiteral("\u2630"), QStringLiteral("Sections"));
@@ -117,8 +117,18 @@ void ReaderTopBar::mousePressEvent(QMouseEvent *event)
 void ReaderTopBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::LayoutDirectionChange) {
         _back->setText(backArrow(layoutDirection()));
+        alignTitle();
+    }
+}
+
+void ReaderTopBar::alignTitle()
+{
+    // Beside the back control, whatever script the section's title is in: a label
+    // of plain text otherwise takes its side from the text, and an English title
+    // would sit against the buttons of a right-to-left bar.
+    _title->setAlignment((isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 void ReaderTopBar::paintEvent(QPaintEvent *)

@@ -51,6 +51,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void alignTitle();
+
     QToolButton *_back;
     QLabel *_title;
     QToolButton *_quickSettings;
