@@ -133,6 +133,7 @@ private slots:
 
     void opensAtTheLinkedLineAndGoesToDrawerSections();
     void unreadableReadingShowsTheErrorView();
+    void aBookTheCatalogueLacksShowsTheErrorView();
     void closingWhileLoadingIsSafe();
 
 private:
@@ -589,6 +590,18 @@ void TestBookView::unreadableReadingShowsTheErrorView()
     _reader->show();
     QTRY_COMPARE(_reader->currentPage(), BookReader::Page::error);
     QVERIFY(_fixture->hasDiagnosticStartingWith(QStringLiteral("Failed to fetch book data: ")));
+}
+
+void TestBookView::aBookTheCatalogueLacksShowsTheErrorView()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    _fixture->addBook(8, 1);
+    _reader = std::make_unique<BookReader>(route(QStringLiteral("999-nothing")));
+    _reader->show();
+    QTRY_VERIFY(_fixture->hasDiagnosticStartingWith(QStringLiteral("Failed to fetch book data: Bad state: Book is null")));
+    QTRY_COMPARE(_reader->currentPage(), BookReader::Page::error);
+    auto *text = _reader->findChild<QLabel *>(QStringLiteral("errorText"));
+    QVERIFY(text && text->isVisible());
 }
 
 void TestBookView::closingWhileLoadingIsSafe()

@@ -221,7 +221,9 @@ void BookReader::rebuild()
     if (_state->isDownloading)
         followSyncProgress();
     Page page = Page::content;
-    if (_state->isLoading || !_state->book)
+    // A link to a book the catalogue does not hold fails before there is a book:
+    // that says so too, rather than a spinner that never ends.
+    if (_state->isLoading || (!_state->book && !_state->hasError))
         page = Page::loading;
     else if (_state->hasError)
         page = Page::error;
