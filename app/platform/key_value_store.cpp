@@ -174,13 +174,15 @@ void KeyValueStore::scheduleWrite()
     if (_writeScheduled)
         return;
     _writeScheduled = true;
-    const QString path = filePath();
-    const QString backup = backupPath();
-    auto writeSnapshot = [this, path, backup] {
-        // flushNow() may have written this change already.
-        if (!std::exchange(_writeScheduled, false))
+    // A write taken over by flushNow() leaves its timer behind; the number tells
+    // that timer the later write it would find scheduled is not its own.
+    const quint64 generation = ++_writeGeneration;
+    auto writeSnapshot = [this, generation] {
+        if (generation != _writeGeneration || !std::exchange(_writeScheduled, false))
             return;
         const QByteArray bytes = QJsonDocument(_values).toJson(QJsonDocument::Compact);
+        const QString path = filePath();
+        const QString backup = backupPath();
         _lastWrite = QtConcurrent::run(&writerPool(), [path, backup, bytes] {
             if (!writeAtomically(path, bytes) || !writeAtomically(backup, bytes))
                 diagnostic("store: could not write " + path);

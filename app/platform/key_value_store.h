@@ -56,5 +56,6 @@ private:
     QJsonObject _values;
     bool _open = false;
     bool _writeScheduled = false;
+    quint64 _writeGeneration = 0;
     QFuture<void> _lastWrite;
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,31 @@ private Q_SLOTS:
         store->remove("dark");
         store->flushNow();
         QVERIFY(!reopen("preferences")->hasData("dark"));
+    }
+
+    // A write that flushNow() took over leaves its timer queued. When a later write
+    // is scheduled (here into another folder, as a test's next documents folder)
+    // before that timer fires, the old timer must not write the new values to the
+    // old place.
+    void aFlushedWritesTimerDoesNotTakeALaterWrite()
+    {
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        KeyValueStore *store = runTask(KeyValueStore::open("preferences"));
+        store->write("first", 1);
+        KeyValueStore::resetAll(); // flushNow(): "first" is written, its timer stays queued
+        qputenv("VMK_DOCUMENTS_DIR", other.path().toUtf8());
+        store->write("second", 2);
+        runTask(store->flush());
+        KeyValueStore::resetAll();
+
+        const auto stored = [](const QString &folder) {
+            QFile file(QDir(folder).filePath("preferences.json"));
+            return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+        };
+        QCOMPARE(stored(_dir.path()), (QJsonObject{{"first", 1}}));
+        QCOMPARE(stored(other.path()), (QJsonObject{{"second", 2}}));
+        qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8());
     }
 
     void storesAreSeparate()
