@@ -602,6 +602,22 @@ void TestBookView::aBookTheCatalogueLacksShowsTheErrorView()
     QTRY_COMPARE(_reader->currentPage(), BookReader::Page::error);
     auto *text = _reader->findChild<QLabel *>(QStringLiteral("errorText"));
     QVERIFY(text && text->isVisible());
+
+    // Its bar reads the way the interface does: the app's (Latin) name beside the
+    // back control, also right to left.
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        _reader->setLayoutDirection(direction);
+        QWidget *errorPage = text->parentWidget();
+        QToolButton *back = errorPage->findChild<QToolButton *>(QStringLiteral("appBarBack"));
+        QLabel *title = errorPage->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+        QVERIFY(back && title);
+        const auto gap = [&] {
+            return direction == Qt::LeftToRight ? title->x() - back->geometry().right()
+                                                : back->x() - title->geometry().right();
+        };
+        QTRY_VERIFY2(gap() > 0 && gap() < 20, qPrintable(QString::number(gap())));
+        QVERIFY(title->width() < _reader->width() / 2);
+    }
 }
 
 void TestBookView::closingWhileLoadingIsSafe()

@@ -170,8 +170,13 @@ QWidget *BookReader::appBar(const QString &title, QWidget *parent)
     connect(back, &QToolButton::clicked, this, &BookReader::goBack);
     row->addWidget(back);
     auto *label = new QLabel(title, bar);
+    label->setObjectName(QStringLiteral("appBarTitle"));
     label->setTextFormat(Qt::PlainText);
-    row->addWidget(label, 1);
+    // Beside the back control in either direction: a stretched label would take its
+    // side from the text, and the app's Latin name would sit at the far end of a
+    // right-to-left bar.
+    row->addWidget(label);
+    row->addStretch(1);
     return bar;
 }
 
