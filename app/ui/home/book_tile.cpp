@@ -165,7 +165,7 @@ QList<BookTile::FooterLine> BookTile::footerLines() const
     // The lines' boxes for a footer of n lines, each cut back where it meets the badge.
     const auto boxes = [&](int n) {
         QList<QRect> result;
-        int y = height() - n * metrics.lineSpacing() - 2 * padding + padding;
+        int y = height() - n * metrics.lineSpacing() - padding;
         for (int i = 0; i < n; ++i, y += metrics.lineSpacing()) {
             QRect box(padding, y, full, metrics.lineSpacing());
             // A corner of the round badge over the line's leading is no matter.
