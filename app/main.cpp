@@ -4,6 +4,7 @@
 #include "engine/app_entry.h"
 #include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
+#include "services/service.h"
 
 #include <QCoreApplication>
 
@@ -24,6 +25,10 @@ extern "C" __attribute__((visibility("default"))) void vmk_app_main(EngineHost *
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
         KeyValueStore::instance(QStringLiteral("preferences"))->flushNow();
         KeyValueStore::instance(QStringLiteral("appData"))->flushNow();
+        // The client's network thread keeps its open connections until it ends;
+        // ended now, while the application object still exists, they close cleanly
+        // (left to the end of the process they close after it and Qt warns).
+        Service::instance().clearConnectionCache();
     });
     runGuarded(host);
 }
