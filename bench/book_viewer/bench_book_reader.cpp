@@ -17,6 +17,7 @@
 //
 // Run without arguments for the table; `--lines N` runs one size.
 
+#include "bare_sqlite.h"
 #include "common/coro_test.h"
 #include "book_viewer/reader_fixture.h"
 
@@ -39,7 +40,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -67,14 +67,6 @@ const std::map<int, Figures> kBefore = {
     {20000, {1093, 521, 224, 179, 88}},
     {100000, {5147, 2484, 954, 765, 689}},
 };
-
-void check(int rc, sqlite3 *db, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
 
 QString databasePath()
 {
@@ -163,11 +155,7 @@ PlainJoin plainJoin()
     check(sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
     sqlite3_stmt *statement = nullptr;
     check(sqlite3_prepare_v2(db,
-                             "SELECT bc.*, s.*, r.* FROM book_contents AS bc "
-                             "LEFT OUTER JOIN section AS s ON s.id = bc.section "
-                             "LEFT OUTER JOIN responses AS r ON r.response_id = bc.response_id "
-                             "WHERE bc.book_id = ?1 ORDER BY bc.line_id ASC",
-                             -1, &statement, nullptr),
+                             kReaderJoin, -1, &statement, nullptr),
           db, "prepare join");
     QElapsedTimer timer;
     timer.start();

@@ -6,6 +6,7 @@
 //
 //   bench_book_contents [lines ...]   (default: 2000 20000 100000)
 
+#include "bare_sqlite.h"
 #include "common/coro_test.h"
 
 #include "database/app_database.h"
@@ -18,7 +19,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,14 +50,6 @@ double measuredBefore(int lines)
 const char *const kLanguages[] = {"english", "arabic", "coptic", "german", "french", "dutch", "spanish", "italian",
                                   "turkish", "simplified_chinese", "traditional_chinese", "portuguese", "urdu",
                                   "indonesian", "thai"};
-
-void check(int rc, sqlite3 *db, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
 
 void fill(const QString &path, int lines)
 {
@@ -143,11 +135,7 @@ PlainRows plainJoin(const QString &path, int lines)
     check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
     sqlite3_stmt *statement = nullptr;
     check(sqlite3_prepare_v2(db,
-                             "SELECT bc.*, s.*, r.* FROM book_contents AS bc "
-                             "LEFT OUTER JOIN section AS s ON s.id = bc.section "
-                             "LEFT OUTER JOIN responses AS r ON r.response_id = bc.response_id "
-                             "WHERE bc.book_id = ?1 ORDER BY bc.line_id ASC",
-                             -1, &statement, nullptr),
+                             kReaderJoin, -1, &statement, nullptr),
           db, "prepare join");
     sqlite3_bind_int64(statement, 1, kBookId);
     const int count = sqlite3_column_count(statement);
