@@ -1,3 +1,4 @@
+#include "common/pixels.h"
 #include "ui/core/app_theme.h"
 
 #include <QApplication>
@@ -29,19 +30,6 @@ protected:
     }
 };
 
-// Pixels of the image whose colour is within tolerance of the colour, per channel.
-int pixelsNear(const QImage &image, const QColor &color, int tolerance)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance
-                && std::abs(c.blue() - color.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
-}
 } // namespace
 
 class TestAppTheme : public QObject

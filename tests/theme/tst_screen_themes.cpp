@@ -3,6 +3,7 @@
 // switched both ways while it runs.
 
 #include "common/coro_test.h"
+#include "common/pixels.h"
 #include "common/sample_server.h"
 #include "controllers/preference_controller.h"
 #include "controllers/sync_controller.h"
@@ -38,27 +39,6 @@
 namespace {
 using Mode = PreferenceController::ThemeMode;
 constexpr int downloadTimeout = 30000;
-
-int pixelsNear(const QImage &image, QRgb rgb, int tolerance = 8)
-{
-    const QColor color = QColor::fromRgb(rgb);
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance
-                && std::abs(c.blue() - color.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
-}
-
-bool near(const QColor &a, QRgb b, int tolerance = 8)
-{
-    const QColor c = QColor::fromRgb(b);
-    return std::abs(a.red() - c.red()) <= tolerance && std::abs(a.green() - c.green()) <= tolerance
-        && std::abs(a.blue() - c.blue()) <= tolerance;
-}
 
 const AppTheme::ColorScheme &schemeOf(Mode mode)
 {
