@@ -39,6 +39,16 @@ public:
     void showSnackbar(const QString &, const QString &) override {}
     QStringList replacedBy;
 };
+
+// Preferences and a sync controller, with the catalogue downloading (no book yet).
+SyncController *startWithTheCatalogue()
+{
+    runTask(KeyValueStore::open(QStringLiteral("preferences")));
+    DependencyContainer::instance().put(std::make_unique<PreferenceController>());
+    SyncController *sync = DependencyContainer::instance().put(std::make_unique<SyncController>());
+    runTask(sync->syncBooks(runTask(sync->getBookSync())));
+    return sync;
+}
 } // namespace
 
 class TestBookReaderDownload : public QObject
@@ -55,10 +65,7 @@ void TestBookReaderDownload::missingBookDownloadsFirst()
 {
     SyncTestEnvironment env;
     QVERIFY2(env.isReady(), qPrintable(env.problem()));
-    runTask(KeyValueStore::open(QStringLiteral("preferences")));
-    DependencyContainer::instance().put(std::make_unique<PreferenceController>());
-    SyncController *sync = DependencyContainer::instance().put(std::make_unique<SyncController>());
-    runTask(sync->syncBooks(runTask(sync->getBookSync())));
+    SyncController *sync = startWithTheCatalogue();
     QVERIFY(QTest::qWaitFor([sync] { return !sync->isSyncing(); }, 20000));
     QCOMPARE(env.count(QStringLiteral("book_contents"), QStringLiteral("book_id = 1")), 0);
 
@@ -90,10 +97,7 @@ void TestBookReaderDownload::failedDownloadShowsTheErrorView()
 {
     SyncTestEnvironment env;
     QVERIFY2(env.isReady(), qPrintable(env.problem()));
-    runTask(KeyValueStore::open(QStringLiteral("preferences")));
-    DependencyContainer::instance().put(std::make_unique<PreferenceController>());
-    SyncController *sync = DependencyContainer::instance().put(std::make_unique<SyncController>());
-    runTask(sync->syncBooks(runTask(sync->getBookSync())));
+    SyncController *sync = startWithTheCatalogue();
     QVERIFY(QTest::qWaitFor([sync] { return !sync->isSyncing(); }, 20000));
     QVERIFY(env.server().setFault({.fault = QStringLiteral("status500"), .kind = QStringLiteral("data")}));
 
