@@ -10,7 +10,6 @@
 #include "win32_window.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -110,6 +109,24 @@ void SecondStart(const std::wstring &link)
     CHECK_MESSAGE(RunnerWindowCount() == 1, "the second start created no window");
 }
 
+RECT WindowRect(HWND window)
+{
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    return rect;
+}
+
+bool SameRect(const RECT &a, const RECT &b)
+{
+    return ::EqualRect(&a, &b) != FALSE;
+}
+
+std::string Describe(const RECT &rect)
+{
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " size " + std::to_string(rect.right - rect.left)
+        + "x" + std::to_string(rect.bottom - rect.top);
+}
+
 LRESULT CopyData(HWND window, ULONG_PTR tag, const std::string &payload)
 {
     COPYDATASTRUCT data{};
@@ -192,30 +209,56 @@ void firstStartAndHandOver()
     CHECK(std::find(registrars.begin(), registrars.end(), "FirebaseAuthPluginCApi") != registrars.end());
     CHECK(std::find(registrars.begin(), registrars.end(), "FirebaseCorePluginCApi") != registrars.end());
 
-    // A maximised window stays maximised.
+    // Each hand-over leaves the window where it was created and as large, whatever
+    // state it was in, and brings it to the front. Another window holds the front
+    // before each one, so that the check means something.
+    const RECT created{expected.x, expected.y, expected.x + expected.width, expected.y + expected.height};
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 200, 400, 300,
+                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    // A maximised window must keep the maximised frame; any other must be back
+    // where it was created.
+    auto checkPlace = [&](const std::string &when, const RECT &maximised) {
+        const RECT now = WindowRect(window);
+        if (::IsZoomed(window))
+            CHECK_MESSAGE(SameRect(now, maximised), when + ": the maximised window is at " + Describe(now) + ", maximised at "
+                                                        + Describe(maximised));
+        else if (!::IsIconic(window))
+            CHECK_MESSAGE(SameRect(now, created), when + ": the window is at " + Describe(now) + ", created at "
+                                                      + Describe(created));
+    };
+    auto handOver = [&](const std::string &state, const std::wstring &link) {
+        ::SetForegroundWindow(other);
+        CHECK_MESSAGE(WaitFor([&] { return ::GetForegroundWindow() == other; }, 5000),
+                      state + ": another window is in front before the hand-over");
+        const RECT maximised = WindowRect(window);
+        checkPlace(state + ", before the hand-over", maximised);
+        SecondStart(link);
+        CHECK_MESSAGE(WaitFor([&] { return ::GetForegroundWindow() == window; }, 5000),
+                      state + ": the hand-over brings the running window to the front");
+        checkPlace(state + ", after the hand-over", maximised);
+    };
+
+    // A maximised window stays maximised, as large as it was.
     ::ShowWindow(window, SW_MAXIMIZE);
     CHECK_MESSAGE(WaitFor([&] { return ::IsZoomed(window) != FALSE; }), "the window maximises");
-    SecondStart(L"vmk://book/3-\u2C81\U0001F600/?lineID=9");
+    handOver("maximised", L"vmk://book/3-\u2C81\U0001F600/?lineID=9");
     CHECK_MESSAGE(::IsZoomed(window) && ::IsWindowVisible(window), "a maximised window stays maximised");
     CHECK_MESSAGE(WaitFor([&] { return viewFillsClient(); }, 5000), "the view follows the maximised frame");
 
-    // A minimised window is restored, raised and brought to the front.
+    // A minimised window is restored, raised and brought to the front where it was.
     ::ShowWindow(window, SW_RESTORE);
-    WaitFor([&] { return !::IsZoomed(window); }, 5000);
+    CHECK_MESSAGE(WaitFor([&] { return !::IsZoomed(window) && SameRect(WindowRect(window), created); }, 5000),
+                  "the window is restored to where it was created");
     ::ShowWindow(window, SW_MINIMIZE);
     CHECK_MESSAGE(WaitFor([&] { return ::IsIconic(window) != FALSE; }), "the window minimises");
-    SecondStart(L"https://web.vellumark.example/book/4-x");
+    handOver("minimised", L"https://web.vellumark.example/book/4-x");
     CHECK_MESSAGE(WaitFor([&] { return !::IsIconic(window); }, 5000), "a minimised window is restored");
     CHECK_MESSAGE(!::IsZoomed(window) && ::IsWindowVisible(window), "a restored window is shown normally");
-    CHECK_MESSAGE(::GetForegroundWindow() == window, "the running window is brought to the front");
+    checkPlace("minimised, once restored", created);
 
     // A normal window keeps its place and size.
-    RECT before{};
-    ::GetWindowRect(window, &before);
-    SecondStart(L"vmk://book/5-y");
-    RECT after{};
-    ::GetWindowRect(window, &after);
-    CHECK_MESSAGE(std::memcmp(&before, &after, sizeof before) == 0, "the hand-over neither moves nor resizes the window");
+    handOver("normal", L"vmk://book/5-y");
+    ::DestroyWindow(other);
 
     // Only well-formed hand-overs of bounded size reach the application.
     constexpr ULONG_PTR kHandOverTag = 0x564D4B4C;
@@ -245,10 +288,8 @@ void firstStartAndHandOver()
 
     // A switch of the system's app mode reaches the window as a colour change; it
     // sets the title bar again and leaves the window as it was.
-    ::GetWindowRect(window, &before);
     CHECK(::SendMessageTimeoutW(window, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored) != 0);
-    ::GetWindowRect(window, &after);
-    CHECK(std::memcmp(&before, &after, sizeof before) == 0 && ::IsWindowVisible(window));
+    CHECK(SameRect(WindowRect(window), created) && ::IsWindowVisible(window));
 
     // Closing the window ends the first instance with 0 and releases the engine once.
     ::PostMessageW(window, WM_CLOSE, 0, 0);
