@@ -230,10 +230,20 @@ private Q_SLOTS:
                     }
                 }
             }
-            char byte = 0;
-            QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
-            ::close(ready[0]);
+            // Only the child may hold the write end: when it ends without a word,
+            // the read sees the end of the pipe rather than waiting for ever.
             ::close(ready[1]);
+            char byte = 0;
+            const ssize_t got = ::read(ready[0], &byte, 1);
+            ::close(ready[0]);
+            if (got != 1) {
+                int status = 0;
+                ::waitpid(child, &status, 0);
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+                    QSKIP(qPrintable("user nobody cannot listen in " + shared
+                                     + " (a temporary folder that only its owner may enter, say)"));
+                QFAIL(qPrintable("the other user's listener did not start (status " + QString::number(status) + ")"));
+            }
             struct stat info{};
             QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
             QCOMPARE(info.st_uid, nobody);
