@@ -7,17 +7,38 @@
 #include <QDir>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 const char kWindowClass[] = "CANOPY_RUNNER_WIN32_WINDOW";
 const char kTitle[] = "Vellumark";
+// The exit status of a start that the running instance refused.
+constexpr int refusedExitCode = 2;
+
+// What became of this start's arguments.
+struct Forwarded
+{
+    // The running instance that answered, or 0 when none did.
+    int instance = 0;
+    // Its reason when it did not take them.
+    std::optional<QByteArray> refusal;
+};
 
 // A running instance of this user on this display takes this start's arguments
-// and comes to the front. Returns its process id once it has answered, else 0.
-int ForwardToRunningInstance(const QList<QByteArray> &arguments)
+// and comes to the front. It is looked for where the instance listens: the
+// runtime folder first, then the private fallback folder, so that a start finds
+// it with or without XDG_RUNTIME_DIR.
+Forwarded ForwardToRunningInstance(const QList<QByteArray> &arguments)
 {
     const QByteArray payload = arguments.isEmpty() ? QByteArray() : arguments.join('\0');
-    return DeepLinksHandOver(DeepLinksInstanceName(kWindowClass, kTitle), payload.constData(), int(payload.size()));
+    for (const int place : {0, 1}) {
+        const QByteArray name = DeepLinksInstanceName(kWindowClass, kTitle, place);
+        const char *refusal = nullptr;
+        const int instance = DeepLinksHandOver(name.constData(), payload.constData(), int(payload.size()), &refusal);
+        if (instance)
+            return {instance, refusal ? std::optional<QByteArray>(refusal) : std::nullopt};
+    }
+    return {};
 }
 }
 
@@ -28,11 +49,19 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
     // Lets the desktop match the window to the installed entry (its name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vellumark.Vellumark"));
-    if (const int instance = ForwardToRunningInstance(arguments)) {
+    const Forwarded forwarded = ForwardToRunningInstance(arguments);
+    if (forwarded.instance && !forwarded.refusal) {
         // Whoever started this sees where the start went instead of a window that never comes.
-        std::printf("Vellumark is already running (process %d): this start went to its window.\n", instance);
+        std::printf("Vellumark is already running (process %d): this start went to its window.\n", forwarded.instance);
         std::fflush(stdout);
         return 0;
+    }
+    if (forwarded.instance) {
+        // The running window is alive and keeps the name; a window of this start
+        // would only take it from that one.
+        std::fprintf(stderr, "Vellumark is already running (process %d) and did not take this start: %s.\n",
+                     forwarded.instance, forwarded.refusal->constData());
+        return refusedExitCode;
     }
 
     // The data folder is found beside the program, wherever it is started from.

@@ -6,6 +6,7 @@
 #include "plugins/deep_links/instance_socket.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,8 +16,19 @@ namespace {
 const char kWindowClass[] = "CANOPY_RUNNER_WIN32_WINDOW";
 const char kTitle[] = "Vellumark";
 
-// How long a second start waits for the instance's answer before it starts itself.
+// How long a second start waits for the instance's answer in each place before it
+// looks on or starts itself.
 constexpr int handOverTimeoutMs = 3000;
+// The runtime folder and the private fallback folder.
+constexpr int places = 2;
+
+// The instance sockets that this process's start found silent, by path: its own
+// window takes those names over, and no other.
+QHash<QString, InstanceSocket::FileIdentity> &silentSockets()
+{
+    static QHash<QString, InstanceSocket::FileIdentity> sockets;
+    return sockets;
+}
 
 // A minimised window comes back in the state it had; a maximised or full-screen
 // one keeps its state; any other is shown as it is. Never moved or resized. A
@@ -32,43 +44,74 @@ void bringForward(QWidget *window)
 }
 }
 
-const char *DeepLinksInstanceName(const char *windowClass, const char *title)
+const char *DeepLinksInstanceName(const char *windowClass, const char *title, int place)
 {
-    static QByteArray name;
-    name = InstanceSocket::pathFor(QString::fromUtf8(windowClass), QString::fromUtf8(title)).toUtf8();
-    return name.constData();
+    static QByteArray names[places];
+    if (place < 0 || place >= places)
+        return "";
+    const QString runtime = InstanceSocket::runtimeFolder();
+    QString folder = runtime;
+    if (place == 1) {
+        folder = InstanceSocket::fallbackFolder();
+        if (folder == runtime)
+            folder.clear();
+    }
+    names[place] = InstanceSocket::pathFor(folder, QString::fromUtf8(windowClass), QString::fromUtf8(title)).toUtf8();
+    return names[place].constData();
 }
 
-int DeepLinksHandOver(const char *instanceName, const char *arguments, int size)
+int DeepLinksHandOver(const char *instanceName, const char *arguments, int size, const char **refusal)
 {
+    static QByteArray reason;
+    if (refusal)
+        *refusal = nullptr;
     if (!instanceName || !*instanceName)
         return 0;
     QList<QByteArray> list;
     if (arguments && size > 0)
         list = QByteArray(arguments, size).split('\0');
-    return int(InstanceSocket::handOver(QString::fromUtf8(instanceName), list, handOverTimeoutMs));
+    const QString path = QString::fromUtf8(instanceName);
+    const InstanceSocket::HandOver result = InstanceSocket::handOver(path, list, handOverTimeoutMs);
+    switch (result.outcome) {
+    case InstanceSocket::HandOver::Outcome::nobody:
+        return 0;
+    case InstanceSocket::HandOver::Outcome::silent:
+        silentSockets().insert(path, result.socket);
+        return 0;
+    case InstanceSocket::HandOver::Outcome::taken:
+        return int(result.instance);
+    case InstanceSocket::HandOver::Outcome::refused:
+        reason = result.reason;
+        if (refusal)
+            *refusal = reason.constData();
+        return int(result.instance);
+    }
+    return 0;
 }
 
 void DeepLinksPluginRegisterWithRegistrar(PluginRegistrar *registrar)
 {
-    const QString path = QString::fromUtf8(DeepLinksInstanceName(kWindowClass, kTitle));
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "deep links: no private runtime folder; later starts open windows of their own\n");
-        return;
-    }
     QPointer<QWidget> view = registrar->view();
     BinaryMessenger *messenger = registrar->messenger();
-    auto *listener = new HandOverListener(
-        path,
-        [messenger, view](const QList<QByteArray> &arguments) {
-            for (const QByteArray &argument : arguments) {
-                if (!argument.isEmpty())
-                    messenger->sendEvent(QStringLiteral("vmk/deep_links/events"), QString::fromUtf8(argument));
-            }
-            bringForward(view ? view->window() : nullptr);
-        },
-        messenger);
-    if (!listener->listen())
-        std::fprintf(stderr, "deep links: cannot listen on %s; later starts open windows of their own\n",
-                     qPrintable(path));
+    const HandOverListener::Receiver receiver = [messenger, view](const QList<QByteArray> &arguments) {
+        for (const QByteArray &argument : arguments) {
+            if (!argument.isEmpty())
+                messenger->sendEvent(QStringLiteral("vmk/deep_links/events"), QString::fromUtf8(argument));
+        }
+        bringForward(view ? view->window() : nullptr);
+    };
+    bool anywhere = false;
+    for (int place = 0; place < places; ++place) {
+        const QString path = QString::fromUtf8(DeepLinksInstanceName(kWindowClass, kTitle, place));
+        if (path.isEmpty())
+            continue;
+        anywhere = true;
+        auto *listener = new HandOverListener(path, receiver, messenger);
+        if (!listener->listen(silentSockets().value(path)))
+            std::fprintf(stderr, "deep links: not listening on %s yet (another window has it, or it cannot be made); "
+                                 "listening once it is free\n",
+                         qPrintable(path));
+    }
+    if (!anywhere)
+        std::fprintf(stderr, "deep links: no private runtime folder; later starts open windows of their own\n");
 }

@@ -3,6 +3,8 @@
 #include "plugins/deep_links/instance_socket.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -27,36 +29,84 @@ HandOverListener::~HandOverListener()
     close();
 }
 
-bool HandOverListener::listen()
+bool HandOverListener::listen(InstanceSocket::FileIdentity silent)
 {
     close();
-    const QByteArray native = QFile::encodeName(_path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (native.isEmpty() || size_t(native.size()) >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    takeName(silent);
+    watchName();
+    return isListening();
+}
 
-    // Only a socket is replaced: anything else under the name is not ours to remove.
+bool HandOverListener::takeName(InstanceSocket::FileIdentity silent)
+{
+    sockaddr_un address{};
+    if (!InstanceSocket::addressOf(_path, &address))
+        return false;
+    const QByteArray native = QFile::encodeName(_path);
+
+    // A cleaner of the temporary folder may have taken the fallback folder away;
+    // it is made again as at start. The socket goes only into a private folder.
+    const QString folder = QFileInfo(_path).path();
+    if (!QFileInfo::exists(folder))
+        (void)InstanceSocket::fallbackFolder();
+    if (!InstanceSocket::isPrivateFolder(folder))
+        return false;
+
+    // Only a socket is replaced: anything else under the name is not ours to
+    // remove, nor is a socket that another instance of this user listens on.
     struct stat existing{};
     if (::lstat(native.constData(), &existing) == 0) {
-        if (!S_ISSOCK(existing.st_mode) || ::unlink(native.constData()) != 0)
+        if (!S_ISSOCK(existing.st_mode))
+            return false;
+        const InstanceSocket::FileIdentity found{existing.st_dev, existing.st_ino};
+        if (found != silent && InstanceSocket::isListenedOn(_path))
+            return false;
+        if (::unlink(native.constData()) != 0)
             return false;
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
-    struct stat bound{};
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0
-        || ::lstat(native.constData(), &bound) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return false;
+    }
+    _bound = InstanceSocket::identityOf(_path);
+    if (_bound == InstanceSocket::FileIdentity{}) {
         ::close(fd);
         return false;
     }
     _fd = fd;
-    _inode = bound.st_ino;
     _notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
     connect(_notifier, &QSocketNotifier::activated, this, &HandOverListener::acceptPending);
     return true;
+}
+
+void HandOverListener::watchName()
+{
+    if (!_watcher) {
+        _watcher = new QFileSystemWatcher(this);
+        connect(_watcher, &QFileSystemWatcher::directoryChanged, this, &HandOverListener::nameChanged);
+    }
+    const QString folder = QFileInfo(_path).path();
+    if (!_watcher->directories().contains(folder))
+        _watcher->addPath(folder);
+}
+
+void HandOverListener::nameChanged()
+{
+    if (_fd >= 0 && InstanceSocket::identityOf(_path) == _bound)
+        return;
+    const bool wasListening = _fd >= 0;
+    // Whatever has the name now is not our socket: ours goes, the name stays.
+    close();
+    if (takeName({}))
+        std::fprintf(stderr, "deep links: listening again on %s\n", qPrintable(_path));
+    else if (wasListening)
+        std::fprintf(stderr, "deep links: %s was removed or replaced; listening again once it is free\n",
+                     qPrintable(_path));
+    // The folder may have been made again.
+    watchName();
 }
 
 void HandOverListener::close()
@@ -68,10 +118,9 @@ void HandOverListener::close()
     ::close(_fd);
     _fd = -1;
     // The name may belong to a later instance by now; only our own socket goes.
-    const QByteArray native = QFile::encodeName(_path);
-    struct stat current{};
-    if (::lstat(native.constData(), &current) == 0 && S_ISSOCK(current.st_mode) && current.st_ino == _inode)
-        ::unlink(native.constData());
+    if (InstanceSocket::identityOf(_path) == _bound)
+        ::unlink(QFile::encodeName(_path).constData());
+    _bound = {};
 }
 
 void HandOverListener::acceptPending()
@@ -156,14 +205,28 @@ void HandOverListener::serve(int fd)
     QTimer::singleShot(connectionTimeoutMs, socket, finish);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     auto buffer = std::make_shared<QByteArray>();
-    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, finish] {
+    auto refused = std::make_shared<bool>(false);
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, refused] {
+        if (*refused) {
+            // The rest of a refused frame is dropped, so that the start is not
+            // stuck sending it and reads the refusal; it then hangs up, or the
+            // connection times out.
+            socket->readAll();
+            return;
+        }
         buffer->append(socket->readAll());
         QList<QByteArray> arguments;
-        switch (InstanceSocket::decode(*buffer, &arguments)) {
+        QByteArray reason;
+        switch (InstanceSocket::decode(*buffer, &arguments, &reason)) {
         case InstanceSocket::Decoded::incomplete:
             return;
         case InstanceSocket::Decoded::refused:
-            finish();
+            // The start learns that this instance is alive and why it did not
+            // take the links: it must not take the name over.
+            buffer->clear();
+            *refused = true;
+            socket->write(InstanceSocket::refusal + reason + '\n');
+            socket->flush();
             return;
         case InstanceSocket::Decoded::complete:
             break;

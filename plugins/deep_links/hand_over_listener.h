@@ -1,21 +1,25 @@
 #pragma once
 
+#include "plugins/deep_links/instance_socket.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <sys/types.h>
 
+class QFileSystemWatcher;
 class QSocketNotifier;
-class QWidget;
 
 // The running instance's side of the hand-over: listens on the instance socket,
-// takes the arguments of a second start from a process of this user, answers,
-// and passes them on. It keeps listening through failed accepts (out of file
-// descriptors, say): the waiting start is taken once the pause is over.
+// takes the arguments of a second start from a process of this user, answers
+// (a frame it does not take gets its refusal), and passes them on. It keeps
+// listening through failed accepts (out of file descriptors, say): the waiting
+// start is taken once the pause is over. It watches the name too: when its
+// socket is removed or replaced while the instance runs, it listens again as
+// soon as the name is free.
 class HandOverListener final : public QObject
 {
 public:
@@ -24,9 +28,11 @@ public:
     HandOverListener(QString path, Receiver receiver, QObject *parent = nullptr);
     ~HandOverListener() override;
 
-    // Takes the name over (a socket left there by an instance that ended or never
-    // answers) and listens on it.
-    bool listen();
+    // Listens on the name when it is free: nothing there, a socket that no
+    // instance of this user listens on (left by one that ended), or `silent`, the
+    // socket that this process's start found not answering. A name that another
+    // instance listens on stays theirs; this one takes it once it is free.
+    bool listen(InstanceSocket::FileIdentity silent = {});
     bool isListening() const { return _fd >= 0; }
     QString path() const { return _path; }
 
@@ -38,6 +44,9 @@ public:
     static constexpr int maxConnections = 8;
 
 private:
+    bool takeName(InstanceSocket::FileIdentity silent);
+    void watchName();
+    void nameChanged();
     void acceptPending();
     void pauseAndListenAgain(bool rebind);
     void serve(int fd);
@@ -46,7 +55,8 @@ private:
     QString _path;
     Receiver _receiver;
     int _fd = -1;
-    ino_t _inode = 0;
+    InstanceSocket::FileIdentity _bound;
     QSocketNotifier *_notifier = nullptr;
+    QFileSystemWatcher *_watcher = nullptr;
     int _connections = 0;
 };

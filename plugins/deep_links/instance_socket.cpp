@@ -20,6 +20,10 @@
 namespace {
 
 constexpr quint32 frameMagic = 0x564d4b31; // "VMK1"
+// An answer is one short line.
+constexpr qsizetype maxAnswerBytes = 512;
+// How often a start tries again to reach a listener whose queue is full.
+constexpr int connectRetryMs = 50;
 
 QString sanitized(const QString &text)
 {
@@ -60,17 +64,27 @@ QString displayKey()
     return key;
 }
 
-bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+// The events that came on `fd` before the deadline; none when it passed.
+short waitFor(int fd, short events, const QDeadlineTimer &deadline)
 {
     for (;;) {
         pollfd entry{fd, events, 0};
         const int remaining = int(qMax<qint64>(0, deadline.remainingTime()));
         const int ready = ::poll(&entry, 1, remaining);
         if (ready > 0)
-            return (entry.revents & events) != 0;
+            return entry.revents;
         if (ready == 0 || errno != EINTR)
-            return false;
+            return 0;
     }
+}
+
+// The other side's words go to a terminal: letters, digits and punctuation only.
+QByteArray printable(const QByteArray &text)
+{
+    QByteArray out;
+    for (const char c : text.left(200))
+        out += c >= 0x20 && c < 0x7f ? c : '?';
+    return out;
 }
 
 class FileDescriptor
@@ -109,13 +123,16 @@ bool isPrivateFolder(const QString &path)
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-QString privateFolder()
+QString runtimeFolder()
 {
     QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     while (runtime.size() > 1 && runtime.endsWith(QLatin1Char('/')))
         runtime.chop(1);
-    if (!runtime.isEmpty() && isPrivateFolder(runtime))
-        return runtime;
+    return !runtime.isEmpty() && isPrivateFolder(runtime) ? runtime : QString();
+}
+
+QString fallbackFolder()
+{
     const QString fallback = QDir::tempPath() + QStringLiteral("/vellumark-") + QString::number(::geteuid());
     // A folder of that name made by someone else stays theirs: it is checked, not taken over.
     if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST)
@@ -123,15 +140,32 @@ QString privateFolder()
     return isPrivateFolder(fallback) ? fallback : QString();
 }
 
-QString pathFor(const QString &windowClass, const QString &title)
+QString pathFor(const QString &folder, const QString &windowClass, const QString &title)
 {
-    const QString folder = privateFolder();
     if (folder.isEmpty())
         return {};
     const QByteArray identity = windowClass.toUtf8() + '\0' + title.toUtf8();
     const QString tag = QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(8));
     return folder + QLatin1Char('/') + sanitized(title) + QLatin1Char('-') + displayKey() + QLatin1Char('-') + tag
         + QStringLiteral(".socket");
+}
+
+bool addressOf(const QString &path, sockaddr_un *address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    address->sun_family = AF_UNIX;
+    if (native.isEmpty() || size_t(native.size()) >= sizeof(address->sun_path))
+        return false;
+    std::memcpy(address->sun_path, native.constData(), size_t(native.size()));
+    return true;
+}
+
+FileIdentity identityOf(const QString &path)
+{
+    struct stat info{};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino};
 }
 
 QByteArray encode(const QList<QByteArray> &arguments)
@@ -145,18 +179,25 @@ QByteArray encode(const QList<QByteArray> &arguments)
     return frame;
 }
 
-Decoded decode(const QByteArray &buffer, QList<QByteArray> *arguments)
+Decoded decode(const QByteArray &buffer, QList<QByteArray> *arguments, QByteArray *reason)
 {
-    if (buffer.size() > maxHandOverBytes)
+    auto refuse = [reason](const char *why) {
+        if (reason)
+            *reason = why;
         return Decoded::refused;
+    };
+    if (buffer.size() > maxHandOverBytes)
+        return refuse("the links are over 64 KiB");
     QDataStream in(buffer);
     quint32 magic = 0;
     quint32 count = 0;
     in >> magic >> count;
     if (in.status() != QDataStream::Ok)
         return Decoded::incomplete;
-    if (magic != frameMagic || count > quint32(maxLinksPerHandOver))
-        return Decoded::refused;
+    if (magic != frameMagic)
+        return refuse("not a hand-over of links");
+    if (count > quint32(maxLinksPerHandOver))
+        return refuse("more than 8 links");
     QList<QByteArray> decoded;
     for (quint32 i = 0; i < count; ++i) {
         QByteArray argument;
@@ -180,64 +221,99 @@ qint64 peerUid(int fd, pid_t *pid)
     return qint64(credentials.uid);
 }
 
-pid_t handOver(const QString &path, const QList<QByteArray> &arguments, int timeoutMs)
+bool isListenedOn(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (native.isEmpty() || size_t(native.size()) >= sizeof(address.sun_path))
-        return 0;
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-
-    const QDeadlineTimer deadline(timeoutMs);
+    if (!addressOf(path, &address))
+        return false;
     FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0)
-        return 0;
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
-        // A listener whose queue is full lets us wait; a stale name refuses at once.
-        if (errno != EAGAIN && errno != EINPROGRESS)
-            return 0;
-        int error = 0;
-        socklen_t size = sizeof(error);
-        if (!waitFor(socket.get(), POLLOUT, deadline)
-            || ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
-            return 0;
+        return false;
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
+        // A full queue still has a listener behind it.
+        return errno == EAGAIN;
+    return peerUid(socket.get()) == qint64(::geteuid());
+}
+
+HandOver handOver(const QString &path, const QList<QByteArray> &arguments, int timeoutMs)
+{
+    HandOver result;
+    sockaddr_un address{};
+    if (!addressOf(path, &address))
+        return result;
+
+    const QDeadlineTimer deadline(timeoutMs);
+    const FileIdentity socketFile = identityOf(path);
+    FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.get() < 0)
+        return result;
+    for (;;) {
+        if (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        // A stale name refuses at once: nobody is there.
+        if (errno != EAGAIN)
+            return result;
+        // A listener whose queue is full is there but busy; it is silent if it stays so.
+        if (deadline.hasExpired()) {
+            result.outcome = HandOver::Outcome::silent;
+            result.socket = socketFile;
+            return result;
+        }
+        ::poll(nullptr, 0, connectRetryMs);
     }
     // Whoever listens must be this user; anyone else gets nothing of this start.
     pid_t instance = 0;
     if (peerUid(socket.get(), &instance) != qint64(::geteuid()) || instance <= 0)
-        return 0;
+        return result;
+    result.instance = instance;
 
+    // The instance may answer before it has read the whole frame (a refusal): the
+    // answer is read then, and the rest not sent.
     const QByteArray frame = encode(arguments);
     qsizetype written = 0;
     while (written < frame.size()) {
+        const short ready = waitFor(socket.get(), POLLOUT | POLLIN, deadline);
+        if (ready & (POLLIN | POLLHUP | POLLERR))
+            break;
+        if (!(ready & POLLOUT))
+            break;
         const ssize_t n = ::send(socket.get(), frame.constData() + written, size_t(frame.size() - written), MSG_NOSIGNAL);
-        if (n > 0) {
+        if (n > 0)
             written += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN && waitFor(socket.get(), POLLOUT, deadline))
-            continue;
-        return 0;
+        else if (n < 0 && errno != EINTR && errno != EAGAIN)
+            break;
     }
 
-    // Only the instance's answer ends this start; silence means nobody took the links.
-    const QByteArray expected(answer);
+    // Only an answer shows that someone took or refused the links; silence, or a
+    // hang-up without a word, means that nobody did.
     QByteArray received;
-    while (received.size() < expected.size()) {
-        if (!waitFor(socket.get(), POLLIN, deadline))
-            return 0;
-        char buffer[16];
+    while (!received.contains('\n') && received.size() < maxAnswerBytes) {
+        if (!(waitFor(socket.get(), POLLIN, deadline) & (POLLIN | POLLHUP | POLLERR)))
+            break;
+        char buffer[256];
         const ssize_t n = ::recv(socket.get(), buffer, sizeof(buffer), 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
-            return 0;
+            break;
         received.append(buffer, n);
     }
-    return received.startsWith(expected) ? instance : 0;
+    if (received.isEmpty()) {
+        result.outcome = HandOver::Outcome::silent;
+        result.socket = socketFile;
+        return result;
+    }
+    const QByteArray line = received.left(received.indexOf('\n'));
+    if (line + '\n' == answer) {
+        result.outcome = HandOver::Outcome::taken;
+        return result;
+    }
+    result.outcome = HandOver::Outcome::refused;
+    result.reason = line.startsWith(refusal) ? printable(line.mid(qsizetype(std::strlen(refusal))))
+                                             : QByteArray("an answer this start does not know");
+    return result;
 }
 
 }

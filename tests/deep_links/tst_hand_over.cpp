@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -27,15 +29,18 @@ const char kWindowClass[] = "CANOPY_RUNNER_WIN32_WINDOW";
 const char kTitle[] = "Vellumark";
 constexpr uid_t nobody = 65534;
 
-QString instancePath()
+// Where a start looks: 0 the runtime folder, 1 the private fallback folder.
+QString instancePath(int place = 0)
 {
-    return QString::fromUtf8(DeepLinksInstanceName(kWindowClass, kTitle));
+    return QString::fromUtf8(DeepLinksInstanceName(kWindowClass, kTitle, place));
 }
 
 struct HandOver
 {
     int pid = 0;
     qint64 elapsedMs = 0;
+    // The instance's reason when it answered but did not take the links.
+    std::optional<QByteArray> refusal;
 };
 
 // The second start, as the runner makes it: blocking, so from its own thread
@@ -47,10 +52,23 @@ HandOver handOver(const QString &path, const QList<QByteArray> &arguments)
     QElapsedTimer timer;
     timer.start();
     auto result = std::async(std::launch::async, [name, payload] {
-        return DeepLinksHandOver(name.constData(), payload.constData(), int(payload.size()));
+        const char *refusal = nullptr;
+        HandOver done;
+        done.pid = DeepLinksHandOver(name.constData(), payload.constData(), int(payload.size()), &refusal);
+        if (refusal)
+            done.refusal = QByteArray(refusal);
+        return done;
     });
     (void)QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000);
-    return {result.get(), timer.elapsed()};
+    HandOver done = result.get();
+    done.elapsedMs = timer.elapsed();
+    return done;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info{};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 sockaddr_un addressOf(const QString &path)
@@ -60,6 +78,16 @@ sockaddr_un addressOf(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
     return address;
+}
+
+// Whether a connection to the socket is taken at once (by whoever listens there).
+bool isListenedOn(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const sockaddr_un address = addressOf(path);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
 }
 
 int listeningSocket(const QString &path)
@@ -170,7 +198,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::newRow("a socket left by an instance that ended") << "stale";
         QTest::newRow("a listener that never answers") << "silent";
-        QTest::newRow("a listener that answers something else") << "wrong answer";
         QTest::newRow("a listener of another user") << "other user";
     }
 
@@ -180,7 +207,6 @@ private Q_SLOTS:
         QString path = instancePath();
         QVERIFY(!path.isEmpty());
         int fd = -1;
-        std::thread server;
         pid_t child = 0;
         if (kind == "stale") {
             fd = listeningSocket(path);
@@ -188,15 +214,6 @@ private Q_SLOTS:
             fd = -1;
         } else if (kind == "silent") {
             fd = listeningSocket(path);
-        } else if (kind == "wrong answer") {
-            fd = listeningSocket(path);
-            server = std::thread([fd] {
-                const int client = ::accept(fd, nullptr, nullptr);
-                if (client >= 0) {
-                    (void)::write(client, "no\n", 3);
-                    ::close(client);
-                }
-            });
         } else if (kind == "other user") {
             if (::geteuid() != 0)
                 QSKIP("needs root to listen as another user");
@@ -254,8 +271,6 @@ private Q_SLOTS:
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
         }
-        if (server.joinable())
-            server.join();
         QCOMPARE(result.pid, 0);
         QVERIFY2(result.elapsedMs < 5000, qPrintable(QString::number(result.elapsedMs)));
 
@@ -270,19 +285,23 @@ private Q_SLOTS:
     void onlyAPrivateFolderHoldsTheSocket_data()
     {
         QTest::addColumn<QString>("runtime");
-        QTest::addColumn<QString>("expected"); // "runtime", "fallback" or "none"
-        QTest::newRow("the user's runtime folder") << "private" << "runtime";
-        QTest::newRow("no runtime folder") << "unset" << "fallback";
-        QTest::newRow("a runtime folder others may enter") << "open" << "fallback";
-        QTest::newRow("a link to a private folder") << "link" << "fallback";
-        QTest::newRow("another user's runtime folder") << "other user" << "fallback";
-        QTest::newRow("the fallback taken by another user") << "fallback taken" << "none";
+        // Where a start looks first ("runtime" or "none") and then ("fallback" or "none").
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("the user's runtime folder") << "private" << "runtime" << "fallback";
+        QTest::newRow("no runtime folder") << "unset" << "none" << "fallback";
+        QTest::newRow("a runtime folder others may enter") << "open" << "none" << "fallback";
+        QTest::newRow("a link to a private folder") << "link" << "none" << "fallback";
+        QTest::newRow("another user's runtime folder") << "other user" << "none" << "fallback";
+        QTest::newRow("the fallback taken by another user") << "fallback taken" << "none" << "none";
+        QTest::newRow("the fallback as the runtime folder") << "fallback" << "fallback" << "none";
     }
 
     void onlyAPrivateFolderHoldsTheSocket()
     {
         QFETCH(QString, runtime);
-        QFETCH(QString, expected);
+        QFETCH(QString, first);
+        QFETCH(QString, then);
         const QByteArray folder = QFile::encodeName(_runtime->path());
         const QByteArray fallback = QFile::encodeName(_temp->path()) + "/vellumark-" + QByteArray::number(::geteuid());
         if ((runtime == "other user" || runtime == "fallback taken") && ::geteuid() != 0)
@@ -301,20 +320,27 @@ private Q_SLOTS:
             qunsetenv("XDG_RUNTIME_DIR");
             QCOMPARE(::mkdir(fallback.constData(), 0700), 0);
             QCOMPARE(::chown(fallback.constData(), nobody, nobody), 0);
+        } else if (runtime == "fallback") {
+            QCOMPARE(::mkdir(fallback.constData(), 0700), 0);
+            qputenv("XDG_RUNTIME_DIR", fallback);
         }
-        const QString path = instancePath();
-        if (expected == "runtime") {
-            QVERIFY2(path.startsWith(_runtime->path() + "/"), qPrintable(path));
-        } else if (expected == "fallback") {
-            QVERIFY2(path.startsWith(QFile::decodeName(fallback) + "/"), qPrintable(path));
-            struct stat info{};
-            QCOMPARE(::lstat(fallback.constData(), &info), 0);
-            QCOMPARE(info.st_mode & 0777, mode_t(0700));
-            QCOMPARE(info.st_uid, ::geteuid());
-        } else {
-            QVERIFY2(path.isEmpty(), qPrintable(path));
-            // Without a private folder there is no single instance: nothing to hand over to.
-            QCOMPARE(handOver(path, {"vmk://book/1/"}).pid, 0);
+        const QString expected[] = {first, then};
+        for (const int place : {0, 1}) {
+            const QString path = instancePath(place);
+            const QString &where = expected[place];
+            if (where == "runtime") {
+                QVERIFY2(path.startsWith(_runtime->path() + "/"), qPrintable(path));
+            } else if (where == "fallback") {
+                QVERIFY2(path.startsWith(QFile::decodeName(fallback) + "/"), qPrintable(path));
+                struct stat info{};
+                QCOMPARE(::lstat(fallback.constData(), &info), 0);
+                QCOMPARE(info.st_mode & 0777, mode_t(0700));
+                QCOMPARE(info.st_uid, ::geteuid());
+            } else {
+                QVERIFY2(path.isEmpty(), qPrintable(path));
+                // Without a private folder there is nothing to hand over to there.
+                QCOMPARE(handOver(path, {"vmk://book/1/"}).pid, 0);
+            }
         }
         ::chown(folder.constData(), ::geteuid(), ::getegid());
         ::chmod(folder.constData(), 0700);
@@ -358,20 +384,173 @@ private Q_SLOTS:
         }
         QVERIFY(handOver(instancePath(), many).pid > 0);
         QCOMPARE(instance.links, expected);
+    }
 
-        // A frame that claims thousands of links is not served at all.
-        instance.links.clear();
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_un address = addressOf(instancePath());
-        QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
-        const unsigned char frame[] = {0x56, 0x4d, 0x4b, 0x31, 0x00, 0x00, 0x0b, 0xb8};
-        QCOMPARE(::write(fd, frame, sizeof(frame)), ssize_t(sizeof(frame)));
-        QTest::qWait(200);
-        char answer[8];
-        ::fcntl(fd, F_SETFL, O_NONBLOCK);
-        QCOMPARE(::read(fd, answer, sizeof(answer)), ssize_t(0)); // closed without an answer
-        ::close(fd);
+    void aRefusedStartIsAnsweredAndTheInstanceListensOn_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("links");
+        QTest::addColumn<QByteArray>("frame"); // sent as it is, instead of links through a start
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("a link of 64 KiB") << QList<QByteArray>{"vmk://book/2-liturgy/?x=" + QByteArray(64 * 1024, 'a')}
+                                          << QByteArray() << QByteArray("the links are over 64 KiB");
+        QTest::newRow("a frame that claims thousands of links")
+            << QList<QByteArray>() << QByteArray::fromHex("564d4b3100000bb8") << QByteArray("more than 8 links");
+        QTest::newRow("not a hand-over") << QList<QByteArray>() << QByteArray("GET / HTTP/1.1\r\n\r\n")
+                                         << QByteArray("not a hand-over of links");
+    }
+
+    void aRefusedStartIsAnsweredAndTheInstanceListensOn()
+    {
+        QFETCH(QList<QByteArray>, links);
+        QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, reason);
+        Instance instance;
+        const QString path = instancePath();
+        const ino_t socket = inodeOf(path);
+        if (frame.isEmpty()) {
+            // The start hears that the instance is alive and why it took nothing.
+            const HandOver result = handOver(path, links);
+            QCOMPARE(result.pid, int(::getpid()));
+            QVERIFY(result.refusal);
+            QCOMPARE(*result.refusal, reason);
+        } else {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            const sockaddr_un address = addressOf(path);
+            QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+            QCOMPARE(::write(fd, frame.constData(), size_t(frame.size())), ssize_t(frame.size()));
+            QByteArray answer;
+            QTRY_VERIFY([&] {
+                char buffer[256];
+                const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+                if (n > 0)
+                    answer.append(buffer, n);
+                return answer.endsWith('\n');
+            }());
+            ::close(fd);
+            QCOMPARE(answer, "refused: " + reason + "\n");
+        }
         QVERIFY(instance.links.isEmpty());
+        // The instance keeps its name and serves the next start.
+        QCOMPARE(inodeOf(path), socket);
+        const HandOver next = handOver(path, {"vmk://book/5/"});
+        QCOMPARE(next.pid, int(::getpid()));
+        QVERIFY(!next.refusal);
+        QCOMPARE(instance.links, QStringList{"vmk://book/5/"});
+    }
+
+    void aListenerThatAnswersKeepsTheName_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("a refusal") << QByteArray("refused: busy\n") << QByteArray("busy");
+        QTest::newRow("something else") << QByteArray("no\n") << QByteArray("an answer this start does not know");
+    }
+
+    void aListenerThatAnswersKeepsTheName()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, reason);
+        const QString path = instancePath();
+        const int fd = listeningSocket(path);
+        QVERIFY(fd >= 0);
+        std::thread server([fd, answer] {
+            const int client = ::accept(fd, nullptr, nullptr);
+            if (client >= 0) {
+                char buffer[4096];
+                (void)::read(client, buffer, sizeof(buffer));
+                (void)::write(client, answer.constData(), size_t(answer.size()));
+                ::close(client);
+            }
+        });
+        const HandOver result = handOver(path, {"vmk://book/1/"});
+        server.join();
+        QCOMPARE(result.pid, int(::getpid()));
+        QVERIFY(result.refusal);
+        QCOMPARE(*result.refusal, reason);
+
+        // Whoever answered is alive: a window that this start opened anyway (it
+        // should not) leaves the name to it, and takes it once it is free.
+        const ino_t theirs = inodeOf(path);
+        Instance instance;
+        QCOMPARE(inodeOf(path), theirs);
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        QTRY_VERIFY(inodeOf(path) != 0);
+        QCOMPARE(handOver(path, {"vmk://book/2/"}).pid, int(::getpid()));
+        QCOMPARE(instance.links, QStringList{"vmk://book/2/"});
+    }
+
+    void theWindowListensAgainWhenItsSocketGoes_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("replacement");
+        QTest::newRow("removed") << 0 << "none";
+        QTest::newRow("replaced by a socket nobody listens on") << 0 << "stale";
+        QTest::newRow("replaced by another window's, which then ends") << 0 << "live";
+        QTest::newRow("removed with the fallback folder (a cleaner of the temporary folder)") << 1 << "no folder";
+    }
+
+    void theWindowListensAgainWhenItsSocketGoes()
+    {
+        QFETCH(int, place);
+        QFETCH(QString, replacement);
+        Instance instance;
+        const QString path = instancePath(place);
+        QVERIFY(inodeOf(path) != 0);
+        QVERIFY(::unlink(QFile::encodeName(path).constData()) == 0);
+        if (replacement == "no folder") {
+            QVERIFY(QDir().rmdir(QFileInfo(path).path()));
+        } else if (replacement == "stale") {
+            ::close(listeningSocket(path));
+        } else if (replacement == "live") {
+            const int other = listeningSocket(path);
+            QVERIFY(other >= 0);
+            ::fcntl(other, F_SETFL, O_NONBLOCK);
+            const ino_t theirs = inodeOf(path);
+            // The window looks whether the new socket is listened on, and leaves it be.
+            int probe = -1;
+            QTRY_VERIFY([&] {
+                if (probe < 0)
+                    probe = ::accept(other, nullptr, nullptr);
+                return probe >= 0;
+            }());
+            ::close(probe);
+            QCOMPARE(inodeOf(path), theirs);
+            // That window ends: its socket goes with it.
+            ::close(other);
+            ::unlink(QFile::encodeName(path).constData());
+        }
+        QTRY_VERIFY(inodeOf(path) != 0 && isListenedOn(path));
+        const HandOver result = handOver(path, {"vmk://book/4/"});
+        QCOMPARE(result.pid, int(::getpid()));
+        QCOMPARE(instance.links, QStringList{"vmk://book/4/"});
+    }
+
+    void aSecondWindowLeavesTheNameToTheFirst()
+    {
+        auto first = std::make_unique<Instance>();
+        const QString path = instancePath();
+        const ino_t socket = inodeOf(path);
+        Instance second;
+        QCOMPARE(inodeOf(path), socket);
+        QCOMPARE(handOver(path, {"vmk://book/1/"}).pid, int(::getpid()));
+        QCOMPARE(first->links, QStringList{"vmk://book/1/"});
+
+        // Once the first window closes, the second one takes the name.
+        first.reset();
+        QTRY_VERIFY(inodeOf(path) != 0 && isListenedOn(path));
+        QCOMPARE(handOver(path, {"vmk://book/2/"}).pid, int(::getpid()));
+        QCOMPARE(second.links, QStringList{"vmk://book/2/"});
+    }
+
+    void theInstanceListensInBothPlaces()
+    {
+        Instance instance;
+        QVERIFY(!instancePath(0).isEmpty());
+        QVERIFY(!instancePath(1).isEmpty());
+        QCOMPARE(handOver(instancePath(0), {"vmk://book/1/"}).pid, int(::getpid()));
+        QCOMPARE(handOver(instancePath(1), {"vmk://book/2/"}).pid, int(::getpid()));
+        QCOMPARE(instance.links, QStringList({"vmk://book/1/", "vmk://book/2/"}));
     }
 };
 

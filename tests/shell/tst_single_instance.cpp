@@ -11,6 +11,7 @@
 #include <future>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -44,15 +45,19 @@ public:
     {
         const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", folder("runtime").toUtf8());
-        const QString path = QString::fromUtf8(DeepLinksInstanceName("CANOPY_RUNNER_WIN32_WINDOW", "Vellumark"));
+        const QString path = QString::fromUtf8(DeepLinksInstanceName("CANOPY_RUNNER_WIN32_WINDOW", "Vellumark", 0));
         qputenv("XDG_RUNTIME_DIR", saved);
         return path;
     }
 
-    std::unique_ptr<QProcess> start(const QStringList &arguments = {})
+    // A start without the runtime folder is one from a shell that lacks XDG_RUNTIME_DIR.
+    std::unique_ptr<QProcess> start(const QStringList &arguments = {}, bool withRuntimeFolder = true)
     {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
+        QProcessEnvironment used = environment;
+        if (!withRuntimeFolder)
+            used.remove("XDG_RUNTIME_DIR");
+        process->setProcessEnvironment(used);
         process->start(QStringLiteral(VMK_PROGRAM), arguments);
         process->waitForStarted();
         return process;
@@ -61,6 +66,26 @@ public:
     QTemporaryDir root;
     QProcessEnvironment environment;
 };
+
+// Waits until the program shows its home screen.
+bool waitForHomeScreen(QProcess *process, QByteArray *output)
+{
+    QObject::connect(process, &QProcess::readyReadStandardError, process,
+                     [process, output] { *output += process->readAllStandardError(); });
+    return QTest::qWaitFor([&] { return output->contains("Connectivity changed"); }, 60000);
+}
+
+// What a start that went to the running window says.
+QByteArray wentTo(const QProcess *window)
+{
+    return "already running (process " + QByteArray::number(window->processId()) + "): this start went to its window";
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info{};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 void stop(QProcess *process)
 {
@@ -94,8 +119,7 @@ private Q_SLOTS:
         Session session;
         auto first = session.start();
         QByteArray firstOutput;
-        connect(first.get(), &QProcess::readyReadStandardError, this, [&] { firstOutput += first->readAllStandardError(); });
-        QTRY_VERIFY_WITH_TIMEOUT(firstOutput.contains("Connectivity changed"), 60000);
+        QVERIFY(waitForHomeScreen(first.get(), &firstOutput));
         QVERIFY(QFile::exists(session.instancePath()));
 
         auto second = session.start({"vmk://book/7-psalmody/"});
@@ -142,6 +166,61 @@ private Q_SLOTS:
         QVERIFY(next->readAllStandardOutput().contains(QByteArray::number(start->processId())));
         ::close(silent);
         stop(start.get());
+    }
+
+    void aRefusedStartLeavesTheNameToTheRunningWindow()
+    {
+        Session session;
+        auto first = session.start();
+        QByteArray firstOutput;
+        QVERIFY(waitForHomeScreen(first.get(), &firstOutput));
+        const ino_t socket = inodeOf(session.instancePath());
+        QVERIFY(socket != 0);
+
+        // A link larger than a hand-over may be: the window refuses it, and the
+        // start says so and ends, without a window of its own.
+        auto refused = session.start({"vmk://book/2-liturgy/?x=" + QString(64 * 1024, QLatin1Char('a'))});
+        QVERIFY(refused->waitForFinished(15000));
+        QCOMPARE(refused->exitStatus(), QProcess::NormalExit);
+        QVERIFY(refused->exitCode() != 0);
+        QVERIFY(refused->readAllStandardOutput().isEmpty());
+        const QList<QByteArray> lines = refused->readAllStandardError().trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains("already running (process " + QByteArray::number(first->processId()) + ")")
+                     && lines.first().contains("over 64 KiB"),
+                 lines.first().constData());
+        QCOMPARE(inodeOf(session.instancePath()), socket);
+
+        // The name is still the first window's: the next start goes there.
+        auto next = session.start({"vmk://book/7-psalmody/"});
+        QVERIFY(next->waitForFinished(15000));
+        QCOMPARE(next->exitCode(), 0);
+        QVERIFY(next->readAllStandardOutput().contains(wentTo(first.get())));
+        QTRY_VERIFY_WITH_TIMEOUT(firstOutput.contains("Received URI: vmk://book/7-psalmody/"), 15000);
+        stop(first.get());
+    }
+
+    void oneWindowWithOrWithoutARuntimeFolder_data()
+    {
+        QTest::addColumn<bool>("firstHasRuntimeFolder");
+        QTest::newRow("the window started with a runtime folder") << true;
+        QTest::newRow("the window started without one") << false;
+    }
+
+    void oneWindowWithOrWithoutARuntimeFolder()
+    {
+        QFETCH(bool, firstHasRuntimeFolder);
+        Session session;
+        auto first = session.start({}, firstHasRuntimeFolder);
+        QByteArray firstOutput;
+        QVERIFY(waitForHomeScreen(first.get(), &firstOutput));
+
+        auto second = session.start({"vmk://book/7-psalmody/"}, !firstHasRuntimeFolder);
+        QVERIFY(second->waitForFinished(15000));
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY(second->readAllStandardOutput().contains(wentTo(first.get())));
+        QTRY_VERIFY_WITH_TIMEOUT(firstOutput.contains("Received URI: vmk://book/7-psalmody/"), 15000);
+        stop(first.get());
     }
 };
 
