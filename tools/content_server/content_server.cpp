@@ -198,6 +198,14 @@ ContentServer::ContentServer(ServerOptions options)
     _signature = std::make_unique<RequestSignature>(_options.signingConstant, _options.gValue, _options.maximumSkewMinutes);
 
     _server->set_payload_max_length(maximumFormBytes);
+    // httplib's own options include SO_REUSEPORT, with which a second server of the
+    // same user binds a port that one already listens on and the two share its
+    // connections: "--port auto" would then never see 8443 taken. Only a port in
+    // TIME_WAIT may be bound again.
+    _server->set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     // httplib holds a worker for every kept-alive connection. A client opens several
     // at once, and a staged delay holds its worker, so keep enough for several
     // clients of one test.
