@@ -1,11 +1,25 @@
 #!/bin/sh
 # Builds Vellumark with warnings as errors and runs the whole test suite.
+# VMK_SANITIZE=address,undefined builds the suite with those sanitizers into a
+# tree of its own (build-tests-address-undefined) and runs only that suite.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$here/build-tests}
-BUILD_DIR=$build BUILD_TYPE=Debug CMAKE_ARGS="-DVMK_WERROR=ON" "$here/scripts/build.sh"
+sanitize=${VMK_SANITIZE:-}
+tree=build-tests
+[ -z "$sanitize" ] || tree="$tree-$(echo "$sanitize" | tr ',' '-')"
+build=${BUILD_DIR:-$here/$tree}
+BUILD_DIR=$build BUILD_TYPE=Debug CMAKE_ARGS="-DVMK_WERROR=ON -DVMK_SANITIZE=$sanitize" "$here/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
+jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+if [ -n "$sanitize" ]; then
+    # The suppressions name faults of the libraries underneath, never of this code.
+    supp="$here/tests/sanitizers"
+    export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+    exec ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 300
+fi
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 300
 
 # The native Windows runner: cross-compiled with mingw-w64 into its own build
 # tree and tested under wine on a virtual X display (runner/windows/). Without
