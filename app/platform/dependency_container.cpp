@@ -4,8 +4,10 @@
 
 DependencyContainer &DependencyContainer::instance()
 {
-    static DependencyContainer container;
-    return container;
+    // What it holds lives as long as the process; never destroyed, so nothing it
+    // holds is dropped half-way through the end of the process without its hooks.
+    static auto *container = new DependencyContainer;
+    return *container;
 }
 
 void *DependencyContainer::materialise(Entry &entry)

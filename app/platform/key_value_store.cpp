@@ -17,10 +17,12 @@
 #include <qcorotimer.h>
 
 namespace {
+// The stores live as long as the process (handles are kept everywhere); never
+// destroyed, so no handle outlives its registry at exit.
 QHash<QString, KeyValueStore *> &stores()
 {
-    static QHash<QString, KeyValueStore *> all;
-    return all;
+    static auto *all = new QHash<QString, KeyValueStore *>;
+    return *all;
 }
 
 // One writer for every store, so writes of one file land in the order made.
