@@ -1,5 +1,6 @@
 #include "app_main.h"
 #include "common/coro_test.h"
+#include "controllers/sync_controller.h"
 #include "database/connection/database_connection.h"
 #include "engine/engine_host.h"
 #include "engine/message_channel.h"
@@ -77,6 +78,15 @@ private Q_SLOTS:
         qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8());
         // No content server: the home screen's first downloads fail at once.
         qputenv("VMK_CONTENT_HOST", "127.0.0.1:9");
+    }
+    void cleanup()
+    {
+        // The home screen's first downloads (failing at once without a server) end
+        // before the next start, and before the process does: left suspended, their
+        // frames would never be freed.
+        auto &container = DependencyContainer::instance();
+        if (container.isPrepared<SyncController>())
+            QTRY_VERIFY_WITH_TIMEOUT(!container.find<SyncController>()->isSyncing(), 30000);
     }
     void cleanupTestCase() { setDiagnosticSink({}); }
 
