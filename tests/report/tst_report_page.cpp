@@ -3,25 +3,32 @@
 
 #include "common/coro_test.h"
 #include "controllers/preference_controller.h"
+#include "engine/engine.h"
+#include "engine/plugin_registrar.h"
 #include "i18n/app_localizations.h"
 #include "models/book_line.h"
 #include "models/language.h"
 #include "platform/build_settings.h"
 #include "platform/dependency_container.h"
 #include "platform/key_value_store.h"
+#include "plugins/url_launcher/url_launcher_plugin.h"
+#include "ui/core/app_theme.h"
 #include "ui/report/report_page.h"
 #include "ui/report/url_launcher.h"
 
 #include <QDate>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -61,6 +68,61 @@ QString queryValue(const QUrl &url, const QString &key)
 {
     return QUrlQuery(url).queryItemValue(key, QUrl::FullyDecoded);
 }
+
+// The real engine with the real URL-launching plug-in, and a desktop opener of the
+// test's own first on the PATH: it writes down the link it was given, waits until
+// the test lets it go, and ends with the status it was told to.
+class DesktopOpener
+{
+public:
+    explicit DesktopOpener(int exitStatus)
+        : _engine(EngineProject::forDataFolder(_data.path()), &_view)
+        , _path(qgetenv("PATH"))
+    {
+        UrlLauncherPluginRegisterWithRegistrar(_engine.registrarForPlugin(QStringLiteral("UrlLauncherPlugin")));
+        EngineHost::setCurrent(&_engine);
+        QFile script(_bin.filePath(QStringLiteral("xdg-open")));
+        script.open(QIODevice::WriteOnly);
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "printf '%s' \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n"
+                                    "while [ ! -e '%2' ]; do sleep 0.02; done\n"
+                                    "exit %3\n")
+                         .arg(linkFile(), releaseFile())
+                         .arg(exitStatus)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", _bin.path().toUtf8() + ':' + _path);
+    }
+    ~DesktopOpener()
+    {
+        release();
+        qputenv("PATH", _path);
+        EngineHost::setCurrent(nullptr);
+    }
+
+    // The link the opener was started with, once it has been.
+    QString link() const
+    {
+        QFile file(linkFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    void release() const
+    {
+        QFile file(releaseFile());
+        file.open(QIODevice::WriteOnly);
+    }
+
+private:
+    QString linkFile() const { return _bin.filePath(QStringLiteral("link")); }
+    QString releaseFile() const { return _bin.filePath(QStringLiteral("release")); }
+
+    QTemporaryDir _data;
+    QTemporaryDir _bin;
+    QWidget _view;
+    Engine _engine;
+    QByteArray _path;
+};
 
 } // namespace
 
@@ -265,6 +327,51 @@ private Q_SLOTS:
         _accept = true;
         submit(page);
         QTRY_VERIFY(!page);
+    }
+
+    // Through the plug-in to the desktop's opener: its exit status, not its start,
+    // says whether a mail program took the draft. Started on a desktop without one,
+    // the opener ends with 3, and the page must keep the report.
+    void openerExitStatusDecides_data()
+    {
+        QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a mail program took it") << 0 << true;
+        QTest::newRow("no mail program") << 3 << false;
+    }
+
+    void openerExitStatusDecides()
+    {
+        QFETCH(int, exitStatus);
+        QFETCH(bool, taken);
+        UrlLauncher::setHandler({});
+        DesktopOpener opener(exitStatus);
+        QPointer<ReportPage> page = open(lineWithEverything());
+        describe(page, QStringLiteral("Spelling."));
+        chip(page, "en")->click();
+        submit(page);
+        // The opener runs while the page goes on answering: the UI thread does not
+        // wait for it, and nothing is decided before it ends.
+        QTRY_VERIFY(!opener.link().isEmpty());
+        QCOMPARE(opener.link(), QString::fromLatin1(page->composeMailLink().toEncoded()));
+        bool ticked = false;
+        QTimer::singleShot(0, this, [&] { ticked = true; });
+        QTRY_VERIFY(ticked);
+        QVERIFY(page && page->isVisible());
+        QVERIFY(!page->noMailNotice()->isVisible());
+
+        opener.release();
+        if (taken) {
+            QTRY_VERIFY(!page);
+            return;
+        }
+        QTRY_VERIFY(page->noMailNotice()->isVisible());
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->findChild<QPlainTextEdit *>(QStringLiteral("reportDescription"))->toPlainText(),
+                 QStringLiteral("Spelling."));
+        QCOMPARE(page->selectedLanguages(), QList<Language>{Language::defined(LANGUAGES::en)});
+        QCOMPARE(page->noMailNotice()->findChild<QPushButton *>(QStringLiteral("reportCopy"))->text(),
+                 QStringLiteral("Copy Report"));
     }
 
     void backArrowPointsTheWayBack()
