@@ -16,6 +16,7 @@
 #include "ui/core/long_press_button.h"
 #include "ui/core/navigator.h"
 #include "i18n/app_localizations.h"
+#include "l10n/qt_translations.h"
 #include "ui/settings/appearance_picker_dialog.h"
 #include "ui/settings/color_wheel.h"
 #include "ui/settings/color_wheel_dialog.h"
@@ -47,6 +48,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -248,7 +250,10 @@ private Q_SLOTS:
         QCOMPARE(preferences->customAppearanceColors().value(Role::priest), 0xFF123456u);
     }
 
-    void wheelOverAnUnfocusedDropDownScrollsThePage()
+    // A drop-down changes only on a choice. Opened with a click and closed with
+    // Escape, the box has the focus; the next turn of the wheel over it used to
+    // switch the interface's language (or a column's) and store it.
+    void wheelNeverChangesADropDown()
     {
         SettingsPage page;
         page.resize(420, 300);
@@ -263,9 +268,19 @@ private Q_SLOTS:
         for (LanguageComboBox *box : {mainLanguage, column}) {
             scroll->ensureWidgetVisible(box);
             const int index = box->currentIndex();
-            QVERIFY(!wheel(box, index == 0 ? -120 : 120));
+            const int step = index == 0 ? -120 : 120;
+            QVERIFY(!wheel(box, step));
             QCOMPARE(box->currentIndex(), index);
             QVERIFY(!box->hasFocus());
+
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTRY_VERIFY(box->view()->isVisible());
+            QTest::keyClick(box->view(), Qt::Key_Escape);
+            QTRY_VERIFY(!box->view()->isVisible());
+            QVERIFY(box->hasFocus());
+            QVERIFY(!wheel(box, step));
+            QCOMPARE(box->currentIndex(), index);
+
             // Left to the page, which scrolls.
             const int before = scroll->verticalScrollBar()->value();
             QVERIFY(wheel(scroll->viewport(), before == scroll->verticalScrollBar()->maximum() ? 120 : -120));
@@ -273,13 +288,8 @@ private Q_SLOTS:
         }
         QCOMPARE(preferences->mainLanguage().iso(), QStringLiteral("en"));
         QCOMPARE(isoCodes(preferences->languages()), (QStringList{"en", "cop", "ar"}));
+        QVERIFY(!stored(QStringLiteral("pref_main_language")).isString());
         QVERIFY(!stored(QStringLiteral("pref_languages")).isArray());
-
-        // Once the user has focused it, the wheel is a choice like any other.
-        mainLanguage->setFocus();
-        const int index = mainLanguage->currentIndex();
-        QVERIFY(wheel(mainLanguage, index == 0 ? -120 : 120));
-        QVERIFY(mainLanguage->currentIndex() != index);
     }
 
     void dropDownItemsDrawnAtTheirScriptsSide_data()

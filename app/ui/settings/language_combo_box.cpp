@@ -56,10 +56,6 @@ void LanguageComboBox::addLanguage(const Language &language)
 
 void LanguageComboBox::wheelEvent(QWheelEvent *event)
 {
-    if (!hasFocus()) {
-        // Left to the scrolling page around the box.
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
+    // Left to the scrolling page around the box.
+    event->ignore();
 }
