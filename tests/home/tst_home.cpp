@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QPainter>
@@ -363,14 +364,29 @@ private Q_SLOTS:
         QVERIFY(_env.navigation.pushed.isEmpty());
     }
 
+    // A first start while the server is down shows the error text, never an endless
+    // spinner, and recovers once the server is back: by itself after a while, when
+    // the window is activated again, or on a pull. It used to wait for a pull and
+    // then spin until the pending-updates button was pressed.
+    void firstStartWithoutTheServerSaysSoAndRecovers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("by itself, at a growing interval") << "timer";
+        QTest::newRow("when the window is activated again") << "activation";
+        QTest::newRow("when the user pulls to refresh") << "pull";
+    }
+
     void firstStartWithoutTheServerSaysSoAndRecovers()
     {
+        using namespace std::chrono_literals;
+        QFETCH(QString, how);
+        // Only the timer's own row may recover by it.
+        const std::chrono::milliseconds first = how == QLatin1String("timer") ? 200ms : 600000ms;
+        HomeState::setFirstRetryDelay(first);
+        const auto restore = qScopeGuard([] { HomeState::setFirstRetryDelay(HomeState::defaultFirstRetryDelay); });
         QVERIFY(_server->setFault({.fault = QStringLiteral("status500")}));
         Home *home = makeHome();
-        QTRY_VERIFY_WITH_TIMEOUT(_diagnostics.filter(QStringLiteral("syncBook error: ")).size() == 1, downloadTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->syncController()->isSyncing(), downloadTimeout);
-        // The lectionary download failed too, though it ends normally: no endless
-        // spinner, the error text.
+        QTRY_VERIFY_WITH_TIMEOUT(_diagnostics.filter(QStringLiteral("syncBook error: ")).size() >= 1, downloadTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(home->showsError(), downloadTimeout);
         QVERIFY(!home->spinner()->isVisibleTo(home));
         QCOMPARE(home->errorLabel()->text(), QStringLiteral("An unexpected error occurred."));
@@ -379,21 +395,65 @@ private Q_SLOTS:
         QTRY_VERIFY(error->width() >= error->fontMetrics().horizontalAdvance(error->text()));
         QVERIFY(error->height() >= error->heightForWidth(error->width()));
         QVERIFY(home->state()->bookList().isEmpty());
-        QCOMPARE(_diagnostics.filter(QStringLiteral("Error initializing homepage state: ")).size(), 1);
+        QVERIFY(home->state()->catalogueError());
+        QVERIFY(home->state()->isRetryScheduled());
 
-        // The server is back; the user pulls the empty screen to refresh. The
-        // lectionary is fetched again, the pending updates show, and pressing them
-        // fills the grid without any further refresh.
-        QVERIFY(_server->clearFault());
-        pull(home, home->errorLabel()->parentWidget(), 3);
-        SyncButton *button = home->syncButton();
-        QTRY_COMPARE_WITH_TIMEOUT(button->shown(), SyncButton::Shown::updatesButton, downloadTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->internalTablesError(), downloadTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->syncController()->isSyncing(), downloadTimeout);
-        QTest::mouseClick(button->updatesButton(), Qt::LeftButton);
+        if (how == QLatin1String("timer")) {
+            // Each failed attempt waits twice as long as the one before.
+            QTRY_VERIFY_WITH_TIMEOUT(_diagnostics.filter(QStringLiteral("syncBook error: ")).size() >= 3, downloadTimeout);
+            QVERIFY(home->state()->nextRetryDelay() >= 4 * first);
+            QVERIFY(home->showsError() || home->spinner()->isVisibleTo(home));
+            QVERIFY(_server->clearFault());
+        } else if (how == QLatin1String("activation")) {
+            QVERIFY(_server->clearFault());
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(home, &activate);
+        } else {
+            // A pull while the server is still down ends on the error text again.
+            QWidget *empty = home->errorLabel()->parentWidget();
+            pull(home, empty, 3);
+            QVERIFY(home->refreshIndicator()->isRefreshing());
+            QTRY_VERIFY_WITH_TIMEOUT(!home->state()->isLoading(), downloadTimeout);
+            QTRY_VERIFY(home->showsError());
+            QVERIFY(!home->spinner()->isVisibleTo(home));
+            QVERIFY(_server->clearFault());
+            QTRY_VERIFY(!home->refreshIndicator()->isVisible());
+            pull(home, empty, 3);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(home->showsGrid(), downloadTimeout);
         QCOMPARE(home->state()->bookList().size(), 5);
         QCOMPARE(home->bookGrid()->books().size(), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->internalTablesError(), downloadTimeout);
+        QVERIFY(!home->state()->catalogueError());
+        QVERIFY(!home->state()->isRetryScheduled());
+        QCOMPARE(home->state()->nextRetryDelay(), first);
+    }
+
+    // Offline the failed start waits for the connection: no attempt that can only
+    // fail, and the connection's report brings the books.
+    void failedStartWaitsForTheConnection()
+    {
+        HomeState::setFirstRetryDelay(std::chrono::milliseconds(100));
+        const auto restore = qScopeGuard([] { HomeState::setFirstRetryDelay(HomeState::defaultFirstRetryDelay); });
+        Connectivity::instance()->setTestResults({ConnectivityResult::none});
+        QVERIFY(_server->setFault({.fault = QStringLiteral("status500")}));
+        Home *home = makeHome();
+        QTRY_VERIFY_WITH_TIMEOUT(home->showsError(), downloadTimeout);
+        // The failed downloads' own last steps (a count of updates) are over.
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->syncController()->isSyncing(), downloadTimeout);
+        QVERIFY(_server->clearFault());
+        const qsizetype requests = _server->receivedRequests().size();
+        // The timer comes and goes without asking the server.
+        QTRY_VERIFY(!home->state()->isRetryScheduled());
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(home, &activate);
+        QVERIFY(!home->state()->isLoading());
+        QCOMPARE(_server->receivedRequests().size(), requests);
+        QVERIFY(home->showsError());
+
+        Connectivity::instance()->setTestResults({ConnectivityResult::wifi});
+        QTRY_VERIFY_WITH_TIMEOUT(home->showsGrid(), downloadTimeout);
+        QCOMPARE(home->state()->bookList().size(), 5);
     }
 
     void downloadsElsewhereGiveTheirBadge()

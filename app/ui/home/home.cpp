@@ -169,6 +169,7 @@ Home::Home(QWidget *parent)
     connect(_state, &HomeState::refreshingChanged, this, [this](bool refreshing) {
         if (!refreshing)
             _refreshIndicator->setRefreshing(false);
+        build();
     });
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
     connect(refresh, &QShortcut::activated, this, [this] {
@@ -237,8 +238,11 @@ void Home::build()
 
     const QList<UIBook> &books = _state->bookList();
     if (books.isEmpty()) {
-        const bool error = _state->internalTablesError();
-        _spinner->setVisible(!error);
+        // The spinner only while something that can bring books runs: a download
+        // that ended without them shows its failure, not endless loading.
+        const bool loading = _state->isLoading();
+        const bool error = !loading && (_state->catalogueError() || _state->internalTablesError());
+        _spinner->setVisible(loading);
         _errorLabel->setVisible(error);
         if (!_grid->books().isEmpty())
             _grid->setBooks({});
@@ -294,7 +298,15 @@ void Home::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         build();
+}
 
+bool Home::event(QEvent *event)
+{
+    // Coming back to the window is the moment a user expects a failed start to
+    // have another go.
+    if (event->type() == QEvent::WindowActivate)
+        _state->retryFailedStart();
+    return QWidget::event(event);
 }
 
 QWidget *createHomeScreen(const RouteState &)

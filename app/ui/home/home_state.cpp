@@ -29,6 +29,12 @@ namespace {
 
 constexpr QRgb unavailableBookColor = 0xFF9E9E9E;
 
+std::chrono::milliseconds &firstRetryDelay()
+{
+    static std::chrono::milliseconds delay = HomeState::defaultFirstRetryDelay;
+    return delay;
+}
+
 template<class T>
 T *registered()
 {
@@ -50,8 +56,11 @@ QCoro::Task<void> changeFullScreen(bool fullScreen)
 HomeState::HomeState(Home *view)
     : QObject(view)
     , _view(view)
+    , _retryDelay(firstRetryDelay())
     , _connectivity(Connectivity::instance())
 {
+    _retryTimer.setSingleShot(true);
+    connect(&_retryTimer, &QTimer::timeout, this, &HomeState::retryFailedStart);
     auto &container = DependencyContainer::instance();
     _preferences = registered<PreferenceController>();
     _account = registered<FirebaseController>();
@@ -84,6 +93,8 @@ void HomeState::initState()
         _account->getAuth();
     checkBooksTable();
     checkInternalTables();
+    // The empty area shows that the checks run.
+    Q_EMIT changed();
 }
 
 void HomeState::dispose()
@@ -127,10 +138,10 @@ QCoro::Task<void> HomeState::getBooksTask(QPointer<HomeState> self, AppDatabase 
 
 void HomeState::_handleRefresh()
 {
-    // A failed lectionary download is tried again once there is a connection: the
-    // error text would otherwise stay until the next start.
-    if (_internalTablesError && getIsConnectivityPresent())
-        checkInternalTables();
+    // A failed catalogue or lectionary download is tried again once there is a
+    // connection: with an empty catalogue the refresh alone would list nothing,
+    // and its spinner or the error text would stay until the next start.
+    retryFailedStart();
     ++_refreshes;
     if (_refreshes == 1)
         Q_EMIT refreshingChanged(true);
@@ -190,12 +201,16 @@ QCoro::Task<void> HomeState::checkForSyncUpdateTask(QPointer<SyncController> syn
 
 QCoro::Task<void> HomeState::checkBooksTable()
 {
+    // Counted before anything is awaited: the empty area shows the spinner from
+    // the start of the check to its end, and the error text after a failure.
+    ++_catalogueChecks;
     return checkBooksTableTask(QPointer<HomeState>(this), _database, _syncController);
 }
 
 QCoro::Task<void> HomeState::checkBooksTableTask(QPointer<HomeState> self, AppDatabase *database,
                                                  QPointer<SyncController> syncController)
 {
+    bool failed = false;
     try {
         if (!database)
             throw StateError(QStringLiteral("no database is registered"));
@@ -208,22 +223,26 @@ QCoro::Task<void> HomeState::checkBooksTableTask(QPointer<HomeState> self, AppDa
                 throw StateError(QStringLiteral("the sync controller is gone"));
             co_await syncController->syncBooks(std::move(catalogue), SyncStatus::downloadingBooks);
         }
-        if (!self)
-            co_return;
-        co_await self->getBooks();
+        if (self)
+            co_await self->getBooks();
     } catch (...) {
         diagnostic(QStringLiteral("syncBook error: ") + currentErrorText());
+        failed = true;
     }
+    if (self)
+        self->endStartCheck(self->_catalogueChecks, self->_catalogueError, failed);
 }
 
 QCoro::Task<void> HomeState::checkInternalTables()
 {
+    ++_internalTablesChecks;
     return checkInternalTablesTask(QPointer<HomeState>(this), _database, _syncController);
 }
 
 QCoro::Task<void> HomeState::checkInternalTablesTask(QPointer<HomeState> self, AppDatabase *database,
                                                      QPointer<SyncController> syncController)
 {
+    bool failed = false;
     try {
         if (!database)
             throw StateError(QStringLiteral("no database is registered"));
@@ -245,17 +264,56 @@ QCoro::Task<void> HomeState::checkInternalTablesTask(QPointer<HomeState> self, A
             if (!nowDays || !nowSundays || !nowReadings)
                 throw StateError(QStringLiteral("the lectionary tables are still empty after their download"));
         }
-        if (self && self->_internalTablesError) {
-            self->_internalTablesError = false;
-            Q_EMIT self->changed();
-        }
     } catch (...) {
         diagnostic(QStringLiteral("Error initializing homepage state: ") + currentErrorText());
-        if (self) {
-            self->_internalTablesError = true;
-            Q_EMIT self->changed();
-        }
+        failed = true;
     }
+    if (self)
+        self->endStartCheck(self->_internalTablesChecks, self->_internalTablesError, failed);
+}
+
+void HomeState::retryFailedStart()
+{
+    // Offline, an attempt could only fail again (with its snack bar); the report
+    // of the connection coming back refreshes, and the refresh comes here.
+    if (!getIsConnectivityPresent())
+        return;
+    if (_catalogueError && _catalogueChecks == 0)
+        checkBooksTable();
+    if (_internalTablesError && _internalTablesChecks == 0)
+        checkInternalTables();
+}
+
+void HomeState::endStartCheck(int &running, bool &error, bool failed)
+{
+    --running;
+    error = failed;
+    Q_EMIT changed();
+    followStartChecks();
+}
+
+void HomeState::followStartChecks()
+{
+    const bool failed = _catalogueError || _internalTablesError;
+    if (!failed) {
+        _retryTimer.stop();
+        _retryDelay = firstRetryDelay();
+        return;
+    }
+    // Another check still runs, or the timer already waits: one attempt at a time.
+    if (_catalogueChecks > 0 || _internalTablesChecks > 0 || _retryTimer.isActive())
+        return;
+    // Once books are listed the screen is usable; a lectionary that still fails is
+    // tried again by the next refresh or activation.
+    if (!_bookList.isEmpty())
+        return;
+    _retryTimer.start(_retryDelay);
+    _retryDelay = std::min(_retryDelay * 2, maxRetryDelay);
+}
+
+void HomeState::setFirstRetryDelay(std::chrono::milliseconds delay)
+{
+    firstRetryDelay() = delay;
 }
 
 // ---- connectivity

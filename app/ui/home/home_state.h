@@ -14,7 +14,9 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 
 class AppDatabase;
@@ -41,6 +43,11 @@ public:
     const QList<qint64> &downloadedBookIds() const { return _downloadedBookIds; }
     bool isFullScreen() const { return _isFullScreen; }
     bool internalTablesError() const { return _internalTablesError; }
+    // The last download of the empty catalogue failed.
+    bool catalogueError() const { return _catalogueError; }
+    // A start-up check (catalogue or lectionary) or a refresh is under way: the
+    // empty area shows the spinner only then, never for a download that ended.
+    bool isLoading() const { return _catalogueChecks > 0 || _internalTablesChecks > 0 || isRefreshing(); }
     const QList<UIBook> &bookList() const { return _bookList; }
     std::optional<QPoint> tapPosition() const { return _tapPosition; }
     void setTapPosition(QPoint position) { _tapPosition = position; }
@@ -64,6 +71,21 @@ public:
     QCoro::Task<void> checkInternalTables();
     QCoro::Task<void> initConnectivity();
     void _updateConnectionStatus(const QList<ConnectivityResult> &results);
+
+    // Tries the failed start-up downloads again (the empty catalogue, the
+    // lectionary tables) while the machine is online and none of them runs. The
+    // screen calls it when its window is activated again; a timer calls it at a
+    // growing interval while the catalogue is empty and the last attempt failed,
+    // so a start made while the server was down recovers without the user
+    // knowing any gesture.
+    void retryFailedStart();
+    bool isRetryScheduled() const { return _retryTimer.isActive(); }
+    std::chrono::milliseconds nextRetryDelay() const { return _retryDelay; }
+    // The first interval (tests shorten it); each failed attempt doubles it, up to
+    // maxRetryDelay.
+    static void setFirstRetryDelay(std::chrono::milliseconds delay);
+    static constexpr std::chrono::milliseconds defaultFirstRetryDelay{5000};
+    static constexpr std::chrono::milliseconds maxRetryDelay{300000};
 
     bool getIsBookPresent(std::optional<qint64> id) const;
     bool getIsConnectivityPresent() const;
@@ -106,11 +128,22 @@ private:
                                                      QPointer<SyncController> syncController);
     static QCoro::Task<void> initConnectivityTask(QPointer<HomeState> self, Connectivity *connectivity);
     static QCoro::Task<void> checkForSyncUpdateTask(QPointer<SyncController> syncController);
+    // A start-up check ended: its count and error are brought up to date, then
+    // followStartChecks.
+    void endStartCheck(int &running, bool &error, bool failed);
+    // After a start-up check ended: schedules the next attempt while one failed
+    // and no book is listed, and forgets the interval once all went well.
+    void followStartChecks();
 
     Home *_view;
     QList<qint64> _downloadedBookIds;
     bool _isFullScreen = false;
     bool _internalTablesError = false;
+    bool _catalogueError = false;
+    int _catalogueChecks = 0;
+    int _internalTablesChecks = 0;
+    QTimer _retryTimer;
+    std::chrono::milliseconds _retryDelay;
     QMetaObject::Connection _connectivitySubscription;
     PreferenceController *_preferences = nullptr;
     FirebaseController *_account = nullptr;
