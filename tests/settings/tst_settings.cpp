@@ -393,6 +393,37 @@ private Q_SLOTS:
         QVERIFY(appearance.swatch(Role::priest)->styleSheet().contains(shade.name(QColor::HexArgb)));
     }
 
+    // Qt has no translation of its own button labels for these interfaces: the
+    // picker's buttons read the app's texts, which every variant has.
+    void colourWheelButtonsFollowTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("ok");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("thai") << "th" << QStringLiteral("ตกลง") << QStringLiteral("ยกเลิก");
+        QTest::newRow("urdu") << "ur" << QStringLiteral("ٹھیک ہے") << QStringLiteral("منسوخ کریں");
+        QTest::newRow("indonesian") << "id" << QStringLiteral("OK") << QStringLiteral("Batal");
+    }
+
+    void colourWheelButtonsFollowTheInterfaceLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, ok);
+        QFETCH(QString, cancel);
+        AppLocalizations::setCurrentLocale(locale);
+        installQtTranslations(AppLocalizations::currentLocale());
+        const auto restore = qScopeGuard([] {
+            AppLocalizations::setCurrentLocale(u"en");
+            installQtTranslations(AppLocalizations::currentLocale());
+        });
+        AppearancePickerDialog appearance(preferenceController());
+        appearance.show();
+        ColorWheelDialog *picker = appearance._showColorPickerDialog(Role::priest);
+        QCOMPARE(picker->okButton()->text(), ok);
+        QCOMPARE(picker->cancelButton()->text(), cancel);
+        picker->cancelButton()->click();
+    }
+
     void appearanceDialogOpensWideEnoughForItsRows()
     {
         AppearancePickerDialog dialog(preferenceController());

@@ -1,9 +1,9 @@
 #include "ui/settings/color_wheel_dialog.h"
 
+#include "i18n/app_localizations.h"
 #include "ui/core/button_text.h"
 #include "ui/settings/color_wheel.h"
 
-#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,13 +19,6 @@ QColor mixed(const QColor &from, const QColor &to, qreal amount)
     auto channel = [amount](int a, int b) { return qRound(a + (b - a) * amount); };
     return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
 }
-
-// The labels of the toolkit's own standard buttons, in the interface language
-// once the toolkit's translations are loaded.
-QString standardText(const char *text)
-{
-    return QCoreApplication::translate("QPlatformTheme", text);
-}
 }
 
 ColorWheelDialog::ColorWheelDialog(const QColor &color, const QString &heading, const QString &shadeHeading,
@@ -35,8 +28,10 @@ ColorWheelDialog::ColorWheelDialog(const QColor &color, const QString &heading, 
     , _heading(new QLabel(heading, this))
     , _wheel(new ColorWheel(color, this))
     , _shadeHeading(new QLabel(shadeHeading, this))
-    , _cancel(new QPushButton(buttonText(standardText("Cancel")), this))
-    , _ok(new QPushButton(buttonText(standardText("OK")), this))
+    // The app's own texts: the toolkit ships no translation of its button labels
+    // for several of the interface's languages (Thai, Urdu, Indonesian among them).
+    , _cancel(new QPushButton(buttonText(AppLocalizations::of(parent).cancel()), this))
+    , _ok(new QPushButton(buttonText(AppLocalizations::of(parent).ok()), this))
     , _entrance(new QParallelAnimationGroup(this))
 {
     setWindowTitle(heading);
