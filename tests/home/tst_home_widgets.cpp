@@ -5,6 +5,7 @@
 
 #include "i18n/app_localizations.h"
 #include "tools/coptic_calendar_helper.h"
+#include "ui/core/app_theme.h"
 #include "ui/core/fit_text_label.h"
 #include "ui/core/long_press_button.h"
 #include "ui/home/book_grid.h"
@@ -14,7 +15,11 @@
 #include "ui/home/home_state.h"
 #include "ui/home/season_widget.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTextCharFormat>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -108,6 +113,81 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(calendar.gregorianDate(), QDate(2025, 4, 20));
         runTask(calendar.setDate(QDateTime::currentDateTime()));
+    }
+
+    // The picker is drawn in the interface's scheme, light and dark: no
+    // navigation bar in the selection colour, no red weekends, no green arrows,
+    // no icons on its buttons, whose labels are the app's own.
+    void datePickerTakesTheScheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("light") << false << Qt::LeftToRight;
+        QTest::newRow("dark") << true << Qt::LeftToRight;
+        QTest::newRow("dark, right to left") << true << Qt::RightToLeft;
+    }
+
+    void datePickerTakesTheScheme()
+    {
+        QFETCH(bool, dark);
+        QFETCH(Qt::LayoutDirection, direction);
+        AppTheme::apply(dark ? AppTheme::darkColorScheme() : AppTheme::lightColorScheme());
+        QApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([] {
+            AppTheme::apply(AppTheme::lightColorScheme());
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        const AppTheme::ColorScheme &scheme = AppTheme::current();
+        const QColor surface = QColor::fromRgba(scheme.surface);
+        const QColor onSurface = QColor::fromRgba(scheme.onSurface);
+        DatePickerDialog picker(QDate(2025, 4, 20), QDate(2010, 1, 1), QDate(2030, 1, 1));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QCalendarWidget *calendar = picker.calendar();
+        for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday, Qt::Monday})
+            QCOMPARE(calendar->weekdayTextFormat(day).foreground().color(), onSurface);
+        // The days of the months around the shown one stay dimmed.
+        QCOMPARE(calendar->palette().color(QPalette::Disabled, QPalette::Text),
+                 AppTheme::palette(scheme).color(QPalette::Disabled, QPalette::Text));
+
+        // Every pixel of the month bar is the sheet or a blend of it with the text:
+        // nothing of another hue (the selection colour, the green arrows).
+        auto *bar = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+        QVERIFY(bar);
+        const QImage image = bar->grab().toImage();
+        const auto between = [](int value, int a, int b) { return value >= std::min(a, b) - 12 && value <= std::max(a, b) + 12; };
+        int foreign = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (!between(c.red(), surface.red(), onSurface.red()) || !between(c.green(), surface.green(), onSurface.green())
+                    || !between(c.blue(), surface.blue(), onSurface.blue()))
+                    ++foreign;
+            }
+        QVERIFY2(foreign < image.width(), qPrintable(QString::number(foreign)));
+        QCOMPARE(image.pixelColor(image.width() / 2, 1), surface);
+
+        // The earlier month's arrow points outwards at the start of the bar.
+        auto *previous = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth"));
+        const bool atRight = previous->mapTo(calendar, previous->rect().center()).x() > calendar->width() / 2;
+        QCOMPARE(atRight, direction == Qt::RightToLeft);
+        const QImage arrow = previous->icon().pixmap(24, 24).toImage();
+        int left = 0;
+        int right = 0;
+        for (int y = 0; y < arrow.height(); ++y)
+            for (int x = 0; x < arrow.width(); ++x)
+                if (qAlpha(arrow.pixel(x, y)) > 128)
+                    (x < arrow.width() / 2 ? left : right) += 1;
+        // A chevron's ink leans towards its point.
+        QCOMPARE(right > left, atRight);
+
+        QVERIFY(picker.okButton()->icon().isNull());
+        QVERIFY(picker.cancelButton()->icon().isNull());
+        const AppLocalizations &texts = AppLocalizations::of(nullptr);
+        QCOMPARE(picker.okButton()->text(), texts.ok());
+        QCOMPARE(picker.cancelButton()->text(), texts.cancel());
+        QVERIFY(picker.cancelButton()->geometry().center().x() < picker.okButton()->geometry().center().x()
+                || direction == Qt::RightToLeft);
     }
 
     void longPressButtonRepeatsWhileHeld()

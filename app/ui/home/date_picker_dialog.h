@@ -4,9 +4,10 @@
 #include <QDialog>
 
 class QCalendarWidget;
+class QPushButton;
 
 // The date picker: a month calendar between a first and a last selectable date,
-// with the usual confirm and cancel buttons.
+// with cancel and confirm buttons, drawn in the interface's colour scheme.
 class DatePickerDialog final : public QDialog
 {
     Q_OBJECT
@@ -15,7 +16,16 @@ public:
 
     QDate selectedDate() const;
     QCalendarWidget *calendar() const { return _calendar; }
+    QPushButton *okButton() const { return _ok; }
+    QPushButton *cancelButton() const { return _cancel; }
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
+    void applyScheme();
+
     QCalendarWidget *_calendar;
+    QPushButton *_cancel;
+    QPushButton *_ok;
 };

@@ -219,3 +219,20 @@ QIcon HomeIcons::settings(const QColor &color)
         },
         color);
 }
+
+QIcon HomeIcons::chevron(const QColor &color, Qt::ArrowType direction)
+{
+    const bool right = direction == Qt::RightArrow;
+    return painted(
+        [right](QPainter &p, const QColor &c) {
+            p.setPen(stroke(c, 2.2));
+            p.setBrush(Qt::NoBrush);
+            QPolygonF line;
+            if (right)
+                line << QPointF(9.5, 6) << QPointF(15.5, 12) << QPointF(9.5, 18);
+            else
+                line << QPointF(14.5, 6) << QPointF(8.5, 12) << QPointF(14.5, 18);
+            p.drawPolyline(line);
+        },
+        color);
+}

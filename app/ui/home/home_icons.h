@@ -17,4 +17,6 @@ public:
     static QIcon fullscreen(const QColor &color);
     static QIcon fullscreenExit(const QColor &color);
     static QIcon settings(const QColor &color);
+    // A chevron pointing to the left or to the right (the date picker's months).
+    static QIcon chevron(const QColor &color, Qt::ArrowType direction);
 };
