@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -62,6 +63,23 @@ int inkWidth(const QImage &image, int margin)
         }
     }
     return left < 0 ? 0 : right - left + 1;
+}
+
+// The box around the pixels of an image that differ from its ground colour (or,
+// for a picture of its own, that are not transparent).
+QRect inkBox(const QImage &image, std::optional<QColor> ground)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool ink = ground ? std::abs(c.red() - ground->red()) + std::abs(c.green() - ground->green())
+                    + std::abs(c.blue() - ground->blue()) > 40
+                                    : c.alpha() > 40;
+            if (ink)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
 }
 
 // What a text button or menu entry draws from a text: its image and the font it
@@ -157,6 +175,38 @@ private Q_SLOTS:
         });
         Q_EMIT web->linkActivated(QStringLiteral("https://web.example.org/app"));
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://web.example.org/app"))});
+    }
+
+    // In the smallest window the pictures are shown whole, scaled to their box:
+    // drawn at their own size they lost their top and bottom.
+    void picturesFitTheSmallestWindow()
+    {
+        _navigator->setMinimumSize(0, 0);
+        IntroductionScreens *tour = showTour(400);
+        _navigator->resize(400, 400);
+        QTRY_COMPARE(tour->size(), QSize(400, 400));
+        const QColor ground = QColor::fromRgba(AppTheme::current().surface);
+        int cut = 0;
+        for (int i = 0; i < IntroductionScreens::pageCount; ++i) {
+            tour->animateToPage(i);
+            waitUntilSettled(tour);
+            QWidget *page = tour->findChild<QWidget *>(QStringLiteral("introductionPage%1").arg(i + 1));
+            auto *image = page->findChild<QLabel *>(QStringLiteral("pageImage"));
+            const QImage picture = image->pixmap().toImage();
+            cut += image->height() < picture.height() ? 1 : 0;
+            const QRect own = inkBox(picture, std::nullopt);
+            const QImage shown = tour->grab(QRect(image->mapTo(tour, QPoint()), image->size())).toImage();
+            const QRect drawn = inkBox(shown, ground);
+            QVERIFY2(drawn.isValid(), qPrintable(QString::number(i + 1)));
+            // The same picture, only smaller: its proportions stay.
+            const qreal ownRatio = qreal(own.width()) / own.height();
+            const qreal drawnRatio = qreal(drawn.width()) / drawn.height();
+            QVERIFY2(std::abs(drawnRatio / ownRatio - 1) < 0.06,
+                     qPrintable(QStringLiteral("page %1: %2 against %3").arg(i + 1).arg(drawnRatio).arg(ownRatio)));
+            QVERIFY(drawn.top() > 0 && drawn.bottom() < shown.height() - 1);
+        }
+        // The window really was too small for them.
+        QVERIFY(cut > 0);
     }
 
     void nextDotsAndLastPage()

@@ -4,6 +4,7 @@ if(TARGET vmk_introduction)
 endif()
 vmk_add_library(NAME vmk_introduction
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/fitted_image.cpp ${CMAKE_CURRENT_LIST_DIR}/fitted_image.h
     ${CMAKE_CURRENT_LIST_DIR}/introduction_screens.cpp ${CMAKE_CURRENT_LIST_DIR}/introduction_screens.h
     ${CMAKE_CURRENT_LIST_DIR}/page_dots.cpp ${CMAKE_CURRENT_LIST_DIR}/page_dots.h
     ${CMAKE_CURRENT_LIST_DIR}/tour_button.cpp ${CMAKE_CURRENT_LIST_DIR}/tour_button.h

@@ -11,6 +11,7 @@
 #include "ui/core/button_text.h"
 #include "ui/core/navigator.h"
 #include "ui/core/text_theme.h"
+#include "ui/introduction/fitted_image.h"
 #include "ui/introduction/page_dots.h"
 #include "ui/introduction/tour_button.h"
 #include "ui/settings/main_language_widget.h"
@@ -106,7 +107,7 @@ void IntroductionScreens::addPage(QWidget *body, const QString &imageName)
     auto *column = new QVBoxLayout(page.widget);
     column->setContentsMargins(24, 24, 24, 8);
     column->setSpacing(16);
-    page.image = new QLabel(page.widget);
+    page.image = new FittedImage(page.widget);
     page.image->setObjectName(QStringLiteral("pageImage"));
     page.image->setAlignment(Qt::AlignCenter);
     page.image->setPixmap(QPixmap(QStringLiteral(":/assets/images/features/") + imageName));
