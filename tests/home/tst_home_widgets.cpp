@@ -322,6 +322,38 @@ private Q_SLOTS:
             QCOMPARE(texts.join(QLatin1Char(' ')), name);
     }
 
+    // The Urdu interface's font starts with Nastaliq, whose lines are more than
+    // twice a Latin serif's: a Latin name takes the serif's lines, an Urdu name
+    // keeps the Nastaliq ones.
+    void tileNameLinesFollowTheirScript_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("drawnIn");
+        QTest::newRow("latin name") << QStringLiteral("The Divine Liturgy (Sample)") << QStringLiteral("Noto Serif");
+        QTest::newRow("urdu name") << QStringLiteral("کتاب مقدس") << QStringLiteral("Noto Nastaliq Urdu");
+    }
+
+    void tileNameLinesFollowTheirScript()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, drawnIn);
+        BookTile tile(UIBook(BookData::Fields{.id = 2, .english = name}));
+        QFont interface;
+        interface.setFamilies({QStringLiteral("Noto Nastaliq Urdu"), QStringLiteral("Noto Serif")});
+        interface.setPixelSize(16);
+        tile.setFont(interface);
+        tile.resize(160, 160);
+        tile.show();
+        QFont drawn = interface;
+        drawn.setFamilies({drawnIn});
+        const int lineSpacing = QFontMetrics(drawn).lineSpacing();
+        const QList<BookTile::FooterLine> lines = tile.footerLines();
+        QVERIFY(!lines.isEmpty());
+        for (const BookTile::FooterLine &line : lines)
+            QCOMPARE(line.rect.height(), lineSpacing);
+        QCOMPARE(tile.nameFont().family(), drawnIn);
+    }
+
     void fitTextLabelShrinksToItsBox()
     {
         FitTextLabel label(QStringLiteral("12 updates"), 12, 13);

@@ -121,6 +121,47 @@ private Q_SLOTS:
         QVERIFY(bar && bar->isVisible());
         QVERIFY(bar->text().contains("&lt;1&gt;"));
     }
+
+    // A snack bar is as tall as its lines in the font that draws them: a title
+    // alone is one line (it had an empty one below it), and in the Urdu interface
+    // a Latin text takes Latin lines, not Nastaliq ones.
+    void snackbarIsSizedByItsText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("drawnIn");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("latin title") << "Download complete" << "" << "Noto Serif" << 1;
+        QTest::newRow("urdu title") << u"ڈاؤن لوڈ مکمل ہو گیا"_qs << "" << "Noto Nastaliq Urdu" << 1;
+        QTest::newRow("urdu title and message") << u"کامیابی"_qs << u"لنک کلپ بورڈ پر کاپی ہو گیا"_qs
+                                                << "Noto Nastaliq Urdu" << 2;
+        QTest::newRow("latin message") << "" << "Link copied to clipboard" << "Noto Serif" << 1;
+    }
+
+    void snackbarIsSizedByItsText()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, drawnIn);
+        QFETCH(int, lines);
+        AppNavigator navigator(routes());
+        QFont interface;
+        interface.setFamilies({"Noto Nastaliq Urdu", "Noto Serif"});
+        interface.setPixelSize(16);
+        navigator.setFont(interface);
+        navigator.resize(520, 600);
+        navigator.show();
+        navigator.pushNamed("/");
+        navigator.showSnackbar(title, message);
+        auto *bar = navigator.findChild<QLabel *>("snackbar");
+        QVERIFY(bar && bar->isVisible());
+        QFont drawn = interface;
+        drawn.setFamilies({drawnIn});
+        const int text = lines * QFontMetrics(drawn).lineSpacing();
+        const int frame = 2 * bar->margin();
+        QVERIFY2(bar->height() >= text + frame && bar->height() <= text + frame + 8,
+                 qPrintable(QString("%1 for %2 lines of %3").arg(bar->height()).arg(lines).arg(text / lines)));
+    }
 };
 
 QTEST_MAIN(TestNavigator)

@@ -2,6 +2,7 @@
 
 #include "platform/dependency_container.h"
 #include "platform/diagnostics.h"
+#include "ui/core/text_font.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -175,7 +176,20 @@ QWidget *AppNavigator::currentScreen() const
 
 void AppNavigator::showSnackbar(const QString &title, const QString &message)
 {
-    _snackbar->setText(title.isEmpty() ? message : QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), message.toHtmlEscaped()));
+    // Laid out in the font that draws it: a Latin text in the Urdu interface's
+    // font kept the Nastaliq line height.
+    const QFont drawing = fontForText(font(), title + message);
+    // Only the parts there are: a title alone left an empty line below it, which
+    // in Nastaliq is as tall as the text itself. A font pinned to its regular face
+    // (Nastaliq's bold face piles its letters up) shows the title in that face.
+    const bool boldTitle = drawing.styleName().isEmpty();
+    QStringList parts;
+    if (!title.isEmpty())
+        parts << (boldTitle ? QStringLiteral("<b>%1</b>") : QStringLiteral("%1")).arg(title.toHtmlEscaped());
+    if (!message.isEmpty())
+        parts << message.toHtmlEscaped();
+    _snackbar->setText(parts.join(QStringLiteral("<br>")));
+    _snackbar->setFont(drawing);
     placeSnackbar();
     _snackbar->show();
     _snackbar->raise();

@@ -2,6 +2,7 @@
 
 #include "engine/engine_host.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/text_font.h"
 #include "ui/home/download_button.h"
 
 #include <QContextMenuEvent>
@@ -156,9 +157,15 @@ void BookTile::placeBadge()
         _badge->setGeometry(badgeRect());
 }
 
+QFont BookTile::nameFont() const
+{
+    return fontForText(font(), name());
+}
+
 QList<BookTile::FooterLine> BookTile::footerLines() const
 {
-    const QFontMetrics metrics(font());
+    const QFont font = nameFont();
+    const QFontMetrics metrics(font);
     const int padding = footerPadding;
     const int full = width() - 2 * padding;
     const QRect badge = _badge ? badgeRect() : QRect();
@@ -181,11 +188,11 @@ QList<BookTile::FooterLine> BookTile::footerLines() const
         return result;
     };
     QList<QRect> rects = boxes(2);
-    QStringList lines = twoLines(name(), font(), rects[0].width(), rects[1].width());
+    QStringList lines = twoLines(name(), font, rects[0].width(), rects[1].width());
     if (lines.size() == 1) {
         // One line sits lower, where the badge may leave it a different width.
         const QList<QRect> one = boxes(1);
-        const QStringList single = twoLines(name(), font(), one[0].width(), full);
+        const QStringList single = twoLines(name(), font, one[0].width(), full);
         if (single.size() == 1) {
             rects = one;
             lines = single;
@@ -234,14 +241,15 @@ void BookTile::paintEvent(QPaintEvent *)
 
     // The footer: the name in up to two lines on the surface colour.
     const QList<FooterLine> lines = footerLines();
-    const int footerTop = lines.isEmpty() ? height() - 2 * footerPadding - fontMetrics().lineSpacing()
+    const QFont font = nameFont();
+    const int footerTop = lines.isEmpty() ? height() - 2 * footerPadding - QFontMetrics(font).lineSpacing()
                                           : lines.first().rect.top() - footerPadding;
     const QRect footer(0, footerTop, width(), height() - footerTop);
     QColor surface = QColor::fromRgba(scheme.surface);
     surface.setAlphaF(0.9f);
     painter.fillRect(footer, surface);
     painter.setPen(QColor::fromRgba(scheme.onSurface));
-    painter.setFont(font());
+    painter.setFont(font);
     for (const FooterLine &line : lines)
         painter.drawText(line.rect, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
 }

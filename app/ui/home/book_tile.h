@@ -36,8 +36,10 @@ public:
     void setColor(const QColor &color);
     // Only the pointer's shape: what a tap does is the screen's decision.
     void setOpenable(bool openable);
-    // The name as the footer shows it.
+    // The name as the footer shows it, and the font it is laid out in: the
+    // interface's font without the families that draw none of its letters.
     QString name() const;
+    QFont nameFont() const;
 
     // The footer's lines of the name, where they are drawn. A line beside the badge
     // stops short of it (the badge sits at the trailing side, mirrored right to left).
