@@ -938,6 +938,39 @@ private Q_SLOTS:
         Service::instance().clearConnectionCache();
     }
 
+    // Pressing "Download All Books" disables it while the download runs; the focus
+    // it had went on to the next control and the page scrolled to that one, about
+    // 240 px up at 520 px in Urdu. The page stays where it is.
+    void downloadAllKeepsThePageWhereItIs()
+    {
+        SampleServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+        server.useForApp();
+        auto &container = DependencyContainer::instance();
+        container.setCurrentRoute(QStringLiteral("/"));
+        QPointer<SyncController> sync = container.put(std::make_unique<SyncController>());
+        runTask(sync->syncBooks(runTask(sync->getBookSync())), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sync->isSyncing(), 30000);
+
+        SettingsPage page;
+        // Low enough that the control the focus used to go on to lies outside the view.
+        page.resize(520, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto *scroll = page.findChild<QScrollArea *>();
+        QPushButton *button = page.control<DownloadAllWidget>()->button();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const int at = scroll->verticalScrollBar()->value();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(sync->isSyncing());
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(scroll->verticalScrollBar()->value(), at);
+        QTRY_VERIFY_WITH_TIMEOUT(!sync->isSyncing(), 30000);
+        QCOMPARE(scroll->verticalScrollBar()->value(), at);
+        container.routeRemoved(QStringLiteral("/"));
+        Service::instance().clearConnectionCache();
+    }
+
     void cancelledResetChangesNothing()
     {
         preferenceController()->setFontSize(20);

@@ -74,5 +74,11 @@ void DownloadAllWidget::changeEvent(QEvent *event)
 void DownloadAllWidget::build()
 {
     _button->setText(buttonText(AppLocalizations::of(this).downloadAllBooks()));
-    _button->setEnabled(_sync && !_sync->isSyncing());
+    const bool enabled = _sync && !_sync->isSyncing();
+    // A focused button that is disabled hands its focus to the next control of the
+    // page, and the scrolling page then scrolls to show that one: pressing the
+    // button made the page jump. The focus stays here instead, where the page is.
+    if (!enabled && _button->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    _button->setEnabled(enabled);
 }
