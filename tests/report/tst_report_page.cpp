@@ -374,6 +374,68 @@ private Q_SLOTS:
                  QStringLiteral("Copy Report"));
     }
 
+    // Right to left, the empty description's caret starts at the right, where its
+    // hint is; it stood at the left. A text runs from its own side: English from
+    // the left, Arabic from the right, whatever the interface.
+    void descriptionStartsAtItsTextsSide_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void descriptionStartsAtItsTextsSide()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QApplication::setLayoutDirection(direction);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        QPointer<ReportPage> page = open(lineWithEverything());
+        auto *description = page->findChild<QPlainTextEdit *>(QStringLiteral("reportDescription"));
+        QTRY_COMPARE(description->layoutDirection(), direction);
+        const int middle = description->viewport()->width() / 2;
+        // Where a text starts: the caret before its first letter.
+        const auto startsAtRight = [&] {
+            QTextCursor start = description->textCursor();
+            start.movePosition(QTextCursor::Start);
+            description->setTextCursor(start);
+            return description->cursorRect().center().x() > middle;
+        };
+        QCOMPARE(startsAtRight(), direction == Qt::RightToLeft);
+        QTest::keyClicks(description, QStringLiteral("Wrong word"));
+        QVERIFY(!startsAtRight());
+        description->clear();
+        QCOMPARE(startsAtRight(), direction == Qt::RightToLeft);
+        description->insertPlainText(QStringLiteral("كلمة خاطئة"));
+        QVERIFY(startsAtRight());
+    }
+
+    // A chosen language chip stands out from the others in either scheme; the
+    // style's pressed look was hardly darker.
+    void chosenChipStandsOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void chosenChipStandsOut()
+    {
+        QFETCH(bool, dark);
+        AppTheme::apply(dark ? AppTheme::darkColorScheme() : AppTheme::lightColorScheme());
+        const auto restore = qScopeGuard([] { AppTheme::apply(AppTheme::lightColorScheme()); });
+        QPointer<ReportPage> page = open(lineWithEverything());
+        QPushButton *chosen = chip(page, "cop");
+        QPushButton *other = chip(page, "en");
+        chosen->click();
+        QVERIFY(chosen->isChecked() && !other->isChecked());
+        const auto fill = [](QPushButton *button) {
+            const QImage image = button->grab().toImage();
+            return image.pixelColor(image.width() / 2, 4);
+        };
+        const int apart = std::abs(fill(chosen).lightness() - fill(other).lightness());
+        QVERIFY2(apart > 100, qPrintable(QString::number(apart)));
+    }
+
     void backArrowPointsTheWayBack()
     {
         QApplication::setLayoutDirection(Qt::RightToLeft);

@@ -27,6 +27,8 @@
 #include <QScrollArea>
 #include <QSysInfo>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -114,6 +116,8 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
     };
     connect(_descriptionController->document(), &QTextDocument::contentsChanged, this, fitHeight);
     fitHeight();
+    connect(_descriptionController->document(), &QTextDocument::contentsChanged, this,
+            &ReportPage::followTextDirection);
     _descriptionError = new QLabel(form);
     _descriptionError->setObjectName(QStringLiteral("reportDescriptionError"));
     _descriptionError->hide();
@@ -176,6 +180,7 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
     layout->addWidget(scroll, 1);
 
     buildChips();
+    followTextDirection();
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &ReportPage::build);
     // A new theme: the surface and error colours are read again.
     AppTheme::onSchemeChanged(this, [this] { build(); });
@@ -212,6 +217,17 @@ void ReportPage::build()
     }
     for (const auto &[language, chip] : std::as_const(_chips))
         chip->setText(buttonText(texts.language(language.iso())));
+    // A chosen chip is drawn as the settings draw a chosen button (the scheme's
+    // onPrimaryContainer fill); the style's pressed look was hardly darker than
+    // the others.
+    _chipRow->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent; border-radius: 8px;"
+                       " padding: 6px 12px; }"
+                       " QPushButton:checked { background: %3; color: %4; }"
+                       " QPushButton:focus { border-color: %5; }")
+            .arg(QColor::fromRgba(scheme.secondaryContainer).name(), QColor::fromRgba(scheme.onSecondaryContainer).name(),
+                 QColor::fromRgba(scheme.onPrimaryContainer).name(), QColor::fromRgba(scheme.primaryContainer).name(),
+                 QColor::fromRgba(scheme.primary).name()));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgba(scheme.surface));
     setPalette(palette);
@@ -412,9 +428,33 @@ void ReportPage::keyPressEvent(QKeyEvent *event)
 
 void ReportPage::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::LayoutDirectionChange) {
         _backButton->setText(backArrow(layoutDirection()));
+        followTextDirection();
+    }
     QWidget::changeEvent(event);
+}
+
+void ReportPage::followTextDirection()
+{
+    // An empty field takes its direction from the keyboard, not from the page, and
+    // a plain text field puts every paragraph at the left: in a right-to-left
+    // interface the caret stood at the left with the hint at the right. Empty, the
+    // field starts where the hint is; once there is text, its first letters decide
+    // its direction and its side, so an English description still reads left to
+    // right.
+    QTextDocument *document = _descriptionController->document();
+    Qt::LayoutDirection direction = layoutDirection();
+    if (!document->isEmpty())
+        direction = document->toPlainText().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    QTextOption option = document->defaultTextOption();
+    if (option.textDirection() == direction)
+        return;
+    option.setTextDirection(direction);
+    option.setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    document->setDefaultTextOption(option);
+    // The lines already laid out keep the option they were made with.
+    document->markContentsDirty(0, document->characterCount());
 }
 
 ReportPage *openReportPage(QWidget *parent, const BookLine &line, const QString &bookTable)

@@ -72,6 +72,7 @@ private:
     void build();
     void buildChips();
     void onChipToggled();
+    void followTextDirection();
     bool validateLanguages();
     QCoro::Task<void> _openMailLink(QUrl link);
     void showNoMailProgram();
