@@ -487,6 +487,57 @@ private Q_SLOTS:
         }
     }
 
+    // Buttons sized to their text keep room between the text and the frame; the
+    // style's own few pixels were used up by a long label and the text touched it.
+    void sizedButtonsPadTheirText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("which");
+        for (const char *locale : {"en", "ar", "ur"}) {
+            QTest::newRow(qPrintable(QStringLiteral("restore defaults, ") + QLatin1String(locale)))
+                << locale << "restore";
+            QTest::newRow(qPrintable(QStringLiteral("more settings, ") + QLatin1String(locale))) << locale << "more";
+        }
+    }
+
+    void sizedButtonsPadTheirText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, which);
+        AppLocalizations::setCurrentLocale(QStringView(locale));
+        const auto restore = qScopeGuard([] { AppLocalizations::setCurrentLocale(QStringView(u"en")); });
+        std::unique_ptr<QWidget> host;
+        QPushButton *button = nullptr;
+        if (which == QLatin1String("restore")) {
+            auto dialog = std::make_unique<AppearancePickerDialog>(preferenceController());
+            button = dialog->restoreButton();
+            host = std::move(dialog);
+        } else {
+            auto panel = std::make_unique<QuickSettingsWidget>();
+            button = panel->moreButton();
+            host = std::move(panel);
+        }
+        host->resize(600, host->sizeHint().height());
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        // The ink of the label, drawn where the button draws it, against the frame.
+        const QImage image = button->grab().toImage();
+        const QColor fill = image.pixelColor(image.width() / 2, 3);
+        int left = image.width();
+        int right = -1;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.lightness() - fill.lightness()) > 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        QVERIFY(right > left);
+        QVERIFY2(left >= 14 && image.width() - 1 - right >= 14,
+                 qPrintable(QStringLiteral("%1 and %2 of %3").arg(left).arg(image.width() - 1 - right).arg(image.width())));
+    }
+
     void ampersandsShowOnButtons_data()
     {
         QTest::addColumn<QString>("locale");

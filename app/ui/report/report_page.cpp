@@ -10,6 +10,7 @@
 #include "platform/navigation.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/button_text.h"
+#include "ui/core/raised_button.h"
 #include "ui/core/text_theme.h"
 #include "ui/report/url_launcher.h"
 
@@ -138,7 +139,7 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
     _languagesError->setObjectName(QStringLiteral("reportLanguagesError"));
     _languagesError->hide();
 
-    _submit = new QPushButton(form);
+    _submit = new RaisedButton(form);
     _submit->setObjectName(QStringLiteral("reportSubmit"));
     _submit->setCursor(Qt::PointingHandCursor);
     connect(_submit, &QPushButton::clicked, this, &ReportPage::_handleSubmit);
@@ -151,7 +152,7 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
     _noMailText->setObjectName(QStringLiteral("reportNoMailText"));
     _noMailText->setWordWrap(true);
     _noMailText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _copyReport = new QPushButton(_noMailNotice);
+    _copyReport = new RaisedButton(_noMailNotice);
     _copyReport->setObjectName(QStringLiteral("reportCopy"));
     _copyReport->setCursor(Qt::PointingHandCursor);
     connect(_copyReport, &QPushButton::clicked, this, &ReportPage::copyReport);

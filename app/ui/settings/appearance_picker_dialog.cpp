@@ -5,6 +5,7 @@
 #include "i18n/app_localizations.h"
 #include "platform/navigation.h"
 #include "ui/core/button_text.h"
+#include "ui/core/raised_button.h"
 #include "ui/settings/color_wheel_dialog.h"
 #include "ui/settings/confirmation_dialog.h"
 
@@ -65,7 +66,7 @@ void AppearancePickerDialog::_getRoleAppearancePickers()
         _swatches.insert(int(role), swatch);
         ++line;
     }
-    _restore = new QPushButton(buttonText(texts.appearanceRestoreDefaults()));
+    _restore = new RaisedButton(buttonText(texts.appearanceRestoreDefaults()));
     connect(_restore, &QPushButton::clicked, this, [this] { _showResetAppearanceDialogue(); });
     grid->addWidget(_restore, line, 0, 1, 3, Qt::AlignCenter);
 

@@ -5,6 +5,7 @@
 #include "platform/navigation.h"
 #include "ui/book_viewer/book_reader.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/raised_button.h"
 #include "ui/settings/contrast_widget.h"
 #include "ui/settings/flow_layout.h"
 #include "ui/settings/font_size_widget.h"
@@ -17,7 +18,7 @@ QuickSettingsWidget::QuickSettingsWidget(QWidget *parent)
     : QWidget(parent)
     , _fontSize(new FontSizeWidget(this))
     , _contrast(new ContrastWidget(this))
-    , _more(new QPushButton(this))
+    , _more(new RaisedButton(this))
 {
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
