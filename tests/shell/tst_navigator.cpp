@@ -1,8 +1,11 @@
+#include "book_viewer/reader_fixture.h"
 #include "platform/dependency_container.h"
 #include "ui/core/navigator.h"
 #include "ui/routes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QTest>
 
@@ -108,6 +111,52 @@ private Q_SLOTS:
         QCOMPARE(recorder->log, QStringList({"push /", "push /book", "pop /book", "push /book", "pop /book", "pop /", "push /"}));
         navigator.back(); // the last route stays
         QCOMPARE(navigator.depth(), 1);
+    }
+
+    // Every back control takes its screen off the stack in its own click; the
+    // screen, with the control among its children, goes only once the click has
+    // returned (the sanitizer build sees any read of a freed control).
+    void backControlsLeaveTheirScreenAfterTheClick_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("settings") << "/settings" << "back";
+        QTest::newRow("sign in") << "/signIn" << "back";
+        QTest::newRow("sign up") << "/signUp" << "back";
+        QTest::newRow("password reset") << "/forgotPassword" << "back";
+        QTest::newRow("reader of a book not stored") << "/book/4040-none" << "appBarBack";
+    }
+    void backControlsLeaveTheirScreenAfterTheClick()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, control);
+        ReaderFixture fixture;
+        // The app's screens over a plain first route.
+        QList<RouteDefinition> table = routes();
+        table.first().builder = [](const RouteState &) -> QWidget * { return new QWidget; };
+        AppNavigator navigator(table);
+        Navigation::setCurrent(&navigator);
+        navigator.resize(900, 700);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QVERIFY(navigator.pushNamed("/"));
+        QVERIFY(navigator.pushNamed(route));
+        const QPointer<QWidget> screen = navigator.currentScreen();
+        QAbstractButton *back = nullptr;
+        QTRY_VERIFY([&] {
+            for (QAbstractButton *button : screen->findChildren<QAbstractButton *>(control)) {
+                if (button->isVisible())
+                    back = button;
+            }
+            return back != nullptr;
+        }());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("/"));
+        QVERIFY(screen);
+        QVERIFY(!screen->isVisible());
+        QTRY_VERIFY(screen.isNull());
+        QCOMPARE(navigator.depth(), 1);
+        Navigation::setCurrent(nullptr);
     }
 
     void snackbarShowsOverTheRoute()

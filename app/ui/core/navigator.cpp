@@ -151,8 +151,13 @@ void AppNavigator::removeEntry(Entry entry)
     for (const auto &observer : std::as_const(_observers))
         observer->didPop(entry.state, below);
     if (entry.screen) {
+        // Most removals start inside the screen's own event handler (its back
+        // control's click, a key press): the screen goes once that has returned.
+        // It is out of the stack and out of sight at once, and goes before the
+        // objects of its route, which are let go the same way.
         removeWidget(entry.screen);
-        delete entry.screen.data();
+        entry.screen->hide();
+        entry.screen->deleteLater();
     }
     auto &container = DependencyContainer::instance();
     container.routeRemoved(entry.key);
