@@ -82,7 +82,6 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
 
     _contentPage = new QWidget(this);
     _contentPage->setObjectName(QStringLiteral("readerContent"));
-    _contentPage->installEventFilter(this);
     _view = new BookView(_state, _contentPage);
     _quickSettingsPanel = new QWidget(_contentPage);
     _quickSettingsPanel->setObjectName(QStringLiteral("quickSettingsPanel"));
@@ -100,6 +99,9 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     // The view follows the bar as it slides.
     _topBar->installEventFilter(this);
     _drawer = new SectionDrawer(_state->preferenceController(), _contentPage);
+
+    // Watched only once everything the overlays' layout reads exists.
+    _contentPage->installEventFilter(this);
 
     _pages->addWidget(_loadingPage);
     _pages->addWidget(_errorPage);
@@ -155,7 +157,19 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     QTimer::singleShot(0, this, [this] { _state->getData(); });
 }
 
-BookReader::~BookReader() = default;
+BookReader::~BookReader()
+{
+    // The pages call into the state as they go (the list reports its last
+    // rows, the views read the settings): they go before it, unwatched.
+    _topBar->removeEventFilter(this);
+    _contentPage->removeEventFilter(this);
+    delete _contentPage;
+    _contentPage = nullptr;
+    delete _loadingPage;
+    _loadingPage = nullptr;
+    delete _errorPage;
+    _errorPage = nullptr;
+}
 
 QWidget *BookReader::appBar(const QString &title, QWidget *parent)
 {

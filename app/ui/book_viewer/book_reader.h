@@ -87,18 +87,18 @@ private:
     void followSyncProgress();
     qint64 ownBookId() const;
 
-    BookReaderState *_state;
-    QStackedLayout *_pages;
-    QWidget *_loadingPage;
-    QProgressBar *_spinner;
-    QWidget *_errorPage;
-    QWidget *_contentPage;
-    BookView *_view;
-    QWidget *_quickSettingsPanel;
-    QScrollArea *_quickSettingsScroll;
-    QPropertyAnimation *_quickSettingsSlide;
-    ReaderTopBar *_topBar;
-    SectionDrawer *_drawer;
+    BookReaderState *_state = nullptr;
+    QStackedLayout *_pages = nullptr;
+    QWidget *_loadingPage = nullptr;
+    QProgressBar *_spinner = nullptr;
+    QWidget *_errorPage = nullptr;
+    QWidget *_contentPage = nullptr;
+    BookView *_view = nullptr;
+    QWidget *_quickSettingsPanel = nullptr;
+    QScrollArea *_quickSettingsScroll = nullptr;
+    QPropertyAnimation *_quickSettingsSlide = nullptr;
+    ReaderTopBar *_topBar = nullptr;
+    SectionDrawer *_drawer = nullptr;
     QPointer<SyncController> _sync;
     bool _contentShown = false;
     // The screen stays awake while a book is open (a projector must not blank

@@ -32,7 +32,16 @@ BookView::BookView(BookReaderState *state, QWidget *parent)
     setPresentationMode(false);
 }
 
-BookView::~BookView() = default;
+BookView::~BookView()
+{
+    // The two views watch the list (its events, the application's focus) and
+    // call back into this view: they go while it is still whole, not with the
+    // rest of its children after it has stopped being a BookView.
+    delete _horizontal;
+    _horizontal = nullptr;
+    delete _vertical;
+    _vertical = nullptr;
+}
 
 void BookView::setPresentationMode(bool presentation)
 {

@@ -60,10 +60,10 @@ Q_SIGNALS:
     void reportRequested(const PageLine &row, const QString &bookTable);
 
 private:
-    BookReaderState *_state;
-    BookListView *_list;
-    BookViewVertical *_vertical;
-    BookViewHorizontal *_horizontal;
+    BookReaderState *_state = nullptr;
+    BookListView *_list = nullptr;
+    BookViewVertical *_vertical = nullptr;
+    BookViewHorizontal *_horizontal = nullptr;
     bool _presentationMode = false;
     bool _pressOpenedDrawer = false;
     QPointer<QMenu> _menu;

@@ -76,7 +76,7 @@ private:
     void openMenu(int index, const QPoint &globalPosition);
     double localX(const QPoint &globalPosition) const;
 
-    BookView *_view;
+    BookView *_view = nullptr;
     bool _active = false;
     // The page keys that are down, and when each page key was last released
     // (event time, else the time it was handled).

@@ -29,6 +29,6 @@ private:
     void rowLongPressed(int index, const QPoint &globalPosition);
     void rowContextMenuRequested(int index, const QPoint &globalPosition);
 
-    BookView *_view;
+    BookView *_view = nullptr;
     bool _active = true;
 };

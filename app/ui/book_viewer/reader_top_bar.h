@@ -53,11 +53,11 @@ protected:
 private:
     void alignTitle();
 
-    QToolButton *_back;
-    QLabel *_title;
-    QToolButton *_quickSettings;
-    QToolButton *_drawer;
-    QProgressBar *_progress;
-    QPropertyAnimation *_slide;
+    QToolButton *_back = nullptr;
+    QLabel *_title = nullptr;
+    QToolButton *_quickSettings = nullptr;
+    QToolButton *_drawer = nullptr;
+    QProgressBar *_progress = nullptr;
+    QPropertyAnimation *_slide = nullptr;
     bool _shown = true;
 };

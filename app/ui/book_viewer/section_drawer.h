@@ -64,15 +64,15 @@ private:
     int panelWidth() const;
     int panelLeft(bool open) const;
 
-    PreferenceController *_preferences;
-    QWidget *_panel;
-    QLabel *_cross;
-    QLabel *_bookName;
-    QPushButton *_mainButton;
-    QPushButton *_otherButton;
-    QStackedWidget *_body;
-    QListWidget *_list;
-    QPropertyAnimation *_slide;
+    PreferenceController *_preferences = nullptr;
+    QWidget *_panel = nullptr;
+    QLabel *_cross = nullptr;
+    QLabel *_bookName = nullptr;
+    QPushButton *_mainButton = nullptr;
+    QPushButton *_otherButton = nullptr;
+    QStackedWidget *_body = nullptr;
+    QListWidget *_list = nullptr;
+    QPropertyAnimation *_slide = nullptr;
     QList<UISection> _sections;
     std::optional<UISection> _current;
     int _currentIndex = -1;
