@@ -281,8 +281,7 @@ void BookReader::preferencesChanged()
 void BookReader::applyContent()
 {
     PreferenceController *preferences = _state->preferenceController();
-    // The reader's own book, not the shared controller's: a reader opened over
-    // this one (a link handed to the running app) sets that to its book.
+    // The reader's own book: the collapse state of its headers is that book's.
     const ReaderStyle style = ReaderStyle::fromPreferences(*preferences, ownBookId());
     // The list paints the book's background itself; the bar and the panel over
     // it keep the interface's colours.
@@ -297,15 +296,6 @@ void BookReader::applyContent()
 qint64 BookReader::ownBookId() const
 {
     return _state->book ? _state->book->id().value_or(0) : 0;
-}
-
-void BookReader::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Back on top after a reader of another book: what reads the shared current
-    // book reads this one again.
-    if (_state->book)
-        _state->bookReaderController()->setCurrentBookId(ownBookId());
 }
 
 bool BookReader::eventFilter(QObject *watched, QEvent *event)

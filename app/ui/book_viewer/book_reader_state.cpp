@@ -33,12 +33,26 @@ bool hasReadingReference(const PageLine &row)
     return row.line.response && row.line.response->bibleReference() && !row.line.response->bibleReference()->isEmpty();
 }
 
+// The controller of this visit. The first reader registers it, so that it goes
+// with the reader's route and the lines reach its transliterations; a reader
+// opened over another one (a link handed to the running app) gets one of its own,
+// so that nothing of its top bar, panel or progress shows in the reader below.
+BookReaderController *visitController(QObject *owner)
+{
+    DependencyContainer &container = DependencyContainer::instance();
+    if (!container.isRegistered<BookReaderController>())
+        return BookReaderController::registered();
+    auto *own = new BookReaderController(owner);
+    own->setTransliteratedLanguages(container.find<BookReaderController>()->transliteratedLanguages());
+    return own;
+}
+
 } // namespace
 
 BookReaderState::BookReaderState(const RouteState &route, QObject *parent)
     : QObject(parent)
     , _preferenceController(::preferenceController())
-    , _bookReaderController(BookReaderController::registered())
+    , _bookReaderController(visitController(this))
     , _database(DependencyContainer::instance().find<AppDatabase>())
 {
     bookID = idFromSlug(route.parameters.value(QStringLiteral("bookSlug")));
