@@ -28,12 +28,17 @@
 #include <QToolButton>
 #include <QListWidget>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
 
+#include <functional>
+#include <limits>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -101,6 +106,25 @@ QPair<int, int> place(const BookListView *list)
     return {list->anchorIndex(), list->anchorOffset()};
 }
 
+// Hands every event of a watched object to a function.
+class EventRecorder final : public QObject
+{
+public:
+    EventRecorder(QObject *watched, std::function<void(QEvent *)> record)
+        : _record(std::move(record))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        _record(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> _record;
+};
+
 } // namespace
 
 class TestBookView : public QObject
@@ -125,6 +149,8 @@ private slots:
     void movedPixelsMatchAFreshPaint();
 
     void pageStepLeavesOneLineOfOverlap();
+    void pageTurnsShowWhatAFreshPaintShows_data();
+    void pageTurnsShowWhatAFreshPaintShows();
     void presentationZones();
     void presentationKeysAndWheel();
     void scrollingViewPresses();
@@ -139,7 +165,7 @@ private slots:
 private:
     // Book 7: sections 10 (lines 1 to 30) and 20 (lines 31 to 60).
     void fillBook();
-    bool openReader(const RouteState &state, bool presentation = false);
+    bool openReader(const RouteState &state, bool presentation = false, QSize size = QSize(1000, 700));
 
     std::unique_ptr<ReaderFixture> _fixture;
     std::unique_ptr<BookReader> _reader;
@@ -164,11 +190,11 @@ void TestBookView::fillBook()
         _fixture->addPlainLine(7, i, roles[i % 3], i <= 30 ? 10 : 20);
 }
 
-bool TestBookView::openReader(const RouteState &state, bool presentation)
+bool TestBookView::openReader(const RouteState &state, bool presentation, QSize size)
 {
     _fixture->preferences().setPresentationMode(presentation);
     _reader = std::make_unique<BookReader>(state);
-    _reader->resize(1000, 700);
+    _reader->resize(size);
     _reader->show();
     return QTest::qWaitFor([this] { return _reader->currentPage() == BookReader::Page::content; }, 10000)
         && QTest::qWaitForWindowExposed(_reader.get());
@@ -406,6 +432,87 @@ void TestBookView::pageStepLeavesOneLineOfOverlap()
     // 600 mod 14 = 12: a page is 800 - (14 + 12) pixels.
     QCOMPARE(BookViewHorizontal::pageStepFor(-0.25, 1.0, 800, 14, true), 774.0);
     QCOMPARE(BookViewHorizontal::pageStepFor(-0.25, 1.0, 800, 14, false), -774.0);
+}
+
+void TestBookView::pageTurnsShowWhatAFreshPaintShows_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<QString>("turns");
+
+    // f: next page, b: previous page. Most turns end inside a row and step back
+    // to its first whole line.
+    QTest::newRow("1400x900 from the top") << QSize(1400, 900) << 0 << QStringLiteral("fffbbbffff");
+    QTest::newRow("1400x900, back first") << QSize(1400, 900) << 40 << QStringLiteral("bbbbfff");
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << 3 << QStringLiteral("ffffbbff");
+    QTest::newRow("520 wide") << QSize(520, 700) << 11 << QStringLiteral("ffffffbbbf");
+}
+
+void TestBookView::pageTurnsShowWhatAFreshPaintShows()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, startRow);
+    QFETCH(QString, turns);
+
+    // Lines of one to a dozen lines of text, so that pages end inside rows.
+    _fixture = std::make_unique<ReaderFixture>();
+    _fixture->addBook(7, 80, QStringLiteral("Vespers"));
+    _fixture->addSection(10, QStringLiteral("Opening"));
+    _fixture->addSection(20, QStringLiteral("Psalm"));
+    const int roles[] = {int(Role::priest), int(Role::deacon), int(Role::congregationNorth)};
+    for (int i = 1; i <= 80; ++i) {
+        const QString words = QStringLiteral("have mercy on us %1 ").arg(i).repeated(1 + (i * 7) % 23);
+        _fixture->addResponse(i, words, QStringLiteral("ⲕⲩⲣⲓⲉ ⲉⲗⲉⲏⲥⲟⲛ ").repeated(1 + (i * 5) % 17),
+                              QStringLiteral("يا رب ارحم ").repeated(1 + (i * 3) % 19));
+        _fixture->addLine(7, i, roles[i % 3], i <= 40 ? 10 : 20, i);
+    }
+    QVERIFY(openReader(route(QStringLiteral("7")), true, size));
+    BookListView *list = _reader->bookView()->list();
+    BookViewHorizontal *pages = _reader->bookView()->horizontal();
+    list->jumpTo(startRow);
+
+    QWidget *viewport = list->viewport();
+    QScreen *screen = _reader->screen();
+    // What the window holds (its backing store, as the screen gets it) and what
+    // painting the same place from scratch gives.
+    const auto shown = [&] {
+        const QPoint at = viewport->mapTo(_reader.get(), QPoint(0, 0));
+        return screen->grabWindow(_reader->winId(), at.x(), at.y(), viewport->width(), viewport->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    bool grabbing = false;
+    QRegion painted;
+    const auto fresh = [&] {
+        grabbing = true;
+        const QImage image = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        grabbing = false;
+        return image;
+    };
+    EventRecorder paints(viewport, [&](QEvent *event) {
+        if (event->type() == QEvent::Paint && !grabbing)
+            painted += static_cast<QPaintEvent *>(event)->region();
+    });
+    QTRY_COMPARE(shown(), fresh());
+    const QRect whole = viewport->rect();
+    for (const QChar turn : turns) {
+        const auto before = place(list);
+        painted = QRegion();
+        if (turn == QLatin1Char('f'))
+            pages->_goToNextPage();
+        else
+            pages->_goToPreviousPage();
+        QVERIFY(place(list) != before);
+        QTRY_VERIFY(!painted.isEmpty());
+        // One move on screen: what is painted afresh is the one strip the turn
+        // brought into view (at the bottom going forward, at the top going
+        // back), never a band left from a move on the way.
+        QCOMPARE(painted.rectCount(), 1);
+        const QRect strip = painted.boundingRect();
+        QCOMPARE(strip.width(), whole.width());
+        QVERIFY(strip.top() == whole.top() || strip.bottom() == whole.bottom());
+        QTRY_COMPARE(shown(), fresh());
+    }
 }
 
 void TestBookView::presentationZones()

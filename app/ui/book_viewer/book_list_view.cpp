@@ -325,11 +325,20 @@ void BookListView::relayoutMoved(int oldAnchor, int oldOffset)
         const qint64 shift = oldTopNow + oldOffset;
         if (shift == 0)
             return;
-        if (qAbs(shift) < viewport()->height()) {
+        // A second move before the first is painted would shift a strip that is
+        // still waiting for its paint along with the rest: paint it all instead.
+        if (!_paintPending && qAbs(shift) < viewport()->height()) {
+            _paintPending = true;
             viewport()->scroll(0, int(shift));
             return;
         }
     }
+    repaintAll();
+}
+
+void BookListView::repaintAll()
+{
+    _paintPending = true;
     viewport()->update();
 }
 
@@ -339,7 +348,7 @@ void BookListView::relayout()
     clampToEnd();
     updateVisible();
     syncScrollBar();
-    viewport()->update();
+    repaintAll();
 }
 
 void BookListView::jumpTo(int index)
@@ -394,18 +403,45 @@ void BookListView::animationStep()
     relayoutMoved(oldAnchor, oldOffset);
 }
 
+void BookListView::moveBy(qint64 pixels)
+{
+    // Short steps walk the rows and measure them; long ones go by the tree.
+    if (qAbs(pixels) <= 4 * qint64(qMax(1, viewport()->height())))
+        _anchorOffset += int(pixels);
+    else
+        setAbsolutePosition(absolutePosition() + pixels);
+}
+
 void BookListView::scrollBy(qreal pixels)
+{
+    if (_rows.isEmpty())
+        return;
+    const int oldAnchor = _anchor;
+    const int oldOffset = _anchorOffset;
+    moveBy(qRound64(pixels));
+    relayoutMoved(oldAnchor, oldOffset);
+}
+
+void BookListView::turnPage(qreal pixels)
 {
     if (_rows.isEmpty())
         return;
     const qint64 step = qRound64(pixels);
     const int oldAnchor = _anchor;
     const int oldOffset = _anchorOffset;
-    // Short steps walk the rows and measure them; long ones go by the tree.
-    if (qAbs(step) <= 4 * qint64(qMax(1, viewport()->height())))
-        _anchorOffset += int(step);
-    else
-        setAbsolutePosition(absolutePosition() + step);
+    moveBy(step);
+    normalise();
+    const QPair<int, int> unclamped(_anchor, _anchorOffset);
+    clampToEnd();
+    const bool atTheEnd = QPair<int, int>(_anchor, _anchorOffset) != unclamped;
+    // The step rarely ends between two lines: the row at the top of the new
+    // page is shown from its first line that is not cut. The last page shows
+    // the end of the book instead, which stepping back would push out of sight.
+    if (_anchorOffset > 0 && !atTheEnd) {
+        const int back = qRound(_anchorOffset - layoutOf(_anchor)->lineTopAtOrAbove(_anchorOffset));
+        if (back >= 1 && !(step > 0 && back >= step))
+            _anchorOffset -= back;
+    }
     relayoutMoved(oldAnchor, oldOffset);
 }
 
@@ -430,6 +466,7 @@ void BookListView::setPresentationMode(bool presentation)
 
 void BookListView::paintEvent(QPaintEvent *)
 {
+    _paintPending = false;
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), QColor::fromRgba(_style.partColor(Role::background)));
     const int viewHeight = viewport()->height();

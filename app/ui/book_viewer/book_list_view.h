@@ -56,6 +56,12 @@ public:
     void scrollTo(int index, int durationMs);
     // Moves the content by pixels (positive: towards the end).
     void scrollBy(qreal pixels);
+    // A page turn: moves by pixels, then back to the first line of the top row
+    // that the move left whole, so that every line of the page can be read. A
+    // forward turn still goes forward (a row taller than the page has no whole
+    // line to start from), and the last page ends with the book's last row. One
+    // move on screen, not two.
+    void turnPage(qreal pixels);
     bool isAnimating() const { return _animation.isActive(); }
 
     // The visible-rows listener: the rows on screen, top to bottom.
@@ -117,8 +123,12 @@ private:
     void keepAnchorProportion(int oldHeight);
     void setAbsolutePosition(qint64 offset);
     qint64 absolutePosition() const;
+    // The position moved by pixels, without showing it yet.
+    void moveBy(qint64 pixels);
     // relayout() after a change of position only, from the old one.
     void relayoutMoved(int oldAnchor, int oldOffset);
+    // Everything on screen is painted again at the next paint.
+    void repaintAll();
     void normalise();
     void clampToEnd();
     void updateVisible();
@@ -152,6 +162,10 @@ private:
     QList<ItemPosition> _visible;
     bool _presentation = false;
     bool _syncingScrollBar = false;
+    // Set from any change on screen until it is painted: pixels are moved only
+    // when the picture on screen is whole, so no band is shown from before the
+    // last move.
+    bool _paintPending = false;
 
     QTimer _idleMeasure;
     int _idleCursor = 0;

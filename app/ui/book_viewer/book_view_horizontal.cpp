@@ -4,7 +4,6 @@
 #include "ui/book_viewer/book_list_view.h"
 #include "ui/book_viewer/book_reader_state.h"
 #include "ui/book_viewer/book_view.h"
-#include "ui/book_viewer/row_layout.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -143,28 +142,8 @@ void BookViewHorizontal::_goToPreviousPage()
 
 void BookViewHorizontal::turnPage(bool forward)
 {
-    const std::optional<double> step = pageStep(forward);
-    if (!step)
-        return;
-    BookListView *list = _view->list();
-    list->scrollBy(*step);
-    // The step rarely ends between two lines: the row at the top of the new page
-    // is shown from its first line that is not cut, so that every line of the
-    // page can be read (the step moves back by less than a line).
-    const QList<ItemPosition> &items = list->visibleItems();
-    if (items.isEmpty())
-        return;
-    const ItemPosition &first = items.first();
-    const qreal cut = qRound(-first.itemLeadingEdge * list->viewport()->height());
-    if (cut <= 0 || first.index < 0 || first.index >= list->count())
-        return;
-    const RowLayout row(list->rows().at(first.index), list->readerStyle(), list->viewport()->width());
-    const qreal back = cut - row.lineTopAtOrAbove(cut);
-    // A forward step must still go forward (a row taller than the page has no
-    // whole line to start from).
-    if (back < 1 || (forward && back >= *step))
-        return;
-    list->scrollBy(-back);
+    if (const std::optional<double> step = pageStep(forward))
+        _view->list()->turnPage(*step);
 }
 
 void BookViewHorizontal::_checkNavigation(double x, const QPoint &globalPosition)
