@@ -28,6 +28,8 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QListWidget>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
@@ -129,10 +131,15 @@ private slots:
     void quickSettingsPanelLeavesTheTextInSight();
     void drawerDragIsNotATap_data();
     void drawerDragIsNotATap();
+    void drawerOpenedByDragTakesTheFirstTap_data();
+    void drawerOpenedByDragTakesTheFirstTap();
+    void drawerMarksOnlyTheCurrentSection();
     void stackedReadersKeepTheirBookAndTheWakelock();
 
     void justifiedByWordSpacesOnly_data();
     void justifiedByWordSpacesOnly();
+    void narrowColumnsBreakBetweenWords_data();
+    void narrowColumnsBreakBetweenWords();
     void headerChevronComesFirstInReadingOrder_data();
     void headerChevronComesFirstInReadingOrder();
     void backPointsTheWayTheInterfaceReads();
@@ -343,6 +350,17 @@ void TestReaderScreen::pageStepStartsWithAWholeLine()
         QVERIFY2(row.lineTopAtOrAbove(cut) == cut,
                  qPrintable(QStringLiteral("row %1 cut at %2 inside a line").arg(first.index).arg(cut)));
     }
+
+    // On to the end: the last page ends with the book's last row, whole.
+    for (int turns = 0; turns < 500; ++turns) {
+        const auto before = place(list());
+        view->_goToNextPage();
+        if (place(list()) == before)
+            break;
+    }
+    const ItemPosition last = list()->visibleItems().last();
+    QCOMPARE(last.index, list()->count() - 1);
+    QCOMPARE(last.itemTrailingEdge, 1.0);
 }
 
 void TestReaderScreen::quickSettingsPanelLeavesTheTextInSight()
@@ -400,6 +418,75 @@ void TestReaderScreen::drawerDragIsNotATap()
     QVERIFY(!controller->menuShown());
 }
 
+void TestReaderScreen::drawerOpenedByDragTakesTheFirstTap_data()
+{
+    QTest::addColumn<bool>("presentation");
+    QTest::addColumn<int>("mainLanguage");
+    QTest::newRow("scrolling view, Arabic") << false << int(LANGUAGES::ar);
+    QTest::newRow("presentation view, English") << true << int(LANGUAGES::en);
+}
+
+void TestReaderScreen::drawerOpenedByDragTakesTheFirstTap()
+{
+    QFETCH(bool, presentation);
+    QFETCH(int, mainLanguage);
+    fillBook();
+    _fixture->preferences().setMainLang(lang(LANGUAGES(mainLanguage)));
+    QVERIFY(openInWindow(presentation));
+    SectionDrawer *drawer = _reader->drawer();
+    QWidget *viewport = list()->viewport();
+
+    // From near the side edge, a long way to the left, released over the drawer.
+    const int y = viewport->height() / 2;
+    QPoint at(viewport->width() - 20, y);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    for (int step = 0; step < 12; ++step) {
+        at.rx() -= 10;
+        QTest::mouseMove(viewport, at);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QVERIFY(drawer->isOpen());
+    // The tap comes once the drawer has slid in and centred its list.
+    const auto *slide = drawer->findChild<QPropertyAnimation *>();
+    QTRY_COMPARE(slide->state(), QAbstractAnimation::Stopped);
+    QTRY_VERIFY(!drawer->scrollDrawerOnOpen());
+
+    QSignalSpy chosen(drawer, &SectionDrawer::sectionChosen);
+    QListWidget *sections = drawer->sectionList();
+    const QRect second = sections->visualItemRect(sections->item(1));
+    QTest::mouseClick(sections->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().value<UISection>().id(), std::optional<qint64>(20));
+    QVERIFY(!drawer->isOpen());
+}
+
+void TestReaderScreen::drawerMarksOnlyTheCurrentSection()
+{
+    fillBook();
+    QVERIFY(openReader(false));
+    SectionDrawer *drawer = _reader->drawer();
+    QListWidget *sections = drawer->sectionList();
+    const auto marked = [sections] {
+        QList<int> rows;
+        for (int i = 0; i < sections->count(); ++i) {
+            if (sections->item(i)->isSelected() || sections->item(i)->font().bold())
+                rows << i;
+        }
+        return rows;
+    };
+    // The last section collapsed: going there leaves the first one at the top.
+    _fixture->preferences().toggleSectionCollapse(7, 20);
+    QTRY_COMPARE(_reader->state()->currentSection->id(), std::optional<qint64>(10));
+    drawer->open();
+    QTRY_COMPARE(marked(), QList<int>{0});
+    QTest::mouseClick(sections->viewport(), Qt::LeftButton, {}, sections->visualItemRect(sections->item(1)).center());
+    QTRY_VERIFY(!list()->isAnimating());
+    QCOMPARE(_reader->state()->currentSection->id(), std::optional<qint64>(10));
+    // The entry clicked keeps no mark of its own.
+    drawer->open();
+    QCOMPARE(marked(), QList<int>{0});
+}
+
 void TestReaderScreen::stackedReadersKeepTheirBookAndTheWakelock()
 {
     RecordingHost host;
@@ -411,10 +498,26 @@ void TestReaderScreen::stackedReadersKeepTheirBookAndTheWakelock()
     QTRY_COMPARE(first.currentPage(), BookReader::Page::content);
     QCOMPARE(host.calls, QStringList{QStringLiteral("enable")});
 
+    // The first reader has been read a little way.
+    first.bookView()->list()->jumpTo(first.bookView()->list()->count() / 3);
+    const double firstProgress = first.topBar()->progress();
+    QVERIFY(firstProgress > 0);
+
     auto second = std::make_unique<BookReader>(route(QStringLiteral("9")));
     second->resize(800, 600);
     second->show();
     QTRY_COMPARE(second->currentPage(), BookReader::Page::content);
+    // Each has its own top bar, panel and progress: the second's never show in the first.
+    BookReaderController *firstController = first.state()->bookReaderController();
+    BookReaderController *secondController = second->state()->bookReaderController();
+    QVERIFY(firstController != secondController);
+    second->bookView()->list()->jumpTo(second->bookView()->list()->count() - 1);
+    QCOMPARE(second->topBar()->progress(), 1.0);
+    secondController->setQuickSettingsOpen(true);
+    second->state()->_toggleMenu();
+    QVERIFY(!firstController->quickSettingsOpen());
+    QVERIFY(firstController->menuShown());
+    QCOMPARE(first.topBar()->progress(), firstProgress);
     // The second book's section collapses; the first reader's header of the same
     // section, in its own book, stays open.
     _fixture->preferences().toggleSectionCollapse(9, 10);
@@ -516,6 +619,67 @@ void TestReaderScreen::justifiedByWordSpacesOnly()
         }
     }
     QCOMPARE(justified > 0, !oneWordLines);
+}
+
+void TestReaderScreen::narrowColumnsBreakBetweenWords_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+
+    // Four columns at 520 px, the fifth's text widths at 14 to 20 px: words that fit
+    // stay whole; a word wider than its column is cut, but never into a lone stop
+    // or a letter or two.
+    for (const int width : {400, 460, 520, 600}) {
+        QTest::addRow("coptic at %d", width) << int(LANGUAGES::cop)
+                                             << QStringLiteral("Ⲡ̀ⲣⲟⲥⲉⲩⲝⲁⲥⲑⲉ. Ⲕⲩⲣⲓⲉ ⲉ̀ⲗⲉⲏ̀ⲥⲟⲛ. Ⲡ̀ⲣⲟⲥⲉⲩⲝⲁⲥⲑⲉ.") << width;
+        QTest::addRow("transliterated at %d", width)
+            << int(LANGUAGES::en) << QStringLiteral("Pray. eProsevxasthe. Kerie eleeson. eProsevxasthe.") << width;
+    }
+}
+
+void TestReaderScreen::narrowColumnsBreakBetweenWords()
+{
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    _fixture = std::make_unique<ReaderFixture>();
+    ReaderStyle style;
+    style.languages = {lang(LANGUAGES::en), lang(LANGUAGES::cop), lang(LANGUAGES::ar), lang(LANGUAGES::en)};
+    style.mainLanguage = lang(LANGUAGES::en);
+    const std::size_t cell = language == int(LANGUAGES::cop) ? 1 : 0;
+    for (const double size : {14.0, 16.0, 18.0, 20.0}) {
+        style.fontSize = size;
+        Response::Fields fields;
+        fields.english = text;
+        fields.coptic = text;
+        const PageLine row(
+            BookLine(Response(fields), Role::priest, {.lineId = 1, .section = UISection(SectionData({.id = 1}))}), false);
+        const RowLayout laid(row, style, width);
+        const QTextLayout &layout = laid.cellText(cell);
+        const QFontMetricsF metrics(ReaderStyle::fontFor(lang(LANGUAGES(language)), size));
+        const qreal lineWidth = layout.lineAt(0).width();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+            const QString context = QStringLiteral("%1 px, line %2: \"%3\"").arg(size).arg(i).arg(shown);
+            QVERIFY2(!shown.isEmpty() && shown.front().isLetterOrNumber(), qPrintable(context));
+            const int start = line.textStart();
+            if (start == 0 || text.at(start - 1).isSpace())
+                continue;
+            // The line goes on with a word cut at its end: only a word wider than
+            // the whole line is cut, and its piece here has a few letters.
+            const int wordStart = int(text.lastIndexOf(QLatin1Char(' '), start) + 1);
+            int wordEnd = int(text.indexOf(QLatin1Char(' '), start));
+            if (wordEnd < 0)
+                wordEnd = int(text.size());
+            QVERIFY2(metrics.horizontalAdvance(text.mid(wordStart, wordEnd - wordStart)) > lineWidth, qPrintable(context));
+            int letters = 0;
+            for (const QChar c : text.mid(start, wordEnd - start))
+                letters += c.isLetter() && c.category() != QChar::Mark_NonSpacing ? 1 : 0;
+            QVERIFY2(letters >= 3, qPrintable(context));
+        }
+    }
 }
 
 void TestReaderScreen::backPointsTheWayTheInterfaceReads()

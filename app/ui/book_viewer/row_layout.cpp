@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QVarLengthArray>
 
@@ -71,6 +72,60 @@ qsizetype textLength(const BookLine &line, const Language &language)
     return text ? text->size() : 0;
 }
 
+// Letters of a broken word that go on to the next line together, at least.
+constexpr int minimumWordPiece = 3;
+
+// The graphemes that begin with a letter or a digit in [from, to).
+int lettersBetween(QTextBoundaryFinder &graphemes, int from, int to)
+{
+    int letters = 0;
+    graphemes.setPosition(from);
+    for (int at = from; at < to;) {
+        const int next = int(graphemes.toNextBoundary());
+        if (graphemes.string().at(at).isLetterOrNumber())
+            ++letters;
+        if (next < 0)
+            break;
+        at = next;
+    }
+    return letters;
+}
+
+// The toolkit breaks a word only when the word alone is wider than the line, and
+// then fills the line up to its last letter: the next line may start with a lone
+// stop, or a letter or two of the word. The line is narrowed so that a few
+// letters go on together, with the word's punctuation, while as many stay; a
+// narrowed right-to-left line is moved to keep its right edge. Returns where the
+// line goes across.
+qreal keepBrokenWordPiecesWhole(QTextLine &line, const QString &text, qreal width, bool rightToLeft)
+{
+    const int start = line.textStart();
+    const int end = start + line.textLength();
+    if (end <= start || end >= text.size() || text.at(end - 1).isSpace() || text.at(end).isSpace())
+        return 0;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    breaks.setPosition(end);
+    if (breaks.isAtBoundary())
+        return 0;
+    const qsizetype next = breaks.toNextBoundary();
+    const int wordEnd = next < 0 ? int(text.size()) : int(next);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int cut = end;
+    while (lettersBetween(graphemes, cut, wordEnd) < minimumWordPiece) {
+        graphemes.setPosition(cut);
+        const qsizetype previous = graphemes.toPreviousBoundary();
+        if (previous <= start || lettersBetween(graphemes, start, int(previous)) < minimumWordPiece)
+            return 0;
+        cut = int(previous);
+    }
+    if (cut == end)
+        return 0;
+    // The piece that stays, and a hair more: the line then ends right after it.
+    const qreal piece = qAbs(line.cursorToX(cut) - line.cursorToX(start)) + 0.01;
+    line.setLineWidth(piece);
+    return rightToLeft ? width - piece : 0;
+}
+
 } // namespace
 
 RowLayout::RowLayout(const PageLine &row, const ReaderStyle &style, int width)
@@ -93,6 +148,7 @@ qreal RowLayout::layoutParagraph(QTextLayout &layout, qreal width)
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        const qreal x = keepBrokenWordPiecesWhole(line, text, width, rightToLeft);
         const int start = line.textStart();
         const int length = line.textLength();
         // Qt 6.4 ends every justified right-to-left line but the last one
@@ -114,7 +170,7 @@ qreal RowLayout::layoutParagraph(QTextLayout &layout, qreal width)
             if (!kept)
                 line.setLineWidth(width);
         }
-        line.setPosition(QPointF(0, y));
+        line.setPosition(QPointF(x, y));
         y += line.height();
     }
     layout.endLayout();
@@ -307,12 +363,14 @@ void RowLayout::justifyByWordSpaces(QTextLayout &layout, qreal width, int textSt
     }
     if (widenings.isEmpty())
         return;
-    const auto layOut = [&layout, width] {
+    const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
+    const auto layOut = [&layout, &text, width, rightToLeft] {
         qreal y = 0;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
+            const qreal x = keepBrokenWordPiecesWhole(line, text, width, rightToLeft);
+            line.setPosition(QPointF(x, y));
             y += line.height();
         }
         layout.endLayout();

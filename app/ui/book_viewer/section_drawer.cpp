@@ -80,6 +80,9 @@ SectionDrawer::SectionDrawer(PreferenceController *preferences, QWidget *parent)
     _list = new QListWidget(_body);
     _list->setObjectName(QStringLiteral("sectionList"));
     _list->setWordWrap(true);
+    // Only the section at the top of the view is marked; a click goes there
+    // rather than leaving a selection of its own behind.
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
     _body->addWidget(spinner);
     _body->addWidget(_list);
     column->addWidget(_body, 1);
