@@ -1,6 +1,7 @@
 #include "models/book_line.h"
 
 #include "controllers/book_reader_controller.h"
+#include "enums/errors.h"
 #include "l10n/locale_formatting.h"
 #include "models/language.h"
 #include "tools/coptic_numeral.h"
@@ -44,8 +45,15 @@ bool isKnownKey(const QString &key)
 
 QString numberText(const QString &langKey, qint64 value)
 {
-    if (langKey == QLatin1String("coptic"))
-        return CopticNumeral::format(value);
+    if (langKey == QLatin1String("coptic")) {
+        try {
+            return CopticNumeral::format(value);
+        } catch (const RangeError &) {
+            // A number too large to write in Coptic letters (a damaged row) is
+            // still shown, in plain digits, rather than losing the book.
+            return LocaleFormatting::decimalNumber(QStringLiteral("en"), value);
+        }
+    }
     return LocaleFormatting::decimalNumber(Language::toLocale(langKey), value);
 }
 

@@ -3,6 +3,7 @@
 #include "enums/errors.h"
 
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -45,18 +46,29 @@ QString CopticNumeral::format(std::optional<qint64> value)
 {
     if (!value)
         return {};
-    // Compared before negating: -value of the smallest qint64 does not exist.
-    if (*value > maxMagnitude || *value < -maxMagnitude)
-        throw RangeError::value(*value, -maxMagnitude, maxMagnitude, QStringLiteral("value"));
+    // Unsigned, so that the magnitude of the smallest qint64 exists too.
+    quint64 rest = *value < 0 ? 0 - quint64(*value) : quint64(*value);
+    // The sign of 900000 in one go: the loop below then meets each smaller sign
+    // at most a few times.
+    const NumeralSign &largest = kSigns[0];
+    const quint64 largestCount = rest / quint64(largest.value);
+    const qsizetype largestLength = qsizetype(std::char_traits<char16_t>::length(largest.text));
+    const quint64 mostLargest = quint64(maxTextLength / largestLength);
+    if (largestCount > mostLargest) {
+        const qint64 limit = qint64(mostLargest + 1) * largest.value - 1;
+        throw RangeError::value(*value, -limit, limit, QStringLiteral("value"));
+    }
+    rest -= largestCount * quint64(largest.value);
 
-    qint64 rest = *value < 0 ? -*value : *value;
     QString text;
+    text.reserve(qsizetype(largestCount) * largestLength + 16);
     if (*value < 0)
         text += u'-';
+    text += QString::fromUtf16(largest.text).repeated(qsizetype(largestCount));
     for (const NumeralSign &sign : kSigns) {
-        while (rest >= sign.value) {
+        while (rest >= quint64(sign.value)) {
             text += QString::fromUtf16(sign.text);
-            rest -= sign.value;
+            rest -= quint64(sign.value);
         }
     }
     return text;

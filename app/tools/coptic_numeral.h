@@ -9,13 +9,14 @@
 class CopticNumeral final
 {
 public:
-    // The largest magnitude written out. Coptic numerals are purely additive,
-    // so larger values only repeat the sign of 900000; far beyond any chapter
-    // or verse, a corrupt number would otherwise make a text of gigabytes.
-    static constexpr qint64 maxMagnitude = 999'999'999;
+    // The longest text written out, in UTF-16 code units. Coptic numerals are
+    // purely additive, so a large value repeats the sign of 900000 as often as it
+    // fits: 10^10 is about 22,000 characters, but the largest stored integer would
+    // take terabytes. Values up to about 29 billion are written in full.
+    static constexpr qsizetype maxTextLength = 65'536;
 
-    // Greedy and additive from 900000 down to 1; "-" in front of a negative
-    // value; empty for an absent value and for 0. Throws RangeError when
-    // |value| exceeds maxMagnitude.
+    // Greedy and additive from 900000 down to 1, with no upper limit of its own;
+    // "-" in front of a negative value; empty for an absent value and for 0.
+    // Throws RangeError only when the text would be longer than maxTextLength.
     static QString format(std::optional<qint64> value);
 };

@@ -159,6 +159,8 @@ private slots:
 
     void opensAtTheLinkedLineAndGoesToDrawerSections();
     void unreadableReadingShowsTheErrorView();
+    void anyStoredChapterOpens_data();
+    void anyStoredChapterOpens();
     void aBookTheCatalogueLacksShowsTheErrorView();
     void closingWhileLoadingIsSafe();
 
@@ -684,6 +686,34 @@ void TestBookView::opensAtTheLinkedLineAndGoesToDrawerSections()
     QVERIFY(!drawer->isOpen());
     QTRY_COMPARE(list->visibleItems().first().index, 0);
     QTRY_COMPARE(_reader->topBar()->title(), QStringLiteral("Opening"));
+}
+
+void TestBookView::anyStoredChapterOpens_data()
+{
+    QTest::addColumn<qint64>("chapter");
+    QTest::addColumn<QString>("copticPrefix");
+    // Beyond a billion the sign of 900000 repeats; beyond what a text can hold
+    // the digits stand in. Neither loses the book.
+    QTest::newRow("ten billion") << qint64(10'000'000'000)
+                                 << u"\u03E3\u033F"_s.repeated(11111) + u"\u2CA3\u033F:\u2C81\u0305"_s;
+    QTest::newRow("the largest stored integer") << std::numeric_limits<qint64>::max()
+                                                << QStringLiteral("9,223,372,036,854,775,807:\u2C81\u0305");
+}
+
+void TestBookView::anyStoredChapterOpens()
+{
+    QFETCH(qint64, chapter);
+    QFETCH(QString, copticPrefix);
+    _fixture = std::make_unique<ReaderFixture>();
+    _fixture->addBook(8, 1);
+    _fixture->addSection(10, QStringLiteral("Genesis"));
+    _fixture->addResponse(1, QStringLiteral("In the beginning"), QStringLiteral("Ϧⲉⲛ ⲧⲁⲣⲭⲏ"), QStringLiteral("في البدء"));
+    _fixture->addLine(8, 1, int(Role::bible), 10, 1, chapter, 1);
+    _reader = std::make_unique<BookReader>(route(QStringLiteral("8")));
+    _reader->show();
+    QTRY_COMPARE(_reader->currentPage(), BookReader::Page::content);
+    const PageLine &line = _reader->bookView()->list()->rows().at(1);
+    QCOMPARE(line.line.getVerseString(QStringLiteral("coptic")), copticPrefix + QLatin1Char(' '));
 }
 
 void TestBookView::unreadableReadingShowsTheErrorView()

@@ -20,8 +20,10 @@ private slots:
     void format();
     void everySign_data();
     void everySign();
-    void rejectsMagnitudesBeyondTheLimit_data();
-    void rejectsMagnitudesBeyondTheLimit();
+    void writesLargeValuesInFull_data();
+    void writesLargeValuesInFull();
+    void rejectsTextsTooLongToHold_data();
+    void rejectsTextsTooLongToHold();
 };
 
 void TestCopticNumeral::format_data()
@@ -87,25 +89,45 @@ void TestCopticNumeral::everySign()
     QCOMPARE(CopticNumeral::format(value), expected);
 }
 
-void TestCopticNumeral::rejectsMagnitudesBeyondTheLimit_data()
+void TestCopticNumeral::writesLargeValuesInFull_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<int>("largestSigns");
+    QTest::addColumn<QString>("rest");
+
+    // Beyond a billion the sign of 900000 simply repeats; a chapter stored as
+    // ten billion is written out, not refused.
+    QTest::newRow("a billion") << qint64(1'000'000'000) << 1111 << u"\u2CA3\u033F"_s; // + 100000
+    QTest::newRow("ten billion") << qint64(10'000'000'000) << 11111 << u"\u2CA3\u033F"_s;
+    QTest::newRow("minus ten billion") << qint64(-10'000'000'000) << 11111 << u"\u2CA3\u033F"_s;
+    QTest::newRow("the longest text") << qint64(32768) * 900000 + 899999 << 32768
+                                      << u"\u2CB1\u033F\u03E5\u033F\u2C91\u033F\u03E3\u0305\u03E5\u0305\u2C91\u0305"_s;
+}
+
+void TestCopticNumeral::writesLargeValuesInFull()
+{
+    QFETCH(qint64, value);
+    QFETCH(int, largestSigns);
+    QFETCH(QString, rest);
+    const QString text = CopticNumeral::format(value);
+    const QString sign = value < 0 ? u"-"_s : QString();
+    QCOMPARE(text, sign + u"\u03E3\u033F"_s.repeated(largestSigns) + rest);
+}
+
+void TestCopticNumeral::rejectsTextsTooLongToHold_data()
 {
     QTest::addColumn<qint64>("value");
 
-    QTest::newRow("just above") << CopticNumeral::maxMagnitude + 1;
-    QTest::newRow("just below the negative limit") << -CopticNumeral::maxMagnitude - 1;
+    QTest::newRow("just past the longest text") << qint64(32769) * 900000;
+    QTest::newRow("its negative") << -qint64(32769) * 900000;
     QTest::newRow("largest") << std::numeric_limits<qint64>::max();
     QTest::newRow("smallest, which has no positive counterpart") << std::numeric_limits<qint64>::min();
 }
 
-void TestCopticNumeral::rejectsMagnitudesBeyondTheLimit()
+void TestCopticNumeral::rejectsTextsTooLongToHold()
 {
     QFETCH(qint64, value);
     VMK_EXPECT_THROW(CopticNumeral::format(value), RangeError);
-
-    // The limit itself is still written out: 1111 signs of 900000, then 99999.
-    const QString atLimit = CopticNumeral::format(-CopticNumeral::maxMagnitude);
-    QCOMPARE(atLimit.size(), 1 + 1111 * 2 + 10);
-    QVERIFY(atLimit.endsWith(u"\u03E5\u033F\u2C91\u033F\u03E3\u0305\u03E5\u0305\u2C91\u0305"_s));
 }
 
 QTEST_GUILESS_MAIN(TestCopticNumeral)

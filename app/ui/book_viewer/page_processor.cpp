@@ -86,8 +86,14 @@ constexpr qint64 sliceNs = 8'000'000;
 
 QString numberText(qint64 value, const QString &locale)
 {
-    if (locale == QLatin1String("cop"))
-        return CopticNumeral::format(value);
+    if (locale == QLatin1String("cop")) {
+        try {
+            return CopticNumeral::format(value);
+        } catch (const RangeError &) {
+            // Too large to write in Coptic letters: plain digits, and the reading still shows.
+            return LocaleFormatting::decimalNumber(QStringLiteral("en"), value);
+        }
+    }
     return LocaleFormatting::decimalNumber(locale, value);
 }
 
