@@ -2,6 +2,7 @@
 // trusted and verification on, the way the app's client speaks to it: a signed
 // multipart form labelled "Content-Encoding: gzip" but sent uncompressed.
 
+#include "exchange_fields.h"
 #include "sample_server.h"
 #include "signed_sync_client.h"
 
@@ -19,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 
 Q_DECLARE_METATYPE(SampleServer::Fault)
@@ -28,21 +30,21 @@ namespace {
 
 using Fields = SignedSyncClient::Fields;
 
-const QStringList bookFields {
-    "id", "table", "lines", "english", "arabic", "german", "french", "dutch", "spanish", "italian", "turkish",
-    "simplified_chinese", "traditional_chinese", "portuguese", "urdu", "indonesian", "thai", "description_english",
-    "description_arabic", "description_german", "description_french", "description_dutch", "description_spanish",
-    "description_italian", "description_turkish", "description_simplified_chinese", "description_traditional_chinese",
-    "description_portuguese", "description_urdu", "description_indonesian", "description_thai", "price", "released",
-    "updated_at",
-};
-const QStringList lineFields { "line_id", "response_id", "role", "season", "section", "subsection", "updated_at" };
-const QStringList textFields {
-    "english", "arabic", "coptic", "german", "french", "dutch", "spanish", "italian", "turkish",
-    "simplified_chinese", "traditional_chinese", "portuguese", "urdu", "indonesian", "thai",
-};
+const QStringList bookFields = ExchangeFields::of("book");
+const QStringList lineFields = ExchangeFields::of("liturgy");
+const QStringList textFields = ExchangeFields::of("responses");
 
-QJsonObject request(const QString &object, const QStringList &fields, const QJsonArray &filter = {})
+// A request object asking for exactly the columns the app asks for.
+QJsonObject request(const QString &object, const QJsonArray &filter = {})
+{
+    QJsonObject r { { "object", object }, { "field", QJsonArray::fromStringList(ExchangeFields::of(object)) } };
+    if (!filter.isEmpty())
+        r.insert("filter", filter);
+    return r;
+}
+
+// The same with other columns, which only a lenient server takes.
+QJsonObject requestWith(const QString &object, const QStringList &fields, const QJsonArray &filter = {})
 {
     QJsonObject r { { "object", object }, { "field", QJsonArray::fromStringList(fields) } };
     if (!filter.isEmpty())
@@ -190,18 +192,23 @@ private slots:
 
 private:
     std::unique_ptr<SampleServer> _server;
+    std::unique_ptr<SampleServer> _lenientServer;
 };
 
 void TstContentServer::initTestCase()
 {
     _server = std::make_unique<SampleServer>();
     QVERIFY2(_server->isRunning(), qPrintable(_server->errorString()));
+    SampleServer::Options lenient;
+    lenient.extraArguments = QStringList { "--lenient" };
+    _lenientServer = std::make_unique<SampleServer>(lenient);
+    QVERIFY2(_lenientServer->isRunning(), qPrintable(_lenientServer->errorString()));
 }
 
 void TstContentServer::dataAnswerIsPagedGzipJson()
 {
     Client client(_server->host());
-    const QJsonArray requests { request("book", bookFields), request("agpeya", lineFields) };
+    const QJsonArray requests { request("book"), request("agpeya") };
     const QList<qint64> books = selectIds(_server->databasePath(), "SELECT id FROM book ORDER BY id");
     const QList<qint64> lines = selectIds(_server->databasePath(), "SELECT line_id FROM agpeya ORDER BY line_id");
     const qint64 total = books.size() + lines.size();
@@ -274,9 +281,9 @@ void TstContentServer::countAnswerSumsEveryRequestObject()
 {
     Client client(_server->host());
     const QJsonArray requests {
-        request("book", bookFields),
-        request("liturgy", lineFields, { group(QJsonValue::Null, { condition("line_id", ">", 40) }) }),
-        request("internal_days", { "_id", "MonthID", "Day", "FromMonth", "FromDay", "updated_at" }),
+        request("book"),
+        request("liturgy", { group(QJsonValue::Null, { condition("line_id", ">", 40) }) }),
+        request("internal_days"),
     };
     const qint64 expected = selectIds(_server->databasePath(), "SELECT COUNT(*) FROM book").first()
         + selectIds(_server->databasePath(), "SELECT COUNT(*) FROM liturgy WHERE line_id > 40").first() + 366;
@@ -289,7 +296,7 @@ void TstContentServer::countAnswerSumsEveryRequestObject()
 void TstContentServer::emptyResultHasNoPages()
 {
     Client client(_server->host());
-    const QJsonArray requests { request("section", { "id" }, { group(QJsonValue::Null, { condition("id", "IN", QJsonArray()) }) }) };
+    const QJsonArray requests { request("section", { group(QJsonValue::Null, { condition("id", "IN", QJsonArray()) }) }) };
     const Answer answer = client.post(signedFields(syncDocument(requests)));
     QCOMPARE(answer.status, 200);
     QCOMPARE(answer.object(), QJsonObject({ { "page", 1 }, { "pages", 0 }, { "data", QJsonArray() } }));
@@ -354,7 +361,7 @@ void TstContentServer::conditions()
     const QList<qint64> expected = selectIds(_server->databasePath(), oracle);
     QVERIFY(!expected.contains(-1));
     Client client(_server->host());
-    const Answer answer = client.post(signedFields(syncDocument({ request(object, { key, "updated_at" }, filter) })));
+    const Answer answer = client.post(signedFields(syncDocument({ request(object, filter) })));
     QCOMPARE(answer.status, 200);
     QCOMPARE(idsOf(answer.data(), key), expected);
     for (const QJsonValue &row : answer.data())
@@ -385,7 +392,7 @@ void TstContentServer::refusedSignature()
     QFETCH(QByteArray, field);
     QFETCH(std::optional<QByteArray>, value);
 
-    Fields fields = replaced(signedFields(syncDocument({ request("book", bookFields) })), field, value);
+    Fields fields = replaced(signedFields(syncDocument({ request("book") })), field, value);
     // A changed time stays correctly signed, so only its age can be what fails.
     if (field == "t" && value)
         fields = replaced(fields, "hs", signature(QString::fromLatin1(*value)));
@@ -398,7 +405,7 @@ void TstContentServer::refusedSignature()
 void TstContentServer::requestTimeWithinSkewIsAccepted()
 {
     Client client(_server->host());
-    const Answer answer = client.post(signedFields(syncDocument({ request("book", { "id" }) }), QDateTime::currentDateTimeUtc().addSecs(-2 * 60)));
+    const Answer answer = client.post(signedFields(syncDocument({ request("book") }), QDateTime::currentDateTimeUtc().addSecs(-2 * 60)));
     QCOMPARE(answer.status, 200);
 }
 
@@ -406,83 +413,105 @@ void TstContentServer::badRequest_data()
 {
     QTest::addColumn<QByteArray>("sync");
     QTest::addColumn<QString>("reason");
+    // The server's own checks of names and conditions, which the strict form
+    // would refuse earlier for another reason.
+    QTest::addColumn<bool>("lenient");
 
     const auto one = [](const QJsonObject &r) { return syncDocument(QJsonArray { r }); };
     const auto filtered = [&](const QString &object, const QJsonObject &member) {
-        return one(request(object, { "id" }, { group(QJsonValue::Null, { member }) }));
+        return one(request(object, { group(QJsonValue::Null, { member }) }));
     };
-    QTest::newRow("unknown column asked for") << one(request("book", { "id", "title" })) << "is not a column of book";
-    QTest::newRow("unknown object") << one(request("books", { "id" })) << "unknown object";
-    QTest::newRow("the app's own line table") << one(request("book_contents", { "book_id" })) << "unknown object";
-    QTest::newRow("a name that tries SQL") << one(request("book", { "id\" FROM book; --" })) << "is not a column";
-    QTest::newRow("Bible columns of a plain book") << one(request("liturgy", { "line_id", "chapter" })) << "is not a column of liturgy";
-    QTest::newRow("no fields") << one(request("book", {})) << "\"field\"";
-    QTest::newRow("condition on an unknown column") << filtered("section", condition("title", ">", 1)) << "is not a column of section";
-    QTest::newRow("IN over a table that is no book") << filtered("section", inTable("id", "section", "id")) << "is not the line table of a book";
-    QTest::newRow("IN over an unknown column") << filtered("section", inTable("id", "liturgy", "chapter")) << "is not a column of liturgy";
-    QTest::newRow("IN with ids that are not numbers") << filtered("section", condition("id", "IN", QJsonArray { "1" })) << "is not a whole number";
-    QTest::newRow("unknown operator") << filtered("section", condition("id", "<", 3)) << "unknown operator";
-    QTest::newRow("date text that is not a date") << filtered("section", condition("updated_at", ">", "2024-13-01 00:00:00")) << "is not a date text";
-    QTest::newRow("date text on a number column") << filtered("section", condition("id", ">", "2024-01-01 00:00:00")) << "holds no dates";
-    QTest::newRow("number on a date column") << filtered("section", condition("updated_at", ">", 5)) << "holds no whole numbers";
+    QTest::newRow("unknown column asked for") << one(requestWith("book", { "id", "title" })) << "is not a column of book" << true;
+    QTest::newRow("unknown object") << one(requestWith("books", { "id" })) << "unknown object" << true;
+    QTest::newRow("the app's own line table") << one(requestWith("book_contents", { "book_id" })) << "unknown object" << true;
+    QTest::newRow("a name that tries SQL") << one(requestWith("book", { "id\" FROM book; --" })) << "is not a column" << true;
+    QTest::newRow("Bible columns of a plain book") << one(requestWith("liturgy", { "line_id", "chapter" })) << "is not a column of liturgy" << true;
+    QTest::newRow("no fields") << one(requestWith("book", {})) << "\"field\"" << false;
+    QTest::newRow("condition on an unknown column") << filtered("section", condition("title", ">", 1)) << "is not a column of section" << false;
+    QTest::newRow("IN over a table that is no book") << filtered("section", inTable("id", "section", "id")) << "is not the line table of a book" << false;
+    QTest::newRow("IN over an unknown column") << filtered("section", inTable("id", "liturgy", "chapter")) << "is not a column of liturgy" << false;
+    QTest::newRow("IN with ids that are not numbers") << filtered("section", condition("id", "IN", QJsonArray { "1" })) << "is not a whole number" << false;
+    QTest::newRow("unknown operator") << filtered("section", condition("id", "<", 3)) << "unknown operator" << false;
+    QTest::newRow("date text that is not a date") << filtered("section", condition("updated_at", ">", "2024-13-01 00:00:00")) << "is not a date text" << false;
+    QTest::newRow("date text on a number column") << filtered("section", condition("id", ">", "2024-01-01 00:00:00")) << "holds no dates" << false;
+    QTest::newRow("number on a date column") << filtered("section", condition("updated_at", ">", 5)) << "holds no whole numbers" << false;
     QTest::newRow("logic null over two members")
-        << one(request("section", { "id" }, { group(QJsonValue::Null, { condition("id", ">", 1), condition("id", ">", 2) }) })) << "logic";
+        << one(request("section", { group(QJsonValue::Null, { condition("id", ">", 1), condition("id", ">", 2) }) })) << "logic" << false;
     QTest::newRow("unknown logic")
-        << one(request("section", { "id" }, { group("XOR", { condition("id", ">", 1) }) })) << "logic";
-    QTest::newRow("empty filter") << one(request("section", { "id" }, {})).replace("\"field\":[\"id\"]", "\"field\":[\"id\"],\"filter\":[]") << "\"filter\"";
-    QTest::newRow("s is not JSON") << QByteArray("{\"version\":1,") << "not JSON";
-    QTest::newRow("version 2") << syncDocument({}).replace("\"version\":1", "\"version\":2") << "version";
-    QTest::newRow("page 0") << syncDocument({}, 0) << "page";
-    QTest::newRow("limit 0") << syncDocument({}, 1, false, 0) << "limit";
+        << one(request("section", { group("XOR", { condition("id", ">", 1) }) })) << "logic" << false;
+    QTest::newRow("empty filter") << one(request("section")).replace("\"updated_at\"]", "\"updated_at\"],\"filter\":[]") << "\"filter\"" << false;
+    QTest::newRow("s is not JSON") << QByteArray("{\"version\":1,") << "not JSON" << false;
+    QTest::newRow("version 2") << syncDocument({}).replace("\"version\":1", "\"version\":2") << "version" << false;
+    QTest::newRow("page 0") << syncDocument({}, 0) << "page" << false;
+    QTest::newRow("limit 0") << syncDocument({}, 1, false, 0) << "limit" << false;
 
     // The exchange's exact form, which the app always keeps.
-    const QByteArray book = R"({"object":"book","field":["id"]})";
+    const auto fields = [](const QString &object) {
+        return SignedSyncClient::exchangeJson(QJsonArray::fromStringList(ExchangeFields::of(object)));
+    };
+    const QByteArray book = SignedSyncClient::exchangeJson(request("book"));
+    const QByteArray sectionFields = fields("section");
     const auto document = [](const QByteArray &requests) {
         return QByteArray(R"({"version":1,"limit":4000,"page":1,"count":false,"request":[)") + requests + "]}";
     };
-    QTest::newRow("limit other than 4000") << syncDocument({}, 1, false, 5) << "\"limit\" is 5";
-    QTest::newRow("limit above 4000") << syncDocument({}, 1, false, 4001) << "\"limit\" is 4001";
-    QTest::newRow("blank between members") << document(book).replace(",\"page\"", ", \"page\"") << "whitespace";
-    QTest::newRow("line break at the end") << document(book) + "\n" << "whitespace";
-    QTest::newRow("blank inside a request") << document(R"({"object": "book","field":["id"]})") << "whitespace";
+    QTest::newRow("limit other than 4000") << syncDocument({}, 1, false, 5) << "\"limit\" is 5" << false;
+    QTest::newRow("limit above 4000") << syncDocument({}, 1, false, 4001) << "\"limit\" is 4001" << false;
+    QTest::newRow("blank between members") << document(book).replace(",\"page\"", ", \"page\"") << "whitespace" << false;
+    QTest::newRow("line break at the end") << document(book) + "\n" << "whitespace" << false;
+    QTest::newRow("blank inside a request") << document(QByteArray(book).replace("\"object\":", "\"object\": ")) << "whitespace" << false;
     QTest::newRow("document members out of order")
-        << QByteArray(R"({"limit":4000,"version":1,"page":1,"count":false,"request":[]})") << "sync document: members out of order";
+        << QByteArray(R"({"limit":4000,"version":1,"page":1,"count":false,"request":[]})") << "sync document: members out of order" << false;
     QTest::newRow("document with an extra member")
-        << QByteArray(R"({"version":1,"limit":4000,"page":1,"count":false,"request":[],"extra":1})") << "sync document: members out of order";
-    QTest::newRow("request members out of order") << document(R"({"field":["id"],"object":"book"})") << "request 0: members out of order";
+        << QByteArray(R"({"version":1,"limit":4000,"page":1,"count":false,"request":[],"extra":1})") << "sync document: members out of order" << false;
+    QTest::newRow("request members out of order")
+        << document(R"({"field":)" + fields("book") + R"(,"object":"book"})") << "request 0: members out of order" << false;
     QTest::newRow("filter before field")
-        << document(R"({"object":"section","filter":[{"logic":null,"filter":[{"field":"id","operator":">","value":1}]}],"field":["id"]})")
-        << "request 0: members out of order";
+        << document(R"({"object":"section","filter":[{"logic":null,"filter":[{"field":"id","operator":">","value":1}]}],"field":)" + sectionFields + "}")
+        << "request 0: members out of order" << false;
     QTest::newRow("group members out of order")
-        << document(R"({"object":"section","field":["id"],"filter":[{"filter":[{"field":"id","operator":">","value":1}],"logic":null}]})")
-        << "filter group: members out of order";
+        << document(R"({"object":"section","field":)" + sectionFields + R"(,"filter":[{"filter":[{"field":"id","operator":">","value":1}],"logic":null}]})")
+        << "filter group: members out of order" << false;
     QTest::newRow("condition members out of order")
-        << document(R"({"object":"section","field":["id"],"filter":[{"logic":null,"filter":[{"field":"id","value":1,"operator":">"}]}]})")
-        << "condition: members out of order";
+        << document(R"({"object":"section","field":)" + sectionFields + R"(,"filter":[{"logic":null,"filter":[{"field":"id","value":1,"operator":">"}]}]})")
+        << "condition: members out of order" << false;
     QTest::newRow("IN condition with column before table")
-        << document(R"({"object":"section","field":["id"],"filter":[{"logic":null,"filter":[{"field":"id","operator":"IN","value":null,"column":"section","table":"liturgy"}]}]})")
-        << "condition: members out of order";
+        << document(R"({"object":"section","field":)" + sectionFields + R"(,"filter":[{"logic":null,"filter":[{"field":"id","operator":"IN","value":null,"column":"section","table":"liturgy"}]}]})")
+        << "condition: members out of order" << false;
     QTest::newRow("AND over one member")
-        << one(request("section", { "id" }, { group("AND", { condition("id", ">", 1) }) })) << "\"AND\" over 1 member";
+        << one(request("section", { group("AND", { condition("id", ">", 1) }) })) << "\"AND\" over 1 member" << false;
     QTest::newRow("OR over one group")
-        << one(request("section", { "id" }, { group("OR", { group(QJsonValue::Null, { condition("id", ">", 1) }) }) }))
-        << "\"OR\" over 1 member";
+        << one(request("section", { group("OR", { group(QJsonValue::Null, { condition("id", ">", 1) }) }) }))
+        << "\"OR\" over 1 member" << false;
     QTest::newRow("AND over one member, nested")
-        << one(request("section", { "id" }, { group("OR", { group("AND", { condition("id", ">", 1) }),
-                                                            group(QJsonValue::Null, { condition("id", ">", 2) }) }) }))
-        << "\"AND\" over 1 member";
+        << one(request("section", { group("OR", { group("AND", { condition("id", ">", 1) }),
+                                                  group(QJsonValue::Null, { condition("id", ">", 2) }) }) }))
+        << "\"AND\" over 1 member" << false;
     QTest::newRow("two groups at the top")
-        << one(request("subsection", { "id" }, { group(QJsonValue::Null, { condition("id", "IN", QJsonArray { 1, 2 }) }),
-                                                 group(QJsonValue::Null, { condition("updated_at", ">", "2024-01-01 00:00:00") }) }))
-        << "2 groups at the top";
+        << one(request("subsection", { group(QJsonValue::Null, { condition("id", "IN", QJsonArray { 1, 2 }) }),
+                                       group(QJsonValue::Null, { condition("updated_at", ">", "2024-01-01 00:00:00") }) }))
+        << "2 groups at the top" << false;
+
+    // Columns other than the app's lists, though every one of them exists.
+    QStringList reversed = ExchangeFields::of("section");
+    std::reverse(reversed.begin(), reversed.end());
+    QStringList withoutDate = lineFields;
+    withoutDate.removeLast();
+    QTest::newRow("the catalogue's ids only") << one(requestWith("book", { "id" })) << "\"field\" of book is (id)" << false;
+    QTest::newRow("lines without their update time") << one(requestWith("liturgy", withoutDate)) << "\"field\" of liturgy" << false;
+    QTest::newRow("the Bible without chapter and verse") << one(requestWith("bible", lineFields)) << "\"field\" of bible" << false;
+    QTest::newRow("section columns in another order") << one(requestWith("section", reversed)) << "\"field\" of section" << false;
+    QTest::newRow("a Sunday's picture as well")
+        << one(requestWith("internal_sundays", ExchangeFields::of("internal_sundays") + QStringList { "Image" }))
+        << "\"field\" of internal_sundays" << false;
 }
 
 void TstContentServer::badRequest()
 {
     QFETCH(QByteArray, sync);
     QFETCH(QString, reason);
+    QFETCH(bool, lenient);
 
-    Client client(_server->host());
+    Client client(lenient ? _lenientServer->host() : _server->host());
     const Answer answer = client.post(signedFields(sync));
     QCOMPARE(answer.status, 400);
     QVERIFY2(answer.body, "the error answer is gzip JSON too");
@@ -513,7 +542,7 @@ void TstContentServer::formFieldsOutOfOrder()
     QFETCH(QList<int>, order);
     QFETCH(QByteArray, extra);
 
-    const Fields fields = signedFields(syncDocument({ request("book", { "id" }) }));
+    const Fields fields = signedFields(syncDocument({ request("book") }));
     Fields sent;
     for (int i : order)
         sent.append(fields.at(i));
@@ -541,7 +570,7 @@ void TstContentServer::anyInstallationIdIsTaken()
 {
     QFETCH(QByteArray, id);
     Client client(_server->host());
-    const Answer answer = client.post(replaced(signedFields(syncDocument({ request("book", { "id" }) })), "d", id));
+    const Answer answer = client.post(replaced(signedFields(syncDocument({ request("book") })), "d", id));
     QCOMPARE(answer.status, 200);
     QVERIFY(answer.data().size() > 0);
 }
@@ -555,7 +584,7 @@ void TstContentServer::lenientServerTakesLooserForms()
     Client client(server.host());
 
     // A small limit pages by itself.
-    const Answer paged = client.post(signedFields(syncDocument({ request("agpeya", lineFields) }, 1, false, 5)));
+    const Answer paged = client.post(signedFields(syncDocument({ request("agpeya") }, 1, false, 5)));
     QCOMPARE(paged.status, 200);
     QCOMPARE(paged.data().size(), 5);
     QCOMPARE(paged.object().value("pages").toInt(), (21 + 4) / 5);
@@ -563,7 +592,7 @@ void TstContentServer::lenientServerTakesLooserForms()
     // Two groups at the top must both hold.
     const QJsonArray twoGroups { group(QJsonValue::Null, { condition("id", "IN", QJsonArray { 1, 2 }) }),
                                  group(QJsonValue::Null, { condition("updated_at", ">", "2024-01-01 00:00:00") }) };
-    const Answer both = client.post(signedFields(syncDocument({ request("subsection", { "id" }, twoGroups) })));
+    const Answer both = client.post(signedFields(syncDocument({ request("subsection", twoGroups) })));
     QCOMPARE(both.status, 200);
     QCOMPARE(idsOf(both.data(), "id"),
              selectIds(server.databasePath(), "SELECT id FROM subsection WHERE id IN (1, 2) AND updated_at > '2024-01-01 00:00:00' ORDER BY id"));
@@ -614,7 +643,7 @@ void TstContentServer::faults()
     auto cleanup = qScopeGuard([this] { _server->clearFault(); });
     Client client(_server->host());
     // Enough rows that half an answer is well short of the whole.
-    const Answer answer = client.post(signedFields(syncDocument({ request("bible", lineFields), request("responses", textFields) })));
+    const Answer answer = client.post(signedFields(syncDocument({ request("bible"), request("responses") })));
 
     if (expect == "dropped") {
         QVERIFY2(answer.error != QNetworkReply::NoError, "the client sees the connection end early");
@@ -662,7 +691,7 @@ void TstContentServer::faultOnSecondPageOnly()
     auto pageSize = qScopeGuard([this] { _server->setPageSize(0); });
 
     Client client(_server->host());
-    const QJsonArray requests { request("bible", lineFields) };
+    const QJsonArray requests { request("bible") };
     QList<int> statuses;
     for (int page : { 1, 2, 3, 2 })
         statuses.append(client.post(signedFields(syncDocument(requests, page))).status);
@@ -680,7 +709,7 @@ void TstContentServer::faultAfterRequestsForCount()
     auto cleanup = qScopeGuard([this] { _server->clearFault(); });
 
     Client client(_server->host());
-    const QByteArray sync = syncDocument({ request("bible", lineFields) });
+    const QByteArray sync = syncDocument({ request("bible") });
     QCOMPARE(client.post(signedFields(sync)).error, QNetworkReply::NoError);
     QVERIFY(client.post(signedFields(sync)).error != QNetworkReply::NoError);
     QCOMPARE(client.post(signedFields(sync)).error, QNetworkReply::NoError);
@@ -699,8 +728,8 @@ void TstContentServer::faultFromCommandLine()
     SampleServer server(options);
     QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
     Client client(server.host());
-    QCOMPARE(client.post(signedFields(syncDocument({ request("book", { "id" }) }))).status, 200);
-    QCOMPARE(client.post(signedFields(syncDocument({ request("book", { "id" }) }, 1, true))).status, 500);
+    QCOMPARE(client.post(signedFields(syncDocument({ request("book") }))).status, 200);
+    QCOMPARE(client.post(signedFields(syncDocument({ request("book") }, 1, true))).status, 500);
 }
 
 void TstContentServer::sharedValuesFromCommandLine()
@@ -710,7 +739,7 @@ void TstContentServer::sharedValuesFromCommandLine()
     SampleServer server(options);
     QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
     Client client(server.host());
-    const QByteArray sync = syncDocument({ request("book", { "id" }) });
+    const QByteArray sync = syncDocument({ request("book") });
     QCOMPARE(client.post(signedFields(sync)).status, 403);
 
     const QString t = timeText(QDateTime::currentDateTimeUtc());
@@ -760,7 +789,7 @@ void TstContentServer::pageSizeOverridesLimit()
     QVERIFY(_server->setPageSize(4));
     auto cleanup = qScopeGuard([this] { _server->setPageSize(0); });
     Client client(_server->host());
-    const Answer answer = client.post(signedFields(syncDocument({ request("agpeya", lineFields) })));
+    const Answer answer = client.post(signedFields(syncDocument({ request("agpeya") })));
     QCOMPARE(answer.status, 200);
     QCOMPARE(answer.data().size(), 4);
     QCOMPARE(answer.object().value("pages").toInt(), (21 + 3) / 4);
@@ -773,12 +802,12 @@ void TstContentServer::adminChangesShowAsUpdates()
     Client client(server.host());
     const auto changedSince = [&](const QString &object, const QString &key, const QString &watermark) {
         const Answer answer = client.post(signedFields(syncDocument(
-            { request(object, { key, "updated_at" }, { group(QJsonValue::Null, { condition("updated_at", ">", watermark) }) }) })));
+            { request(object, { group(QJsonValue::Null, { condition("updated_at", ">", watermark) }) }) })));
         return answer.data();
     };
     const auto newest = [&](const QString &object, const QString &key) {
         QString max;
-        const Answer answer = client.post(signedFields(syncDocument({ request(object, { key, "updated_at" }) })));
+        const Answer answer = client.post(signedFields(syncDocument({ request(object) })));
         for (const QJsonValue &row : answer.data())
             max = qMax(max, row.toObject().value("data").toObject().value("updated_at").toString());
         return max;
@@ -799,12 +828,14 @@ void TstContentServer::adminChangesShowAsUpdates()
     const QString textWatermark = newest("responses", "response_id");
     QVERIFY2(server.addLines("liturgy", 3), qPrintable(server.errorString()));
     const Answer book = client.post(signedFields(syncDocument(
-        { request("book", { "id", "lines" }, { group(QJsonValue::Null, { condition("updated_at", ">", bookWatermark) }) }) })));
+        { request("book", { group(QJsonValue::Null, { condition("updated_at", ">", bookWatermark) }) }) })));
     QCOMPARE(book.data().size(), 1);
-    QCOMPARE(book.data().first().toObject().value("data").toObject(), QJsonObject({ { "id", 2 }, { "lines", 53 } }));
+    const QJsonObject changedBook = book.data().first().toObject().value("data").toObject();
+    QCOMPARE(changedBook.value("id").toInt(), 2);
+    QCOMPARE(changedBook.value("lines").toInt(), 53);
     const Answer added = client.post(signedFields(syncDocument(
-        { request("liturgy", lineFields, { group(QJsonValue::Null, { condition("line_id", ">", 50) }) }),
-          request("responses", { "response_id", "english" }, { group("AND", { inTable("response_id", "liturgy", "response_id"),
+        { request("liturgy", { group(QJsonValue::Null, { condition("line_id", ">", 50) }) }),
+          request("responses", { group("AND", { inTable("response_id", "liturgy", "response_id"),
                                                                               condition("updated_at", ">", textWatermark) }) }) })));
     QCOMPARE(idsOf(added.data(), "line_id", 0, 3), QList<qint64>({ 51, 52, 53 }));
     QCOMPARE(added.data().size(), 6);
@@ -824,7 +855,7 @@ void TstContentServer::requestsAreLogged()
     QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
     QVERIFY(server.setPageSize(10));
     Client client(server.host());
-    const QByteArray sync = syncDocument({ request("agpeya", lineFields) });
+    const QByteArray sync = syncDocument({ request("agpeya") });
     client.post(signedFields(sync));
     client.post(replaced(signedFields(sync), "g", QByteArray("wrong-g-value!!!")));
 

@@ -13,6 +13,7 @@
 #include "services/sync_request.h"
 
 #include "common/coro_test.h"
+#include "exchange_fields.h"
 #include "sample_server.h"
 
 #include <QJsonArray>
@@ -67,7 +68,7 @@ QString valueOf(const Service::ApiParameters &fields, const QString &name)
 
 QList<SyncRequest> bookRequest()
 {
-    return {SyncRequest(QStringLiteral("book"), {QStringLiteral("id"), QStringLiteral("table"), QStringLiteral("lines")})};
+    return {SyncRequest(QStringLiteral("book"), ExchangeFields::of(QStringLiteral("book")))};
 }
 
 // Declared after the server, so the client lets go of its kept-alive connection
@@ -154,7 +155,8 @@ private Q_SLOTS:
 
     void formHasSevenFieldsInOrder()
     {
-        const Service::ApiParameters fields = Service::instance().formFields(true, bookRequest(), 3);
+        const QList<SyncRequest> books{SyncRequest(QStringLiteral("book"), {"id", "table", "lines"})};
+        const Service::ApiParameters fields = Service::instance().formFields(true, books, 3);
         QCOMPARE(names(fields), (QStringList{"hs", "g", "t", "a", "m", "d", "s"}));
         QCOMPARE(valueOf(fields, "d"), sessionManager().getBaseHash());
         QCOMPARE(valueOf(fields, "s"),
@@ -371,9 +373,8 @@ private Q_SLOTS:
         Service::instance().setMaxAnswerSize(limit);
 
         // Every text of the sample: some ten kilobytes compressed, far more inflated.
-        const QList<SyncRequest> texts{SyncRequest(QStringLiteral("responses"),
-                                                   {QStringLiteral("response_id"), QStringLiteral("english"),
-                                                    QStringLiteral("arabic"), QStringLiteral("coptic")})};
+        const QList<SyncRequest> texts{
+            SyncRequest(QStringLiteral("responses"), ExchangeFields::of(QStringLiteral("responses")))};
         const QJsonObject answer = runTask(Service::instance().sync(false, texts));
         QVERIFY2(answer.isEmpty(), QJsonDocument(answer).toJson().constData());
         QCOMPARE(_diagnostics.filter(QStringLiteral("sync response error: ")),

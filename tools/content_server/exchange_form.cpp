@@ -53,6 +53,75 @@ void expectKeys(const Json &object, const std::vector<std::vector<std::string>> 
                .arg(what, keysOf(object), allowed.join(QLatin1String(") or ("))));
 }
 
+// The columns the exchange asks for, in its order, by object: every object that is
+// not one of the named tables is a book's line table (the query tells whether the
+// catalogue has such a book).
+const std::vector<std::string> &exchangeFields(const std::string &object)
+{
+    static const std::vector<std::string> book { "id", "table", "lines", "english", "arabic", "german", "french",
+        "dutch", "spanish", "italian", "turkish", "simplified_chinese", "traditional_chinese", "portuguese", "urdu",
+        "indonesian", "thai", "description_english", "description_arabic", "description_german",
+        "description_french", "description_dutch", "description_spanish", "description_italian",
+        "description_turkish", "description_simplified_chinese", "description_traditional_chinese",
+        "description_portuguese", "description_urdu", "description_indonesian", "description_thai", "price",
+        "released", "updated_at" };
+    static const std::vector<std::string> section { "id", "english", "arabic", "coptic", "german", "french", "dutch",
+        "spanish", "italian", "turkish", "simplified_chinese", "traditional_chinese", "portuguese", "urdu",
+        "indonesian", "thai", "is_collapsed", "updated_at" };
+    static const std::vector<std::string> responses { "response_id", "english", "arabic", "coptic", "german",
+        "french", "dutch", "spanish", "italian", "turkish", "simplified_chinese", "traditional_chinese", "portuguese",
+        "urdu", "indonesian", "thai", "bible_reference", "updated_at" };
+    static const std::vector<std::string> subsection { "id", "english", "arabic", "coptic", "german", "french",
+        "dutch", "spanish", "italian", "turkish", "simplified_chinese", "traditional_chinese", "portuguese", "urdu",
+        "indonesian", "thai", "updated_at" };
+    static const std::vector<std::string> readings { "id", "KataType", "DayID", "ReadingTime", "Order1",
+        "ReadingType", "BookID", "StartChapter", "StartVerse", "EndChapter", "EndVerse", "StartSkipWords",
+        "EndSkipWords", "updated_at" };
+    static const std::vector<std::string> days { "_id", "MonthID", "Day", "FromMonth", "FromDay", "updated_at" };
+    static const std::vector<std::string> sundays { "_id", "Month", "Week", "updated_at" };
+    static const std::vector<std::string> lines { "line_id", "response_id", "role", "season", "section",
+        "subsection", "updated_at" };
+    static const std::vector<std::string> bibleLines { "line_id", "response_id", "role", "season", "section",
+        "subsection", "updated_at", "chapter", "verse" };
+    static const std::vector<std::pair<std::string, const std::vector<std::string> *>> named {
+        { "book", &book }, { "section", &section }, { "responses", &responses }, { "subsection", &subsection },
+        { "internal_readings", &readings }, { "internal_days", &days }, { "internal_sundays", &sundays },
+    };
+    for (const auto &[name, fields] : named) {
+        if (name == object)
+            return *fields;
+    }
+    return object == "bible" ? bibleLines : lines;
+}
+
+QString joined(const std::vector<std::string> &names)
+{
+    QStringList list;
+    for (const std::string &name : names)
+        list.append(QString::fromStdString(name));
+    return list.join(QLatin1String(", "));
+}
+
+// A client whose column lists drift from the exchange's is refused, so the drift
+// shows at once rather than as rows with columns missing.
+void checkFields(const Json &request, const QString &what)
+{
+    const Json &object = request["object"];
+    const Json &field = request["field"];
+    if (!object.is_string() || !field.is_array())
+        return; // what is wrong with them, the query says
+    std::vector<std::string> asked;
+    for (const Json &name : field) {
+        if (!name.is_string())
+            return;
+        asked.push_back(name.get<std::string>());
+    }
+    const std::vector<std::string> &expected = exchangeFields(object.get<std::string>());
+    if (asked != expected)
+        reject(QStringLiteral("%1: \"field\" of %2 is (%3); the exchange asks for (%4)")
+                   .arg(what, QString::fromStdString(object.get<std::string>()), joined(asked), joined(expected)));
+}
+
 void checkGroup(const Json &group, int depth);
 
 void checkMember(const Json &member, int depth)
@@ -90,6 +159,7 @@ void checkRequest(const Json &request, size_t index)
         return;
     const QString what = QStringLiteral("request %1").arg(index);
     expectKeys(request, { { "object", "field" }, { "object", "field", "filter" } }, what);
+    checkFields(request, what);
     if (!request.contains("filter"))
         return;
     const Json &filter = request["filter"];

@@ -8,7 +8,8 @@
 // nothing else; a sync document without whitespace between tokens whose members
 // stand in the prescribed order (version, limit, page, count, request; object,
 // field, filter; logic, filter; field, operator, value, table, column), that asks
-// for pages of 4000 rows, puts one group at the top of a filter, and combines with
+// for pages of 4000 rows, names for each object exactly the columns the app asks
+// for (in its order), puts one group at the top of a filter, and combines with
 // "AND" or "OR" only two members or more.
 namespace ExchangeForm {
 
