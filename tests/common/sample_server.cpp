@@ -140,6 +140,8 @@ bool SampleServer::writeControl()
     };
     if (_fault.code != 0)
         control.insert(QStringLiteral("code"), _fault.code);
+    if (_fault.size >= 0)
+        control.insert(QStringLiteral("size"), _fault.size);
     // Written whole and renamed, so the server never reads half a plan.
     QSaveFile file(_dir.filePath(QStringLiteral("control.json")));
     if (!file.open(QIODevice::WriteOnly))
@@ -203,9 +205,15 @@ bool SampleServer::runAdmin(const QStringList &arguments)
 
 bool SampleServer::touch(const QString &table, const QList<qint64> &ids)
 {
+    // Runs of consecutive ids go as "first-last", so that many fit on one command line.
     QStringList list;
-    for (const qint64 id : ids)
-        list.append(QString::number(id));
+    for (qsizetype i = 0; i < ids.size();) {
+        qsizetype end = i;
+        while (end + 1 < ids.size() && ids.at(end + 1) == ids.at(end) + 1)
+            ++end;
+        list.append(end > i ? QStringLiteral("%1-%2").arg(ids.at(i)).arg(ids.at(end)) : QString::number(ids.at(i)));
+        i = end + 1;
+    }
     return runAdmin({ QStringLiteral("touch"), QStringLiteral("--table"), table, QStringLiteral("--ids"), list.join(QLatin1Char(',')) });
 }
 

@@ -51,11 +51,14 @@ public:
     // Which requests fail and how; the fields are those of the server's control
     // file. fault: "none", "status500", "status201", "status204", "status" (with
     // code), "not_json", "json_array", "wrong_type", "bad_gzip", "drop" (the
-    // connection closes halfway through the answer) or "delay" (delayMs, then the
-    // real answer). The first afterRequests matching requests pass, then count of
-    // them fail (every later one when count is negative). A request matches when
-    // its page equals page (any page when 0) and its kind ("data" or "count") fits
-    // kind ("any", "data", "count").
+    // connection closes halfway through the answer), "close" (the connection
+    // closes before the answer begins), "delay" (delayMs, then the real answer),
+    // "endless" (an answer without end) or "oversized" (an answer of size inflated
+    // bytes without a length; 520 MiB when size is negative). The first
+    // afterRequests matching requests pass, then count of them fail (every later
+    // one when count is negative). A request matches when its page equals page
+    // (any page when 0) and its kind ("data" or "count") fits kind ("any", "data",
+    // "count").
     struct Fault
     {
         QString fault = QStringLiteral("none");
@@ -65,6 +68,7 @@ public:
         int page = 0;
         QString kind = QStringLiteral("any");
         int delayMs = 0;
+        qint64 size = -1;
     };
 
     SampleServer();

@@ -630,7 +630,11 @@ void TstContentServer::faults_data()
     QTest::newRow("answer as plain text") << fault("wrong_type") << 200 << "text type";
     QTest::newRow("gzip label on bytes that are not gzip") << fault("bad_gzip") << 200 << "bad gzip";
     QTest::newRow("connection dropped halfway") << fault("drop") << 200 << "dropped";
+    QTest::newRow("connection closed before the answer") << fault("close") << 0 << "dropped";
     QTest::newRow("delay") << fault("delay", 0, 1200) << 200 << "delayed";
+    SampleServer::Fault oversized = fault("oversized");
+    oversized.size = 300001;
+    QTest::newRow("oversized answer without a length") << oversized << 200 << "oversized";
 }
 
 void TstContentServer::faults()
@@ -671,6 +675,11 @@ void TstContentServer::faults()
     } else if (expect == "text type") {
         QVERIFY(answer.contentType.startsWith("text/plain"));
         QVERIFY(answer.object().contains("data"));
+    } else if (expect == "oversized") {
+        QCOMPARE(answer.contentEncoding, QByteArray("gzip"));
+        QVERIFY2(answer.body, "a whole gzip stream");
+        QCOMPARE(answer.body->size(), 300001);
+        QVERIFY(answer.object().value("data").toArray().size() > 100000);
     } else if (expect == "bad gzip") {
         QCOMPARE(answer.contentEncoding, QByteArray("gzip"));
         QCOMPARE(answer.contentType, QByteArray("application/json"));

@@ -2,7 +2,7 @@
 // content, so that tests and the demo can show incremental sync and pending
 // updates.
 //
-//   vmk_content_admin touch --db FILE --table T --ids 1,2,3 [--at "yyyy-MM-dd HH:mm:ss"]
+//   vmk_content_admin touch --db FILE --table T --ids 1,2,3,10-20 [--at "yyyy-MM-dd HH:mm:ss"]
 //   vmk_content_admin add-lines --db FILE --table BOOK_TABLE --count N [--section ID] [--role N]
 //   vmk_content_admin truncate --db FILE --table BOOK_TABLE --lines N
 //
@@ -108,12 +108,18 @@ void touch(SqliteConnection &connection, const ContentSchema &schema, const Argu
     const ContentTable *table = schema.table(name);
     if (!table || !table->column(QStringLiteral("updated_at")))
         throw std::runtime_error(name.toStdString() + " is not a content table with update times");
+    // Ids or runs of them ("3,7-9"): a command line cannot hold 20,000 ids one by one.
     QStringList ids;
-    for (const QString &id : arguments.value(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        ids.append(QString::number(id.trimmed().toLongLong(&ok)));
-        if (!ok)
-            throw std::runtime_error("--ids needs whole numbers separated by commas");
+    for (const QString &item : arguments.value(QStringLiteral("ids")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList ends = item.trimmed().split(QLatin1Char('-'));
+        bool firstOk = false;
+        bool lastOk = false;
+        const qint64 first = ends.first().toLongLong(&firstOk);
+        const qint64 last = ends.size() == 2 ? ends.last().toLongLong(&lastOk) : first;
+        if (!firstOk || (ends.size() == 2 && !lastOk) || ends.size() > 2 || last < first || last - first > 10000000)
+            throw std::runtime_error("--ids needs whole numbers or runs first-last separated by commas");
+        for (qint64 id = first; id <= last; ++id)
+            ids.append(QString::number(id));
     }
     const QString stamp = newUpdateTime(connection, schema, arguments);
     SqliteStatement update = connection.prepare(QStringLiteral("UPDATE %1 SET updated_at = ? WHERE %2 IN (SELECT value FROM json_each(?))")

@@ -14,13 +14,20 @@
 #include "sync_query.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <chrono>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <stdexcept>
 #include <thread>
 
@@ -40,6 +47,7 @@ struct Answer
     bool gzip = true;
     bool dropHalfway = false;
     bool endless = false;
+    qint64 oversized = -1; // above -1: a generated answer of that many inflated bytes
 };
 
 // A gzip stream that never ends: the gzip header, then stored deflate blocks of
@@ -71,6 +79,111 @@ void sendEndless(httplib::Response &response, const std::string &contentType)
     });
 }
 
+// A whole, valid gzip answer of `size` inflated bytes, made as it is sent and sent
+// without a length (chunked): {"page":1,"pages":1,"data":[0,0,...,0]}, in stored
+// deflate blocks, the last one final, then the trailer. Nothing of it is held.
+void sendOversized(httplib::Response &response, const std::string &contentType, qint64 size)
+{
+    struct Stream
+    {
+        QByteArray head = QByteArrayLiteral("{\"page\":1,\"pages\":1,\"data\":[");
+        QByteArray tail = QByteArrayLiteral("0]}");
+        QByteArray filler;
+        qint64 size = 0;
+        qint64 at = 0;
+        uLong crc = crc32(0, nullptr, 0);
+        bool started = false;
+        bool ended = false;
+
+        // Content bytes [at, at + n) into out.
+        void content(QByteArray &out, qint64 n)
+        {
+            const qint64 middle = size - head.size() - tail.size();
+            while (n > 0) {
+                qint64 taken = 0;
+                if (at < head.size()) {
+                    taken = std::min<qint64>(n, head.size() - at);
+                    out.append(head.constData() + at, taken);
+                } else if (at >= size - tail.size()) {
+                    const qint64 from = at - (size - tail.size());
+                    taken = std::min<qint64>(n, tail.size() - from);
+                    out.append(tail.constData() + from, taken);
+                } else {
+                    // "0,0,...," after a blank when the middle's length is odd.
+                    const qint64 m = at - head.size();
+                    if (middle % 2 && m == 0) {
+                        out.append(' ');
+                        taken = 1;
+                    } else {
+                        const qint64 phase = (m - middle % 2) % 2;
+                        taken = std::min<qint64>({ n, size - tail.size() - at, filler.size() - 2 });
+                        out.append(filler.constData() + phase, taken);
+                    }
+                }
+                at += taken;
+                n -= taken;
+            }
+        }
+    };
+    auto stream = std::make_shared<Stream>();
+    stream->size = std::max<qint64>(size, stream->head.size() + stream->tail.size());
+    while (stream->filler.size() < 65536 + 2)
+        stream->filler.append("0,");
+    response.status = 200;
+    response.set_header("Content-Encoding", "gzip");
+    response.set_chunked_content_provider(contentType, [stream](size_t, httplib::DataSink &sink) {
+        if (stream->ended) {
+            sink.done();
+            return true;
+        }
+        QByteArray chunk;
+        if (!stream->started) {
+            chunk.append("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+            stream->started = true;
+        }
+        const qint64 n = std::min<qint64>(65535, stream->size - stream->at);
+        const bool last = stream->at + n == stream->size;
+        chunk.append(char(last ? 1 : 0));
+        chunk.append(char(n & 0xff)).append(char(n >> 8)).append(char(~n & 0xff)).append(char((~n >> 8) & 0xff));
+        const qsizetype start = chunk.size();
+        stream->content(chunk, n);
+        stream->crc = crc32(stream->crc, reinterpret_cast<const Bytef *>(chunk.constData() + start), uInt(n));
+        if (last) {
+            for (const quint32 word : { quint32(stream->crc), quint32(stream->size & 0xffffffff) }) {
+                for (int shift = 0; shift < 32; shift += 8)
+                    chunk.append(char((word >> shift) & 0xff));
+            }
+            stream->ended = true;
+        }
+        return sink.write(chunk.constData(), size_t(chunk.size()));
+    });
+}
+
+// Closes the connection the request came on, before anything of an answer has been
+// written: httplib offers handlers no way to, so the socket is found by its two
+// ports among the process's descriptors.
+void closeConnection(const httplib::Request &request)
+{
+    QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : descriptors.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int fd = name.toInt(&number);
+        if (!number)
+            continue;
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0 || local.sin_family != AF_INET
+            || ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
+            continue;
+        if (ntohs(local.sin_port) == request.local_port && ntohs(peer.sin_port) == request.remote_port) {
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
+}
+
 // The answer's bytes leave through a content provider of known length: httplib
 // then sends them as they are (no second compression when the client accepts
 // gzip), and the provider can stop halfway to stage a dropped connection.
@@ -78,6 +191,8 @@ void send(httplib::Response &response, const Answer &answer)
 {
     if (answer.endless)
         return sendEndless(response, answer.contentType);
+    if (answer.oversized >= 0)
+        return sendOversized(response, answer.contentType, answer.oversized);
     response.status = answer.status;
     if (answer.body.isEmpty() && !answer.gzip)
         return;
@@ -310,6 +425,16 @@ void ContentServer::handleSync(const httplib::Request &request, httplib::Respons
             // A parameter keeps httplib from compressing the chunks a second time.
             answer.contentType = "application/json; charset=utf-8";
             summary = QStringLiteral("staged answer without end");
+        } else if (decision.fault == Fault::Close) {
+            closeConnection(request);
+            // Nothing reaches the client; the log says 0.
+            answer.status = 0;
+            answer.gzip = false;
+            summary = QStringLiteral("staged connection closed before the answer");
+        } else if (decision.fault == Fault::Oversized) {
+            answer.oversized = decision.size;
+            answer.contentType = "application/json; charset=utf-8";
+            summary = QStringLiteral("staged answer of %1 bytes without a length").arg(decision.size);
         } else if (decision.fault == Fault::BadGzip) {
             answer.body = QByteArrayLiteral("this is not a gzip stream {\"page\":1,\"pages\":1,\"data\":[]}");
             summary = QStringLiteral("staged body that is not gzip");

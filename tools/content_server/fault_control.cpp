@@ -58,6 +58,7 @@ FaultControl::Decision FaultControl::decide(bool isCount, qint64 page)
     decision.fault = _plan.fault;
     decision.code = _plan.code;
     decision.delayMs = _plan.delayMs;
+    decision.size = _plan.size;
     decision.name = _plan.name();
     return decision;
 }

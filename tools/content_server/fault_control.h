@@ -20,6 +20,7 @@ public:
         int code = 0;
         int delayMs = 0;
         qint64 pageSize = 0;
+        qint64 size = 0;
         QString name = QStringLiteral("none");
     };
 

@@ -29,10 +29,14 @@ FaultPlan::Fault FaultPlan::faultFromName(const QString &name, int *code)
         return Fault::BadGzip;
     if (name == QLatin1String("drop"))
         return Fault::Drop;
+    if (name == QLatin1String("close"))
+        return Fault::Close;
     if (name == QLatin1String("delay"))
         return Fault::Delay;
     if (name == QLatin1String("endless"))
         return Fault::Endless;
+    if (name == QLatin1String("oversized"))
+        return Fault::Oversized;
     throw std::runtime_error("unknown fault " + name.toStdString());
 }
 
@@ -57,6 +61,9 @@ FaultPlan FaultPlan::fromJson(const QJsonObject &object)
     plan.page = integer("page", 0);
     plan.delayMs = int(integer("delay_ms", plan.fault == Fault::Delay ? 2000 : 0));
     plan.pageSize = integer("page_size", 0);
+    plan.size = integer("size", defaultOversizedBytes);
+    if (plan.size < 0)
+        throw std::runtime_error("\"size\" must not be negative");
     plan.kind = object.value(QLatin1String("kind")).toString(QStringLiteral("any"));
     if (plan.kind != QLatin1String("any") && plan.kind != QLatin1String("data") && plan.kind != QLatin1String("count"))
         throw std::runtime_error("\"kind\" must be \"any\", \"data\" or \"count\"");
@@ -89,10 +96,14 @@ QString FaultPlan::name() const
         return QStringLiteral("bad_gzip");
     case Fault::Drop:
         return QStringLiteral("drop");
+    case Fault::Close:
+        return QStringLiteral("close");
     case Fault::Delay:
         return QStringLiteral("delay");
     case Fault::Endless:
         return QStringLiteral("endless");
+    case Fault::Oversized:
+        return QStringLiteral("oversized");
     }
     return {};
 }

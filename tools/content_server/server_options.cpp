@@ -19,13 +19,16 @@ QString ServerOptions::usage()
         "                           fields or members out of order, whitespace, any limit,\n"
         "                           \"AND\"/\"OR\" over one member, several top-level groups\n"
         "  --fault NAME             none, status500, status201, status204, status, not_json,\n"
-        "                           json_array, wrong_type, bad_gzip, drop, delay, endless\n"
+        "                           json_array, wrong_type, bad_gzip, drop, close, delay,\n"
+        "                           endless,\n"
+        "                           oversized\n"
         "  --fault-code N           status code of the fault \"status\"\n"
         "  --fault-after N          let N matching requests pass first\n"
         "  --fault-count N          fault this many requests (default: all later ones)\n"
         "  --fault-page N           fault only requests for page N\n"
         "  --fault-kind KIND        any, data or count\n"
         "  --delay-ms N             wait this long before answering a faulted request\n"
+        "  --fault-size N           inflated bytes of the fault \"oversized\" (default 520 MiB)\n"
         "  --page-size N            put at most N rows on a page, whatever the limit asked\n");
 }
 
@@ -89,7 +92,9 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
         else if (option == QLatin1String("--delay-ms")) {
             options.fault.delayMs = int(number());
             faultDelayGiven = true;
-        } else if (option == QLatin1String("--page-size"))
+        } else if (option == QLatin1String("--fault-size"))
+            options.fault.size = number();
+        else if (option == QLatin1String("--page-size"))
             options.fault.pageSize = number();
         else if (option == QLatin1String("--help") || option == QLatin1String("-h"))
             throw std::runtime_error(usage().toStdString());
