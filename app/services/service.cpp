@@ -101,6 +101,62 @@ private:
     bool _exceeded = false;
 };
 
+// What QNetworkAccessManager sends as a request's body, read once: the transport
+// sends a request again on a new connection when one closes before the answer is
+// complete (up to three more times), though the server may well have handled it by
+// then. It rewinds the body to do so, and a body that cannot be rewound once read
+// makes it report the failure instead (ContentReSendError).
+class BodySentOnce final : public QIODevice
+{
+public:
+    explicit BodySentOnce(QIODevice *body)
+        : QIODevice(body)
+        , _body(body)
+    {
+        if (!_body->isOpen())
+            _body->open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return _body->size(); }
+    bool seek(qint64 position) override
+    {
+        if (_read && position != pos())
+            return false;
+        return _body->seek(position) && QIODevice::seek(position);
+    }
+    bool reset() override { return !_read && seek(0); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = _body->read(data, maxSize);
+        if (n > 0)
+            _read = true;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice *_body;
+    bool _read = false;
+};
+
+class SendOnceAccessManager final : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request, QIODevice *body) override
+    {
+        if (body)
+            body = new BodySentOnce(body);
+        return QNetworkAccessManager::createRequest(operation, request, body);
+    }
+};
+
 QSslConfiguration tlsConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -128,7 +184,7 @@ Service &Service::instance()
 }
 
 Service::Service()
-    : _client(new QNetworkAccessManager(QCoreApplication::instance()))
+    : _client(new SendOnceAccessManager(QCoreApplication::instance()))
 {
 }
 

@@ -317,6 +317,7 @@ private Q_SLOTS:
             QTest::addRow("text content type%s", mode) << fault("wrong_type") << clientInflates;
             QTest::addRow("bad gzip%s", mode) << fault("bad_gzip") << clientInflates;
             QTest::addRow("dropped connection%s", mode) << fault("drop") << clientInflates;
+            QTest::addRow("connection closed before the answer%s", mode) << fault("close") << clientInflates;
         }
     }
 
@@ -333,6 +334,8 @@ private Q_SLOTS:
 
         const QJsonObject answer = runTask(Service::instance().sync(false, bookRequest()));
         QVERIFY2(answer.isEmpty(), QJsonDocument(answer).toJson().constData());
+        // Sent once, whatever became of the answer.
+        QCOMPARE(server.receivedRequests().size(), 1);
         const QStringList errors = _diagnostics.filter(QStringLiteral("sync response error: "));
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.first().startsWith(QStringLiteral("sync response error: ")));
