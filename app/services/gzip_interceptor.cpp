@@ -9,6 +9,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 void GzipInterceptor::onRequest(QNetworkRequest &request) const
 {
     // QNetworkRequest compares header names without regard to case.
@@ -19,64 +23,170 @@ void GzipInterceptor::onRequest(QNetworkRequest &request) const
         request.setRawHeader("Content-Type", "application/json");
 }
 
+namespace {
+
+// Big enough that a page of a few megabytes takes a handful, small enough that the
+// last one's unused room does not count.
+constexpr qsizetype blockSize = 1024 * 1024;
+
+}
+
+GzipInterceptor::TooLarge::TooLarge()
+    : BadAnswer("the answer is larger than the client accepts")
+{
+}
+
+struct GzipInterceptor::AnswerReader::Stream
+{
+    z_stream z{};
+    bool ended = false;
+};
+
+GzipInterceptor::AnswerReader::AnswerReader(const AnswerHead &head, qsizetype maxSize)
+    : _head(head)
+    , _maxSize(maxSize)
+    , _inflates(head.contentEncoding == "gzip" && !head.inflatedByClient)
+{
+    if (!_inflates)
+        return;
+    _stream = std::make_unique<Stream>();
+    // 16 + MAX_WBITS: a gzip header and trailer, not a bare zlib stream.
+    if (inflateInit2(&_stream->z, 16 + MAX_WBITS) != Z_OK) {
+        _stream.reset();
+        throw BadAnswer("cannot start inflating the answer");
+    }
+}
+
+GzipInterceptor::AnswerReader::~AnswerReader()
+{
+    if (_stream)
+        inflateEnd(&_stream->z);
+}
+
+char *GzipInterceptor::AnswerReader::room(qsizetype &free)
+{
+    if (_blocks.empty() || _lastUsed == _blocks.back().size()) {
+        if (_size >= _maxSize)
+            throw TooLarge();
+        // Allocated once at its full size and never grown: nothing is ever moved.
+        _blocks.emplace_back(std::min(blockSize, _maxSize - _size), Qt::Uninitialized);
+        _lastUsed = 0;
+    }
+    QByteArray &last = _blocks.back();
+    free = last.size() - _lastUsed;
+    return last.data() + _lastUsed;
+}
+
+void GzipInterceptor::AnswerReader::append(const char *data, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    _received += size;
+    if (_received > _maxSize)
+        throw TooLarge();
+    if (!_inflates) {
+        while (size > 0) {
+            qsizetype free = 0;
+            char *to = room(free);
+            const qsizetype n = std::min(free, size);
+            std::memcpy(to, data, size_t(n));
+            _lastUsed += n;
+            _size += n;
+            data += n;
+            size -= n;
+        }
+        return;
+    }
+    z_stream &z = _stream->z;
+    // Whatever follows the end of the gzip stream is not part of the answer.
+    if (_stream->ended)
+        return;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    z.avail_in = uInt(size);
+    for (;;) {
+        // At the limit one more byte is offered, which only an answer too large fills.
+        char spare = 0;
+        const bool atLimit = _size >= _maxSize && (_blocks.empty() || _lastUsed == _blocks.back().size());
+        qsizetype free = 1;
+        char *to = atLimit ? &spare : room(free);
+        z.next_out = reinterpret_cast<Bytef *>(to);
+        z.avail_out = uInt(free);
+        const int result = ::inflate(&z, Z_NO_FLUSH);
+        const qsizetype produced = free - qsizetype(z.avail_out);
+        if (atLimit && produced > 0)
+            throw TooLarge();
+        if (!atLimit) {
+            _lastUsed += produced;
+            _size += produced;
+        }
+        if (result == Z_STREAM_END) {
+            _stream->ended = true;
+            return;
+        }
+        if (result != Z_OK && result != Z_BUF_ERROR) {
+            const QByteArray reason = z.msg ? QByteArray(z.msg) : QByteArray::number(result);
+            throw BadAnswer("the answer is not a valid gzip stream: " + reason.toStdString());
+        }
+        // All input taken and room left over: the stream holds nothing more for now.
+        if (z.avail_in == 0 && z.avail_out > 0)
+            return;
+    }
+}
+
+QByteArray GzipInterceptor::AnswerReader::joined()
+{
+    if (_blocks.size() == 1 && _lastUsed == _blocks.front().size())
+        return std::exchange(_blocks.front(), QByteArray());
+    QByteArray out(_size, Qt::Uninitialized);
+    qsizetype at = 0;
+    for (QByteArray &block : _blocks) {
+        const qsizetype used = &block == &_blocks.back() ? _lastUsed : block.size();
+        std::memcpy(out.data() + at, block.constData(), size_t(used));
+        at += used;
+        // Each block goes as soon as it is copied, so the answer is not held twice.
+        block = QByteArray();
+    }
+    _blocks.clear();
+    return out;
+}
+
+GzipInterceptor::Body GzipInterceptor::AnswerReader::finish()
+{
+    if (_inflates && !_stream->ended)
+        throw BadAnswer("the answer's gzip stream ends too early");
+    QByteArray bytes = joined();
+    if (_inflates && _head.contentType.contains("application/json"))
+        return Body{{}, decodeJson(bytes)};
+    return Body{std::move(bytes), std::nullopt};
+}
+
 GzipInterceptor::Body GzipInterceptor::onResponse(const AnswerHead &head, QByteArray body) const
 {
-    if (head.contentEncoding != "gzip" || head.inflatedByClient)
-        return Body{std::move(body), std::nullopt};
-    QByteArray inflated = inflate(body, _maxSize);
-    if (head.contentType.contains("application/json"))
-        return Body{{}, decodeJson(inflated)};
-    return Body{std::move(inflated), std::nullopt};
+    AnswerReader reader(head, _maxSize);
+    reader.append(body);
+    return reader.finish();
 }
 
 GzipInterceptor::Body GzipInterceptor::onResponse(const QNetworkReply &reply, QByteArray body) const
+{
+    return onResponse(answerHead(reply), std::move(body));
+}
+
+GzipInterceptor::AnswerHead GzipInterceptor::answerHead(const QNetworkReply &reply)
 {
     AnswerHead head;
     head.contentEncoding = reply.rawHeader("Content-Encoding").trimmed();
     head.contentType = reply.rawHeader("Content-Type");
     // The client inflates by itself exactly when it added "Accept-Encoding" itself.
     head.inflatedByClient = !reply.request().hasRawHeader("Accept-Encoding");
-    return onResponse(head, std::move(body));
+    return head;
 }
 
 QByteArray GzipInterceptor::inflate(const QByteArray &compressed, qsizetype maxSize)
 {
-    z_stream stream{};
-    // 16 + MAX_WBITS: a gzip header and trailer, not a bare zlib stream.
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        throw BadAnswer("cannot start inflating the answer");
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
-    stream.avail_in = uInt(compressed.size());
-
-    QByteArray out;
-    out.resize(std::min(std::max<qsizetype>(compressed.size() * 4, 16 * 1024), std::max<qsizetype>(maxSize, 1)));
-    int result = Z_OK;
-    for (;;) {
-        if (qsizetype(stream.total_out) == out.size()) {
-            if (out.size() >= maxSize) {
-                inflateEnd(&stream);
-                throw BadAnswer("the inflated answer is larger than the client accepts");
-            }
-            out.resize(std::min(out.size() * 2, maxSize));
-        }
-        stream.next_out = reinterpret_cast<Bytef *>(out.data()) + stream.total_out;
-        stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));
-        result = ::inflate(&stream, Z_NO_FLUSH);
-        if (result == Z_STREAM_END)
-            break;
-        if (result != Z_OK && result != Z_BUF_ERROR) {
-            const QByteArray reason = stream.msg ? QByteArray(stream.msg) : QByteArray::number(result);
-            inflateEnd(&stream);
-            throw BadAnswer("the answer is not a valid gzip stream: " + reason.toStdString());
-        }
-        if (result == Z_BUF_ERROR && stream.avail_in == 0) {
-            inflateEnd(&stream);
-            throw BadAnswer("the answer's gzip stream ends too early");
-        }
-    }
-    out.resize(qsizetype(stream.total_out));
-    inflateEnd(&stream);
-    return out;
+    AnswerReader reader(AnswerHead{"gzip", QByteArray(), false}, maxSize);
+    reader.append(compressed);
+    return reader.finish().bytes;
 }
 
 QJsonValue GzipInterceptor::decodeJson(const QByteArray &text)

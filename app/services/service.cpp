@@ -16,10 +16,16 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QScopeGuard>
 #include <QSslSocket>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <qcorofuture.h>
 
 #include <qcoronetworkreply.h>
 
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -39,67 +45,98 @@ struct ReplyDeleter
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
-// Collects an answer's body as it arrives and gives up on it, closing the
-// connection, once it grows past the limit: an endless or huge answer costs no
-// more than the limit. Lives as a child of its reply.
-class CappedBody final : public QObject
+// Pieces read from the reply at a time, and how much the transport may hold ahead of
+// them before it stops reading from the network.
+constexpr qint64 pieceSize = 1024 * 1024;
+constexpr qint64 replyBufferSize = 2 * pieceSize;
+
+// Completes at the reply's next piece of body or at its end.
+QCoro::Task<void> moreOfBody(QNetworkReply *reply)
 {
-public:
-    CappedBody(QNetworkReply *reply, qsizetype limit)
-        : QObject(reply)
-        , _reply(reply)
-        , _limit(limit)
-    {
-        connect(reply, &QNetworkReply::metaDataChanged, this, &CappedBody::checkAnnouncedLength);
-        connect(reply, &QIODevice::readyRead, this, &CappedBody::read);
-    }
+    if (reply->bytesAvailable() > 0 || reply->isFinished())
+        co_return;
+    auto arrived = std::make_shared<QPromise<void>>();
+    arrived->start();
+    QFuture<void> signalled = arrived->future();
+    const auto resume = [arrived] {
+        if (!arrived->future().isFinished())
+            arrived->finish();
+    };
+    const QMetaObject::Connection data = QObject::connect(reply, &QIODevice::readyRead, reply, resume);
+    const QMetaObject::Connection end = QObject::connect(reply, &QNetworkReply::finished, reply, resume);
+    co_await signalled;
+    QObject::disconnect(data);
+    QObject::disconnect(end);
+}
 
-    bool exceeded() const { return _exceeded; }
+// An answer's body as the answer hook has taken it so far; used on the worker only,
+// one piece after the other.
+struct AnswerState
+{
+    std::unique_ptr<GzipInterceptor::AnswerReader> reader;
+    std::exception_ptr failure;
+    bool tooLarge = false;
 
-    // What arrived; call once the reply has finished.
-    QByteArray take()
+    void take(const QByteArray &piece)
     {
-        read();
-        return std::move(_body);
-    }
-
-private:
-    void checkAnnouncedLength()
-    {
-        bool known = false;
-        const qint64 announced = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && announced > _limit)
-            giveUp();
-    }
-
-    void read()
-    {
-        if (_exceeded)
-            return;
-        const qint64 available = _reply->bytesAvailable();
-        if (available <= 0)
-            return;
-        if (_body.size() + available > _limit) {
-            giveUp();
-            return;
+        try {
+            reader->append(piece);
+        } catch (const GzipInterceptor::TooLarge &) {
+            tooLarge = true;
+            failure = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
         }
-        _body.append(_reply->read(available));
     }
-
-    // Aborting finishes the reply at once, which may resume the waiting request
-    // before this returns: nothing may be touched after it.
-    void giveUp()
-    {
-        _exceeded = true;
-        _body.clear();
-        _reply->abort();
-    }
-
-    QNetworkReply *_reply;
-    qsizetype _limit;
-    QByteArray _body;
-    bool _exceeded = false;
 };
+
+// Reads the answer's body as it arrives, a piece at a time, and hands each piece to
+// the answer hook on the worker: inflating and decoding never hold the UI thread,
+// and the transport keeps at most a couple of pieces ahead, since it stops reading
+// from the network while its buffer is full. An answer that grows past the limit
+// (announced, as it arrives, or inflated) is given up at once and the connection
+// closed; it has cost the limit once.
+QCoro::Task<std::shared_ptr<AnswerState>> readBody(QNetworkReply *reply, const GzipInterceptor &interceptor,
+                                                   QThreadPool *worker)
+{
+    auto state = std::make_shared<AnswerState>();
+    bool known = false;
+    for (;;) {
+        co_await moreOfBody(reply);
+        if (!known && (reply->bytesAvailable() > 0 || reply->isFinished())) {
+            known = true;
+            bool announced = false;
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+            try {
+                if (announced && length > interceptor.maxSize())
+                    throw GzipInterceptor::TooLarge();
+                state->reader = std::make_unique<GzipInterceptor::AnswerReader>(GzipInterceptor::answerHead(*reply),
+                                                                                interceptor.maxSize());
+            } catch (const GzipInterceptor::TooLarge &) {
+                state->tooLarge = true;
+                state->failure = std::current_exception();
+            } catch (...) {
+                state->failure = std::current_exception();
+            }
+        }
+        if (state->failure)
+            break;
+        if (reply->bytesAvailable() <= 0) {
+            if (reply->isFinished())
+                break;
+            continue;
+        }
+        QByteArray piece = reply->read(pieceSize);
+        QFuture<void> taken = QtConcurrent::run(worker, [state, piece = std::move(piece)] { state->take(piece); });
+        co_await taken;
+        if (state->failure)
+            break;
+    }
+    // A body given up on is not read any further: aborting finishes the reply at once.
+    if (state->failure && !reply->isFinished())
+        reply->abort();
+    co_return state;
+}
 
 // What QNetworkAccessManager sends as a request's body, read once: the transport
 // sends a request again on a new connection when one closes before the answer is
@@ -185,7 +222,11 @@ Service &Service::instance()
 
 Service::Service()
     : _client(new SendOnceAccessManager(QCoreApplication::instance()))
+    , _worker(new QThreadPool(QCoreApplication::instance()))
 {
+    // Answers are read one piece after the other; two let a count request's answer
+    // be read beside a page's.
+    _worker->setMaxThreadCount(2);
 }
 
 void Service::clearConnectionCache()
@@ -280,27 +321,50 @@ QCoro::Task<QJsonObject> Service::exchange(ApiParameters fields)
 
         std::unique_ptr<QNetworkReply, ReplyDeleter> reply(_client->post(request, form));
         form->setParent(reply.get());
-        auto *body = new CappedBody(reply.get(), _interceptor.maxSize());
-        co_await reply.get();
+        // The transport takes the limit on its buffer only once the request has
+        // started: set before, it limits what reaches the reply but not what the
+        // transport itself reads from the network, so it is set again when the
+        // answer's headers arrive.
+        reply->setReadBufferSize(replyBufferSize);
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                         [reply = reply.get()] { reply->setReadBufferSize(replyBufferSize); });
+        const std::shared_ptr<AnswerState> body = co_await readBody(reply.get(), _interceptor, _worker);
+        if (!reply->isFinished())
+            co_await reply.get();
+        // What a refused answer took is given back on the worker: returning some
+        // hundred megabytes to the system takes long enough to be seen.
+        const auto release = qScopeGuard([this, body] {
+            if (body->failure)
+                static_cast<void>(QtConcurrent::run(_worker, [body] { body->reader.reset(); }));
+        });
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (body->exceeded())
+        if (body->tooLarge)
             throw SyncFailure(QStringLiteral("the answer is larger than the client accepts"));
-        if (reply->error() != QNetworkReply::NoError)
+        // A body that does not inflate ended the reply early; that, not the abort, is
+        // what went wrong.
+        if (body->failure && status == 200)
+            std::rethrow_exception(body->failure);
+        if (reply->error() != QNetworkReply::NoError && !body->failure)
             throw SyncFailure(reply->errorString());
         if (status != 200)
             throw SyncFailure(QStringLiteral("Failed to submit sync request"));
 
-        QByteArray bytes = body->take();
-        if (body->exceeded())
-            throw SyncFailure(QStringLiteral("the answer is larger than the client accepts"));
-        const GzipInterceptor::Body answer = _interceptor.onResponse(*reply, std::move(bytes));
-        QJsonValue value;
-        if (answer.json) {
-            value = *answer.json;
-        } else if (reply->rawHeader("Content-Type").contains("json")) {
-            value = GzipInterceptor::decodeJson(answer.bytes);
-        } else {
+        // The hook's last step and the JSON decoding run on the worker too.
+        const bool jsonType = reply->rawHeader("Content-Type").contains("json");
+        QFuture<QJsonValue> decoded = QtConcurrent::run(_worker, [body, jsonType]() -> QJsonValue {
+            GzipInterceptor::Body answer = body->reader ? body->reader->finish()
+                                                        : GzipInterceptor::Body{};
+            if (answer.json)
+                return *answer.json;
+            if (jsonType)
+                return GzipInterceptor::decodeJson(answer.bytes);
+            return QJsonValue(QJsonValue::Undefined);
+        });
+        co_await decoded;
+        // Waiting on the finished future rethrows what the worker threw.
+        const QJsonValue value = decoded.result();
+        if (value.isUndefined()) {
             throw SyncFailure(QStringLiteral("the answer is not JSON (content type \"%1\")")
                                   .arg(QString::fromLatin1(reply->rawHeader("Content-Type"))));
         }

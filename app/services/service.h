@@ -17,6 +17,7 @@
 class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkRequest;
+class QThreadPool;
 
 // The one client of the content server: a signed multipart POST to
 // "/api/index.php" whose JSON answer (gzip on the wire) comes back as an object.
@@ -67,6 +68,8 @@ private:
     static QHttpMultiPart *buildForm(const ApiParameters &fields);
 
     QNetworkAccessManager *_client;
+    // Where answers are inflated and decoded, off the UI thread.
+    QThreadPool *_worker;
     GzipInterceptor _interceptor;
     bool _clientInflates = false;
 };

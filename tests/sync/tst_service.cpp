@@ -236,18 +236,70 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, rejected);
         const GzipInterceptor::AnswerHead head{encoding, type, inflatedByClient};
-        try {
-            const GzipInterceptor::Body out = GzipInterceptor().onResponse(head, body);
-            QVERIFY2(!rejected, "the answer should have been rejected");
-            if (json.isUndefined()) {
-                QVERIFY(!out.json);
-                QCOMPARE(out.bytes, bytes);
-            } else {
-                QVERIFY(out.json);
-                QCOMPARE(*out.json, json);
+        // Whole, and as it arrives from the network: a piece at a time.
+        for (const qsizetype piece : {body.size(), qsizetype(1), qsizetype(5)}) {
+            try {
+                GzipInterceptor::Body out;
+                if (piece == body.size()) {
+                    out = GzipInterceptor().onResponse(head, body);
+                } else {
+                    GzipInterceptor::AnswerReader reader(head, GzipInterceptor::maxInflatedSize);
+                    for (qsizetype at = 0; at < body.size(); at += piece)
+                        reader.append(body.mid(at, piece));
+                    out = reader.finish();
+                }
+                QVERIFY2(!rejected, "the answer should have been rejected");
+                if (json.isUndefined()) {
+                    QVERIFY(!out.json);
+                    QCOMPARE(out.bytes, bytes);
+                } else {
+                    QVERIFY(out.json);
+                    QCOMPARE(*out.json, json);
+                }
+            } catch (const GzipInterceptor::BadAnswer &) {
+                QVERIFY2(rejected, "the answer should have passed");
             }
-        } catch (const GzipInterceptor::BadAnswer &) {
-            QVERIFY2(rejected, "the answer should have passed");
+        }
+    }
+
+    void answerPastTheLimitIsRefusedAsItArrives_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("refused");
+        const qsizetype limit = 1024 * 1024;
+        QTest::newRow("inflates past the limit") << QByteArray("gzip") << gzip(QByteArray(3 * limit, '0')) << true;
+        QTest::newRow("inflates to the limit") << QByteArray("gzip") << gzip(QByteArray(limit, '0')) << false;
+        QTest::newRow("arrives past the limit") << QByteArray() << QByteArray(limit + 1, '0') << true;
+        QTest::newRow("arrives at the limit") << QByteArray() << QByteArray(limit, '0') << false;
+        // A gzip header, then stored blocks that are never the last, as an answer
+        // without end sends them.
+        QByteArray endless("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+        while (endless.size() < 3 * limit)
+            endless += QByteArray("\x00\x00\x40\xff\xbf", 5) + QByteArray(0x4000, '0');
+        QTest::newRow("never ends") << QByteArray("gzip") << endless << true;
+    }
+
+    void answerPastTheLimitIsRefusedAsItArrives()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refused);
+        const qsizetype limit = 1024 * 1024;
+        const qsizetype piece = 4096;
+        GzipInterceptor::AnswerReader reader(GzipInterceptor::AnswerHead{encoding, "text/plain", false}, limit);
+        qsizetype fed = 0;
+        try {
+            for (; fed < body.size(); fed += piece)
+                reader.append(body.mid(fed, piece));
+            const GzipInterceptor::Body out = reader.finish();
+            QVERIFY2(!refused, "the answer should have been refused");
+            QCOMPARE(out.bytes.size(), limit);
+        } catch (const GzipInterceptor::TooLarge &) {
+            QVERIFY2(refused, "the answer should have passed");
+            // Refused with the piece that took it past the limit, not at the end.
+            if (encoding.isEmpty() || body.size() > 2 * limit)
+                QVERIFY2(fed <= limit + piece, qPrintable(QString::number(fed)));
         }
     }
 
