@@ -4,6 +4,7 @@
 #include "database/connection/database_connection.h"
 #include "database/iso_date_text.h"
 #include "database/server_row.h"
+#include "database/sync_bookkeeping.h"
 #include "enums/errors.h"
 #include "i18n/app_localizations.h"
 #include "l10n/localization_scope.h"
@@ -313,11 +314,10 @@ QCoro::Task<void> SyncController::processQueue()
     Q_EMIT updated();
 }
 
-QCoro::Task<QJsonObject> SyncController::fetchPage(std::shared_ptr<SyncJob> job, int page)
+QList<SyncRequest> SyncController::bodyOf(const SyncJob &job) const
 {
     // A job without its own body sends the full request as it stands now.
-    QList<SyncRequest> body = job->syncRequestBody() ? *job->syncRequestBody() : _syncRequest;
-    return Service::instance().sync(false, std::move(body), page);
+    return job.syncRequestBody() ? *job.syncRequestBody() : _syncRequest;
 }
 
 QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
@@ -326,7 +326,20 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
     AppDatabase *database = _database;
     setSyncProgress(0.0);
 
-    const QJsonObject first = co_await fetchPage(job, 1);
+    // What the job brings up to date is on disk as unfinished before its first page
+    // is asked for: a download cut off between pages, by the network or by a crash,
+    // leaves the next request starting where this one did.
+    SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
+    ensureRunning(self, job);
+    const QList<SyncRequest> firstBody = bodyOf(*job);
+    const QList<SyncScope> scopes = SyncRequest::scopesOf(firstBody);
+    if (!scopes.isEmpty()) {
+        bookkeeping.downloadStarted(scopes);
+        co_await bookkeeping.flush();
+        ensureRunning(self, job);
+    }
+
+    const QJsonObject first = co_await Service::instance().sync(false, firstBody, 1);
     ensureRunning(self, job);
     qint64 page = integerMember(first, pageKey);
     const qint64 pages = integerMember(first, pagesKey);
@@ -335,10 +348,14 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
     ensureRunning(self, job);
     setSyncProgress(progressOf(page, pages));
 
+    // Pages of a body that changed on the way do not tell what arrived of which.
+    bool oneBody = true;
     while (page < pages) {
         if (page >= std::numeric_limits<int>::max())
             throw FormatError(QStringLiteral("the answer's page number is out of range"));
-        const QJsonObject answer = co_await fetchPage(job, int(page + 1));
+        const QList<SyncRequest> body = bodyOf(*job);
+        oneBody = oneBody && body == firstBody;
+        const QJsonObject answer = co_await Service::instance().sync(false, body, int(page + 1));
         ensureRunning(self, job);
         const QJsonArray rows = arrayMember(answer, dataKey);
         co_await loadRows(database, rows);
@@ -351,6 +368,8 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
         setSyncProgress(progressOf(page, pages));
         Q_EMIT updated();
     }
+    if (oneBody)
+        bookkeeping.downloadFinished(scopes);
 }
 
 void SyncController::endJob(const std::shared_ptr<SyncJob> &job, std::exception_ptr failure)

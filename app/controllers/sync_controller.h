@@ -102,7 +102,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> runJob(std::shared_ptr<SyncJob> job);
-    QCoro::Task<QJsonObject> fetchPage(std::shared_ptr<SyncJob> job, int page);
+    QList<SyncRequest> bodyOf(const SyncJob &job) const;
     QCoro::Task<void> finalSteps();
     void endJob(const std::shared_ptr<SyncJob> &job, std::exception_ptr failure);
     void failAllJobs(const QString &reason);

@@ -2,11 +2,20 @@
 
 #include "services/json_text.h"
 
-SyncRequest::SyncRequest(QString object, QStringList fields, QList<SyncFilterGroup> filter)
+SyncRequest::SyncRequest(QString object, QStringList fields, QList<SyncFilterGroup> filter, QList<SyncScope> scopes)
     : _object(std::move(object))
     , _fields(std::move(fields))
     , _filter(std::move(filter))
+    , _scopes(std::move(scopes))
 {
+}
+
+QList<SyncScope> SyncRequest::scopesOf(const QList<SyncRequest> &requests)
+{
+    QList<SyncScope> scopes;
+    for (const SyncRequest &request : requests)
+        scopes += request._scopes;
+    return scopes;
 }
 
 void SyncRequest::appendJson(QByteArray &out) const

@@ -4,6 +4,7 @@
 #include "database/book_completeness.h"
 #include "database/connection/database_connection.h"
 #include "database/stored_value.h"
+#include "database/sync_bookkeeping.h"
 #include "enums/errors.h"
 #include "platform/diagnostics.h"
 #include "services/error_text.h"
@@ -61,6 +62,26 @@ QList<SyncFilterGroup> filterOf(const SyncCondition &condition)
 
 const QString updatedAt = QStringLiteral("updated_at");
 
+std::optional<QString> textOf(const std::optional<QDateTime> &watermark)
+{
+    return watermark ? std::optional<QString>(SyncRequestBuilder::dateText(*watermark)) : std::nullopt;
+}
+
+// A whole table's changes after its watermark, or an unfinished download's older
+// one; all of it when nothing is stored.
+SyncRequest changedRowsOf(const SyncBookkeeping &bookkeeping, const QString &table, QStringList fields,
+                          const std::optional<QDateTime> &watermark)
+{
+    const std::optional<QString> stored = textOf(watermark);
+    const std::optional<QString> from = bookkeeping.startingWatermark(SyncScope::Kind::table, table, stored);
+    if (!from) {
+        return SyncRequest(table, std::move(fields), {},
+                           {SyncScope::everything(SyncScope::Kind::table, table, stored)});
+    }
+    return SyncRequest(table, std::move(fields), filterOf(SyncCondition::after(updatedAt, *from)),
+                       {SyncScope::changedAfter(SyncScope::Kind::table, table, *from)});
+}
+
 } // namespace
 
 SyncRequestBuilder::SyncRequestBuilder(const AppDatabase *database)
@@ -93,13 +114,11 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::getBookSync() const
 QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::bookSync(const AppDatabase *database)
 {
     try {
+        const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
         const std::optional<QDateTime> watermark =
             co_await database->getMaxUpdatedAtForTable(updatedAt, database->book().sqlName());
-        QList<SyncFilterGroup> filter;
-        if (watermark)
-            filter = filterOf(SyncCondition::after(updatedAt, dateText(*watermark)));
         QList<SyncRequest> requests;
-        requests.append(SyncRequest(database->book().sqlName(), namesOf(database->book()), filter));
+        requests.append(changedRowsOf(bookkeeping, database->book().sqlName(), namesOf(database->book()), watermark));
         co_return requests;
     } catch (...) {
         diagnostic(QStringLiteral("getBookSync Error: \n") + currentErrorText());
@@ -132,27 +151,39 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::bookContentsSync(const AppDa
 QCoro::Task<SyncRequest> SyncRequestBuilder::bookLineRequest(const AppDatabase *database, QString table,
                                                              bool ignoreDates)
 {
+    const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
     std::optional<SyncCondition> condition;
+    QList<SyncScope> scopes;
+    std::optional<QString> stored;
     const std::optional<qint64> bookId = co_await database->getBookIdFromTable(table);
     if (bookId) {
         const std::optional<BookData> book = co_await database->getBookFromId(*bookId);
         const std::optional<qint64> maxLine = co_await database->getBookMaxLineId(*bookId);
-        const std::optional<QDateTime> watermark = co_await database->getBookContentsMaxUpdatedAtForBook(*bookId);
+        stored = textOf(co_await database->getBookContentsMaxUpdatedAtForBook(*bookId));
         if (maxLine) {
             if (!book || !book->lines())
                 throw StateError(QStringLiteral("book %1 has stored lines but no line count").arg(*bookId));
             // An unfinished download resumes after its last stored line, whatever
-            // the dates say: the lines after it were never fetched.
+            // the dates say: the lines after it were never fetched. The lines
+            // before it are brought up to date by a later request.
             if (*maxLine < *book->lines())
                 condition = SyncCondition::greaterThan(database->bookContents().lineId().name(), *maxLine);
         }
-        if (!condition && watermark && !ignoreDates)
-            condition = SyncCondition::after(updatedAt, dateText(*watermark));
+    }
+    if (!condition) {
+        const std::optional<QString> from =
+            ignoreDates ? std::nullopt : bookkeeping.startingWatermark(SyncScope::Kind::bookLines, table, stored);
+        if (from) {
+            condition = SyncCondition::after(updatedAt, *from);
+            scopes.append(SyncScope::changedAfter(SyncScope::Kind::bookLines, table, *from));
+        } else {
+            scopes.append(SyncScope::everything(SyncScope::Kind::bookLines, table, stored));
+        }
     }
     QList<SyncFilterGroup> filter;
     if (condition)
         filter = filterOf(*condition);
-    co_return SyncRequest(table, lineFieldsOf(*database, table), filter);
+    co_return SyncRequest(table, lineFieldsOf(*database, table), filter, scopes);
 }
 
 // ---------------------------------------------------------------- sections and texts
@@ -173,9 +204,14 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::usedTextsSync(const AppDatab
 {
     if (tables.isEmpty())
         co_return QList<SyncRequest>();
+    const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
     std::vector<SyncFilterGroup> groups;
-    for (const QString &table : tables)
-        groups.push_back(co_await usedTextsGroup(database, kind, table, ignoreDates));
+    QList<SyncScope> scopes;
+    for (const QString &table : tables) {
+        const UsedTextsGroup part = co_await usedTextsGroup(database, bookkeeping, kind, table, ignoreDates);
+        groups.push_back(part.group);
+        scopes.append(part.scope);
+    }
     QList<SyncFilterGroup> filter;
     if (groups.size() == 1)
         filter.append(groups.front());
@@ -184,40 +220,40 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::usedTextsSync(const AppDatab
     const TableInfo &target = kind == UsedTexts::sections ? static_cast<const TableInfo &>(database->section())
                                                           : static_cast<const TableInfo &>(database->responses());
     QList<SyncRequest> requests;
-    requests.append(SyncRequest(target.sqlName(), namesOf(target), filter));
+    requests.append(SyncRequest(target.sqlName(), namesOf(target), filter, scopes));
     co_return requests;
 }
 
-QCoro::Task<SyncFilterGroup> SyncRequestBuilder::usedTextsGroup(const AppDatabase *database, UsedTexts kind,
-                                                                QString table, bool ignoreDates)
+QCoro::Task<SyncRequestBuilder::UsedTextsGroup>
+SyncRequestBuilder::usedTextsGroup(const AppDatabase *database, const SyncBookkeeping &bookkeeping, UsedTexts kind,
+                                   QString table, bool ignoreDates)
 {
     const bool sections = kind == UsedTexts::sections;
+    const SyncScope::Kind scopeKind = sections ? SyncScope::Kind::bookSections : SyncScope::Kind::bookResponses;
     const QString key = sections ? database->section().id().name() : database->responses().responseId().name();
     const QString lineColumn = sections ? database->bookContents().section().name()
                                         : database->bookContents().responseId().name();
     QList<SyncCondition> conditions;
     conditions.append(SyncCondition::inColumnOf(key, table, lineColumn));
-    if (!ignoreDates) {
-        const std::optional<qint64> bookId = co_await database->getBookIdFromTable(table);
+    std::optional<QString> stored;
+    std::optional<QString> from;
+    const std::optional<qint64> bookId = co_await database->getBookIdFromTable(table);
+    if (bookId && sections)
+        stored = textOf(co_await database->getSectionMaxUpdatedAtForBook(*bookId));
+    else if (bookId)
+        stored = textOf(co_await database->getResponseMaxUpdatedAtForBook(*bookId));
+    if (bookId && !ignoreDates) {
         // The server sends rows in key order, so when a download was cut off among
         // the sections or texts, the ones it never sent may be older than the
         // newest stored: only the whole set brings them.
-        bool incomplete = false;
-        if (bookId) {
-            const BookCompleteness stored = co_await getBookCompleteness(*database, bookId);
-            incomplete = stored.lacksSectionsOrResponses();
-        }
-        if (bookId && !incomplete) {
-            std::optional<QDateTime> watermark;
-            if (sections)
-                watermark = co_await database->getSectionMaxUpdatedAtForBook(*bookId);
-            else
-                watermark = co_await database->getResponseMaxUpdatedAtForBook(*bookId);
-            if (watermark)
-                conditions.append(SyncCondition::after(updatedAt, dateText(*watermark)));
-        }
+        const BookCompleteness completeness = co_await getBookCompleteness(*database, bookId);
+        if (!completeness.lacksSectionsOrResponses())
+            from = bookkeeping.startingWatermark(scopeKind, table, stored);
     }
-    co_return SyncFilterGroup::allOf(conditions);
+    if (!from)
+        co_return UsedTextsGroup{SyncFilterGroup::allOf(conditions), SyncScope::everything(scopeKind, table, stored)};
+    conditions.append(SyncCondition::after(updatedAt, *from));
+    co_return UsedTextsGroup{SyncFilterGroup::allOf(conditions), SyncScope::changedAfter(scopeKind, table, *from)};
 }
 
 // ---------------------------------------------------------------- subsections
@@ -232,11 +268,13 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::subsectionSync(const AppData
     const Subsection &subsection = database->subsection();
     const QString sql = QStringLiteral("SELECT ") + subsection.id().escapedName() + QStringLiteral(" FROM ")
         + subsection.escapedName();
+    const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
     const ResultSet rows = co_await database->connection().select(sql);
-    const std::optional<QDateTime> watermark =
-        co_await database->getMaxUpdatedAtForTable(updatedAt, subsection.sqlName());
-    if (!watermark)
+    const std::optional<QString> stored =
+        textOf(co_await database->getMaxUpdatedAtForTable(updatedAt, subsection.sqlName()));
+    if (!stored)
         co_return QList<SyncRequest>();
+    const QString from = *bookkeeping.startingWatermark(SyncScope::Kind::table, subsection.sqlName(), stored);
     QList<qint64> ids;
     ids.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -245,11 +283,12 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::subsectionSync(const AppData
     }
     QList<SyncCondition> conditions;
     conditions.append(SyncCondition::in(subsection.id().name(), ids));
-    conditions.append(SyncCondition::after(updatedAt, dateText(*watermark)));
+    conditions.append(SyncCondition::after(updatedAt, from));
     QList<SyncFilterGroup> filter;
     filter.append(SyncFilterGroup::allOf(conditions));
     QList<SyncRequest> requests;
-    requests.append(SyncRequest(subsection.sqlName(), namesOf(subsection), filter));
+    requests.append(SyncRequest(subsection.sqlName(), namesOf(subsection), filter,
+                                {SyncScope::changedAfter(SyncScope::Kind::table, subsection.sqlName(), from)}));
     co_return requests;
 }
 
@@ -262,6 +301,7 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::getInternalTablesSync() cons
 
 QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::internalTablesSync(const AppDatabase *database)
 {
+    const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
     const std::optional<QDateTime> days =
         co_await database->getMaxUpdatedAtForTable(updatedAt, database->internalDays().sqlName());
     const std::optional<QDateTime> readings =
@@ -269,15 +309,12 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::internalTablesSync(const App
     const std::optional<QDateTime> sundays =
         co_await database->getMaxUpdatedAtForTable(updatedAt, database->internalSundays().sqlName());
 
-    auto filterAfter = [](const std::optional<QDateTime> &watermark) {
-        return watermark ? filterOf(SyncCondition::after(updatedAt, dateText(*watermark))) : QList<SyncFilterGroup>();
-    };
     QList<SyncRequest> requests;
-    requests.append(SyncRequest(database->internalReadings().sqlName(), namesOf(database->internalReadings()),
-                                filterAfter(readings)));
-    requests.append(SyncRequest(database->internalDays().sqlName(), dayFieldsOf(*database), filterAfter(days)));
+    requests.append(changedRowsOf(bookkeeping, database->internalReadings().sqlName(),
+                                  namesOf(database->internalReadings()), readings));
+    requests.append(changedRowsOf(bookkeeping, database->internalDays().sqlName(), dayFieldsOf(*database), days));
     requests.append(
-        SyncRequest(database->internalSundays().sqlName(), sundayFieldsOf(*database), filterAfter(sundays)));
+        changedRowsOf(bookkeeping, database->internalSundays().sqlName(), sundayFieldsOf(*database), sundays));
     co_return requests;
 }
 

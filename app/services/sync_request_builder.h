@@ -11,11 +11,14 @@
 #include <QStringList>
 
 class AppDatabase;
+class SyncBookkeeping;
 
 // Builds the request objects of a sync from what the database already holds, so
 // that the server sends only what is missing or changed: the catalogue, the lines
 // of chosen books with the sections and texts they use, the stored subsections and
-// the three lectionary tables.
+// the three lectionary tables. A watermark is the newest stored update time, or the
+// older one an unfinished download of the same scope started from (SyncBookkeeping);
+// each request names the scopes it brings up to date.
 class SyncRequestBuilder
 {
 public:
@@ -64,8 +67,13 @@ private:
     enum class UsedTexts { sections, responses };
     static QCoro::Task<QList<SyncRequest>> usedTextsSync(const AppDatabase *database, UsedTexts kind,
                                                          QStringList tables, bool ignoreDates);
-    static QCoro::Task<SyncFilterGroup> usedTextsGroup(const AppDatabase *database, UsedTexts kind, QString table,
-                                                       bool ignoreDates);
+    struct UsedTextsGroup
+    {
+        SyncFilterGroup group;
+        SyncScope scope;
+    };
+    static QCoro::Task<UsedTextsGroup> usedTextsGroup(const AppDatabase *database, const SyncBookkeeping &bookkeeping,
+                                                      UsedTexts kind, QString table, bool ignoreDates);
     static QCoro::Task<QList<SyncRequest>> subsectionSync(const AppDatabase *database);
     static QCoro::Task<QList<SyncRequest>> internalTablesSync(const AppDatabase *database);
     static QCoro::Task<QList<SyncRequest>> fullSync(const AppDatabase *database);

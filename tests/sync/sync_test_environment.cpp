@@ -140,6 +140,16 @@ QStringList SyncTestEnvironment::serverRows(const QString &sql)
     return out;
 }
 
+bool SyncTestEnvironment::serverExec(const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    bool done = sqlite3_open_v2(_server->databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        == SQLITE_OK;
+    done = done && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+}
+
 QList<QJsonObject> SyncTestEnvironment::dataRequests() const
 {
     QList<QJsonObject> out;

@@ -58,6 +58,11 @@ public:
     QStringList rows(const QString &sql);
     // The same against the server's copy of the content.
     QStringList serverRows(const QString &sql);
+    // Changes the server's copy of the content the way an editor's mistake would,
+    // without a new update time; false when the statement fails.
+    bool serverExec(const QString &sql);
+    // Where the database file and the stores are.
+    QString documentsFolder() const { return _dir.path(); }
 
     // The data requests the server answered, oldest first.
     QList<QJsonObject> dataRequests() const;

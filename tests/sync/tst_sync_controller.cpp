@@ -6,20 +6,26 @@
 #include "controllers/sync_controller.h"
 #include "database/app_database.h"
 #include "database/book_contents_queries.h"
+#include "database/connection/database_connection.h"
 #include "enums/errors.h"
 #include "platform/dependency_container.h"
+#include "platform/key_value_store.h"
+#include "services/session_manager.h"
 #include "tools/coptic_calendar_helper.h"
 
 #include "common/coro_test.h"
 #include "sync_test_environment.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 Q_DECLARE_METATYPE(SampleServer::Fault)
@@ -346,6 +352,173 @@ private Q_SLOTS:
             QCOMPARE(filter.first().toObject().value("filter").toArray().last().toObject().value("field").toString(),
                      QStringLiteral("updated_at"));
         }
+    }
+
+    // The server pages rows in key order, not by time: an update cut off after some
+    // pages may have stored the newest row while older changed ones never came.
+    void interruptedUpdateIsCompletedByTheNextDownload_data()
+    {
+        QTest::addColumn<QString>("table");      // as the server names it
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");     // the same rows in the app's database
+        QTest::addColumn<QString>("book");       // the stored book
+        QTest::addColumn<int>("pageSize");       // 0: the 4000 rows the app asks for
+        QTest::addColumn<int>("cutPage");
+        QTest::newRow("a book's texts") << "responses" << "response_id" << "SELECT response_id, %1 FROM responses"
+                                        << "liturgy" << 4 << 3;
+        QTest::newRow("a book's sections") << "section" << "id" << "SELECT id, %1 FROM section" << "liturgy" << 2 << 2;
+        QTest::newRow("a book's lines") << "liturgy" << "line_id"
+                                        << "SELECT line_id, %1 FROM book_contents WHERE book_id = 2" << "liturgy" << 10 << 3;
+        QTest::newRow("the catalogue") << "book" << "id" << "SELECT id, %1 FROM book" << "liturgy" << 2 << 2;
+        QTest::newRow("a lectionary table") << "internal_sundays" << "_id" << "SELECT _id, %1 FROM internal_sundays"
+                                            << "liturgy" << 10 << 3;
+        QTest::newRow("20,000 lines, all their texts") << "responses" << "response_id"
+                                                       << "SELECT response_id, %1 FROM responses" << "synthetic_book" << 0 << 3;
+    }
+
+    void interruptedUpdateIsCompletedByTheNextDownload()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QString, book);
+        QFETCH(int, pageSize);
+        QFETCH(int, cutPage);
+        SampleServer::Options options;
+        options.bigBook = book == QStringLiteral("synthetic_book");
+        SyncTestEnvironment env(options);
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        runTask(controller.downloadInternalTables());
+        QVERIFY(idle(controller));
+        runTask(controller.downloadBooks({book}));
+        QVERIFY(idle(controller));
+        QCOMPARE(controller.updateCount(), 0);
+
+        // Every row changes; the first few once more, so the newest come first.
+        const QString used = table == QStringLiteral("responses") ? QStringLiteral(" WHERE response_id IN (SELECT response_id FROM %1)").arg(book)
+            : table == QStringLiteral("section")                  ? QStringLiteral(" WHERE id IN (SELECT section FROM %1)").arg(book)
+                                                                  : QString();
+        QList<qint64> ids;
+        for (const QString &id : env.serverRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1").arg(key, table, used)))
+            ids.append(id.toLongLong());
+        QVERIFY(ids.size() > 3);
+        QVERIFY(env.server().touch(table, ids));
+        QVERIFY(env.server().touch(table, ids.mid(0, 3)));
+        runTask(controller.checkForSyncUpdate());
+        QCOMPARE(controller.updateCount(), ids.size());
+
+        // The sync button's download is cut off after some pages.
+        QVERIFY(env.server().setPageSize(pageSize));
+        QVERIFY(env.server().setFault(faultOnPage("drop", cutPage)));
+        env.server().clearReceivedRequests();
+        Pending cut(controller.syncBooks());
+        QVERIFY(cut.wait(60000));
+        QVERIFY(!cut.succeeded());
+        QVERIFY(idle(controller));
+        // The page that failed was asked for once, not sent again behind the app's back.
+        QList<int> pagesAsked;
+        for (const QJsonObject &request : env.dataRequests())
+            pagesAsked.append(request.value("page").toInt());
+        QList<int> eachOnce;
+        for (int page = 1; page <= cutPage; ++page)
+            eachOnce.append(page);
+        QCOMPARE(pagesAsked, eachOnce);
+        QStringList idTexts;
+        for (const qint64 id : std::as_const(ids))
+            idTexts.append(QString::number(id));
+        const QString touched = QStringLiteral(" %1 IN (%2) ORDER BY %1").arg(key, idTexts.join(QLatin1Char(',')));
+        const QString serverTimes = QStringLiteral("SELECT %1, updated_at FROM %2 WHERE").arg(key, table) + touched;
+        const QString storedTimes = stored.arg(QStringLiteral("datetime(updated_at, 'unixepoch', 'localtime')"))
+            + (stored.contains(QStringLiteral("WHERE")) ? QStringLiteral(" AND") : QStringLiteral(" WHERE")) + touched;
+        const QStringList newest = env.serverRows(serverTimes);
+        const QStringList partly = env.rows(storedTimes);
+        qsizetype arrived = 0;
+        for (qsizetype i = 0; i < newest.size() && i < partly.size(); ++i)
+            arrived += newest.at(i) == partly.at(i);
+        QVERIFY2(arrived > 0 && arrived < ids.size(), qPrintable(QString::number(arrived)));
+        // What never came is still waiting, and the count says so.
+        QCOMPARE(controller.updateCount(), ids.size());
+
+        QVERIFY(env.server().clearFault());
+        QVERIFY(env.server().setPageSize(0));
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        QCOMPARE(env.rows(storedTimes), newest);
+        QCOMPARE(controller.updateCount(), 0);
+        // Finished, the scope starts from its newest row again.
+        env.server().clearReceivedRequests();
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        QCOMPARE(env.dataRequests().first().value("pages").toInt(), 0);
+    }
+
+    // Run by killedBetweenTwoPagesIsCompletedAfterARestart in a process of its own:
+    // starts the pending update and kills itself once the first page is stored.
+    void downloadUntilKilled()
+    {
+        if (!qEnvironmentVariableIsSet("VMK_TEST_KILL_AFTER_FIRST_PAGE"))
+            QSKIP("runs only as the process that the restart test kills");
+        auto &container = DependencyContainer::instance();
+        container.put(std::make_unique<AppDatabase>(DatabaseConnection::forFile(
+            QDir(qEnvironmentVariable("VMK_DOCUMENTS_DIR")).filePath(QStringLiteral("app.db")))));
+        SyncController controller;
+        connect(&controller, &SyncController::syncProgressChanged, &controller, [&controller] {
+            if (controller.syncProgress() > 0)
+                ::raise(SIGKILL);
+        });
+        runTask(controller.checkForSyncUpdate());
+        QVERIFY(controller.updateCount() > 0);
+        runTask(controller.syncBooks());
+        QFAIL("the download ended before the process was killed");
+    }
+
+    void killedBetweenTwoPagesIsCompletedAfterARestart()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        runTask(controller.downloadInternalTables());
+        QVERIFY(idle(controller));
+        runTask(controller.downloadBooks({"liturgy"}));
+        QVERIFY(idle(controller));
+        QList<qint64> ids;
+        for (const QString &id : env.serverRows("SELECT DISTINCT response_id FROM liturgy WHERE response_id IS NOT NULL ORDER BY 1"))
+            ids.append(id.toLongLong());
+        QVERIFY(env.server().touch("responses", ids));
+        QVERIFY(env.server().touch("responses", ids.mid(0, 2)));
+        QVERIFY(env.server().setPageSize(4));
+
+        QProcess killed;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VMK_TEST_KILL_AFTER_FIRST_PAGE"), QStringLiteral("1"));
+        killed.setProcessEnvironment(environment);
+        killed.setProcessChannelMode(QProcess::ForwardedChannels);
+        killed.start(QCoreApplication::applicationFilePath(), {QStringLiteral("downloadUntilKilled")});
+        QVERIFY(killed.waitForFinished(60000));
+        QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+        const QString times = QStringLiteral("SELECT response_id, %1 FROM responses ORDER BY response_id");
+        const QStringList newest = env.serverRows(times.arg("updated_at"));
+        QStringList used;
+        for (const QString &row : newest) {
+            if (ids.contains(row.section('|', 0, 0).toLongLong()))
+                used.append(row);
+        }
+        const QStringList partly = env.rows(times.arg("datetime(updated_at, 'unixepoch', 'localtime')"));
+        QCOMPARE(partly.size(), used.size());
+        QVERIFY2(partly != used && partly.mid(0, 4) == used.mid(0, 4), "the first page was stored, the rest not");
+
+        // The restart: the stores are read again from disk.
+        KeyValueStore::resetAll();
+        SessionManager::resetInstance();
+        runTask(controller.checkForSyncUpdate());
+        QCOMPARE(controller.updateCount(), ids.size());
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        QCOMPARE(env.rows(times.arg("datetime(updated_at, 'unixepoch', 'localtime')")), used);
+        QCOMPARE(controller.updateCount(), 0);
     }
 
     void pendingUpdateCount()

@@ -4,7 +4,9 @@
 
 #include "database/app_database.h"
 #include "database/connection/database_connection.h"
+#include "database/sync_bookkeeping.h"
 #include "platform/diagnostics.h"
+#include "platform/key_value_store.h"
 #include "services/sync_condition.h"
 #include "services/sync_document.h"
 #include "services/sync_filter_group.h"
@@ -49,6 +51,23 @@ QJsonObject parsed(const SyncRequest &request)
 QJsonArray filterOf(const SyncRequest &request)
 {
     return parsed(request).value("filter").toArray();
+}
+
+// The date a request asks for changes after, wherever it stands in the filter.
+QString changedAfter(const QJsonValue &filter)
+{
+    if (filter.isArray()) {
+        for (const QJsonValue &member : filter.toArray()) {
+            const QString found = changedAfter(member);
+            if (!found.isEmpty())
+                return found;
+        }
+        return QString();
+    }
+    const QJsonObject object = filter.toObject();
+    if (object.value("field") == QStringLiteral("updated_at"))
+        return object.value("value").toString();
+    return object.contains("filter") ? changedAfter(object.value("filter")) : QString();
 }
 
 QStringList objects(const QList<SyncRequest> &requests)
@@ -100,6 +119,8 @@ private Q_SLOTS:
     void init()
     {
         _dir = std::make_unique<QTemporaryDir>();
+        qputenv("VMK_DOCUMENTS_DIR", _dir->path().toUtf8());
+        KeyValueStore::resetAll();
         _db = std::make_unique<AppDatabase>(DatabaseConnection::forFile(_dir->filePath("app.db")));
         _diagnostics.clear();
         setDiagnosticSink([this](const QString &line) { _diagnostics << line; });
@@ -108,6 +129,7 @@ private Q_SLOTS:
     void cleanup()
     {
         setDiagnosticSink({});
+        KeyValueStore::resetAll();
         _db.reset();
         _dir.reset();
     }
@@ -291,6 +313,59 @@ private Q_SLOTS:
         QCOMPARE(filterOf(requests.at(1)).at(0).toObject().value("filter").toArray().at(0).toObject().value("field").toString(),
                  QStringLiteral("updated_at"));
         QVERIFY(_diagnostics.filter("Error").isEmpty());
+    }
+
+    // A download that did not receive all its pages leaves its scope asking from
+    // the watermark it started from, whatever newer rows it stored.
+    void unfinishedDownloadAsksFromWhereItStarted_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("object"); // the request that carries the scope
+        QTest::addColumn<QString>("stored"); // its newest stored update time
+        QTest::newRow("the catalogue") << int(SyncScope::Kind::table) << "book" << "book" << "2024-12-31 23:59:59";
+        QTest::newRow("a lectionary table") << int(SyncScope::Kind::table) << "internal_days" << "internal_days" << "2025-01-02 03:04:05";
+        QTest::newRow("the subsections") << int(SyncScope::Kind::table) << "subsection" << "subsection" << "2024-10-01 00:00:00";
+        QTest::newRow("a book's lines") << int(SyncScope::Kind::bookLines) << "liturgy" << "liturgy" << "2024-09-12 10:00:00";
+        QTest::newRow("a book's sections") << int(SyncScope::Kind::bookSections) << "liturgy" << "section" << "2024-09-13 11:00:00";
+        QTest::newRow("a book's texts") << int(SyncScope::Kind::bookResponses) << "liturgy" << "responses" << "2024-09-14 12:30:05";
+    }
+
+    void unfinishedDownloadAsksFromWhereItStarted()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, object);
+        QFETCH(QString, stored);
+        addBook(2, "liturgy", 3, "2024-12-31 23:59:59");
+        addLines(2, 1, 3);
+        insert("internal_days", {ServerRow{{"_id", 1}, {"MonthID", 1}, {"updated_at", "2025-01-02 03:04:05"}}});
+        insert("subsection", {ServerRow{{"id", 1}, {"updated_at", "2024-10-01 00:00:00"}}});
+        const auto askedAfter = [this, &object] {
+            for (const SyncRequest &request : runTask(builder().getSyncRequest())) {
+                if (request.object() == object)
+                    return changedAfter(parsed(request).value("filter"));
+            }
+            return QStringLiteral("no request");
+        };
+        QCOMPARE(askedAfter(), stored);
+
+        SyncBookkeeping bookkeeping = runTask(SyncBookkeeping::open());
+        const SyncScope cut = SyncScope::changedAfter(SyncScope::Kind(kind), table, "2024-01-01 00:00:00");
+        bookkeeping.downloadStarted({cut});
+        QCOMPARE(askedAfter(), QStringLiteral("2024-01-01 00:00:00"));
+        // A later download from a newer watermark does not cover the rows between.
+        bookkeeping.downloadStarted({SyncScope::changedAfter(SyncScope::Kind(kind), table, stored)});
+        bookkeeping.downloadFinished({SyncScope::changedAfter(SyncScope::Kind(kind), table, stored)});
+        QCOMPARE(askedAfter(), QStringLiteral("2024-01-01 00:00:00"));
+        // Every page of it arrived: the newest stored row is the watermark again.
+        bookkeeping.downloadFinished({cut});
+        QCOMPARE(askedAfter(), stored);
+
+        // So after a whole download of the scope.
+        bookkeeping.downloadStarted({cut});
+        bookkeeping.downloadFinished({SyncScope::everything(SyncScope::Kind(kind), table, std::nullopt)});
+        QCOMPARE(askedAfter(), stored);
     }
 
     void fullRequestKeepsWhatWasBuiltBeforeAFailure()
