@@ -1,6 +1,7 @@
 #include "controllers/sync_controller.h"
 
 #include "database/app_database.h"
+#include "database/book_completeness.h"
 #include "database/connection/database_connection.h"
 #include "database/iso_date_text.h"
 #include "database/server_row.h"
@@ -368,8 +369,32 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
         setSyncProgress(progressOf(page, pages));
         Q_EMIT updated();
     }
-    if (oneBody)
+    if (oneBody && !scopes.isEmpty())
+        co_await noteFinished(database, bookkeeping, scopes);
+}
+
+QCoro::Task<void> SyncController::noteFinished(AppDatabase *database, SyncBookkeeping bookkeeping,
+                                               QList<SyncScope> scopes)
+{
+    try {
         bookkeeping.downloadFinished(scopes);
+        // Every section or text of a book's lines that the server holds came: what
+        // is still missing, the server lacks too.
+        for (const SyncScope &scope : std::as_const(scopes)) {
+            const bool sections = scope.kind == SyncScope::Kind::bookSections;
+            if (!scope.whole || (!sections && scope.kind != SyncScope::Kind::bookResponses))
+                continue;
+            const std::optional<qint64> bookId = co_await database->getBookIdFromTable(scope.table);
+            if (!bookId)
+                continue;
+            const BookCompleteness stored = co_await getBookCompleteness(*database, bookId);
+            bookkeeping.setAbsentFromServer(*bookId, scope.kind,
+                                            sections ? stored.missingSections : stored.missingResponses);
+        }
+    } catch (...) {
+        // The rows are stored; what is not noted is asked for again next time.
+        diagnostic(QStringLiteral("An error occurred noting a finished download: ") + currentErrorText());
+    }
 }
 
 void SyncController::endJob(const std::shared_ptr<SyncJob> &job, std::exception_ptr failure)

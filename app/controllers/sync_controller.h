@@ -103,6 +103,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> runJob(std::shared_ptr<SyncJob> job);
     QList<SyncRequest> bodyOf(const SyncJob &job) const;
+    static QCoro::Task<void> noteFinished(AppDatabase *database, SyncBookkeeping bookkeeping, QList<SyncScope> scopes);
     QCoro::Task<void> finalSteps();
     void endJob(const std::shared_ptr<SyncJob> &job, std::exception_ptr failure);
     void failAllJobs(const QString &reason);

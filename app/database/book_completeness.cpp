@@ -5,19 +5,46 @@
 
 namespace {
 
-QCoro::Task<BookCompleteness> readCompleteness(QCoro::Task<ResultSet> pending)
+MissingReferences missingOf(const ResultSet &rows, const QString &prefix)
+{
+    const auto number = [&rows](const QString &column) {
+        return StoredValue::toReal(rows.row(0).value(column)).value_or(0);
+    };
+    MissingReferences missing;
+    missing.lines = StoredValue::toInteger(rows.row(0).value(prefix + QStringLiteral("_lines"))).value_or(0);
+    missing.lineIdTotal = number(prefix + QStringLiteral("_line_ids"));
+    missing.referenceTotal = number(prefix + QStringLiteral("_ids"));
+    return missing;
+}
+
+QCoro::Task<BookCompleteness> readCompleteness(QCoro::Task<ResultSet> pending, std::optional<qint64> bookId)
 {
     const ResultSet rows = co_await std::move(pending);
     BookCompleteness completeness;
     if (rows.isEmpty())
         co_return completeness;
-    const auto integer = [&rows](const QString &column) {
-        return StoredValue::toInteger(rows.row(0).value(column)).value_or(0);
-    };
-    completeness.lines = integer(QStringLiteral("count"));
-    completeness.linesMissingSection = integer(QStringLiteral("missing_sections"));
-    completeness.linesMissingResponse = integer(QStringLiteral("missing_responses"));
+    completeness.lines = StoredValue::toInteger(rows.row(0).value(QStringLiteral("count"))).value_or(0);
+    completeness.missingSections = missingOf(rows, QStringLiteral("missing_section"));
+    completeness.missingResponses = missingOf(rows, QStringLiteral("missing_response"));
+    if (bookId && (completeness.missingSections.lines > 0 || completeness.missingResponses.lines > 0)) {
+        const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
+        completeness.linesAbsentSection =
+            bookkeeping.linesAbsentFromServer(*bookId, SyncScope::Kind::bookSections, completeness.missingSections);
+        completeness.linesAbsentResponse =
+            bookkeeping.linesAbsentFromServer(*bookId, SyncScope::Kind::bookResponses, completeness.missingResponses);
+    }
     co_return completeness;
+}
+
+// The lines whose reference is set but finds no row: how many, and the totals of
+// their line ids and of the ids they name (TOTAL, a real, cannot overflow).
+QString missingColumns(const QString &reference, const QString &joinedKey, const QString &lineId, const QString &prefix)
+{
+    const QString missing = reference + QStringLiteral(" IS NOT NULL AND ") + joinedKey + QStringLiteral(" IS NULL");
+    return QStringLiteral("COUNT(") + reference + QStringLiteral(") - COUNT(") + joinedKey + QStringLiteral(") AS ")
+        + prefix + QStringLiteral("_lines, TOTAL(CASE WHEN ") + missing + QStringLiteral(" THEN ") + lineId
+        + QStringLiteral(" END) AS ") + prefix + QStringLiteral("_line_ids, TOTAL(CASE WHEN ") + missing
+        + QStringLiteral(" THEN ") + reference + QStringLiteral(" END) AS ") + prefix + QStringLiteral("_ids");
 }
 
 }
@@ -27,17 +54,19 @@ QCoro::Task<BookCompleteness> getBookCompleteness(const AppDatabase &database, s
     const BookContents bc = database.bookContents().createAlias(QStringLiteral("bc"));
     const Section s = database.section().createAlias(QStringLiteral("s"));
     const Responses r = database.responses().createAlias(QStringLiteral("r"));
-    // A line's reference counts as missing when it is set and the join finds no
-    // row; both joins are on primary keys, so the count of lines stays exact.
-    QString sql = QStringLiteral("SELECT COUNT(*) AS count, COUNT(") + bc.section().nameInQuery()
-        + QStringLiteral(") - COUNT(") + s.id().nameInQuery() + QStringLiteral(") AS missing_sections, COUNT(")
-        + bc.responseId().nameInQuery() + QStringLiteral(") - COUNT(") + r.responseId().nameInQuery()
-        + QStringLiteral(") AS missing_responses FROM ") + bc.fromClause() + QStringLiteral(" LEFT OUTER JOIN ")
-        + s.fromClause() + QStringLiteral(" ON ") + s.id().nameInQuery() + QStringLiteral(" = ")
-        + bc.section().nameInQuery() + QStringLiteral(" LEFT OUTER JOIN ") + r.fromClause() + QStringLiteral(" ON ")
-        + r.responseId().nameInQuery() + QStringLiteral(" = ") + bc.responseId().nameInQuery()
-        + QStringLiteral(" WHERE ") + bc.bookId().nameInQuery() + QStringLiteral(" = ?1");
+    // Both joins are on primary keys, so the count of lines stays exact.
+    QString sql = QStringLiteral("SELECT COUNT(*) AS count, ")
+        + missingColumns(bc.section().nameInQuery(), s.id().nameInQuery(), bc.lineId().nameInQuery(),
+                         QStringLiteral("missing_section"))
+        + QStringLiteral(", ")
+        + missingColumns(bc.responseId().nameInQuery(), r.responseId().nameInQuery(), bc.lineId().nameInQuery(),
+                         QStringLiteral("missing_response"))
+        + QStringLiteral(" FROM ") + bc.fromClause() + QStringLiteral(" LEFT OUTER JOIN ") + s.fromClause()
+        + QStringLiteral(" ON ") + s.id().nameInQuery() + QStringLiteral(" = ") + bc.section().nameInQuery()
+        + QStringLiteral(" LEFT OUTER JOIN ") + r.fromClause() + QStringLiteral(" ON ") + r.responseId().nameInQuery()
+        + QStringLiteral(" = ") + bc.responseId().nameInQuery() + QStringLiteral(" WHERE ") + bc.bookId().nameInQuery()
+        + QStringLiteral(" = ?1");
     // Without an id NULL is bound, which matches no line.
     auto pending = database.connection().select(std::move(sql), {StoredValue::bindable(bookId)});
-    return readCompleteness(std::move(pending));
+    return readCompleteness(std::move(pending), bookId);
 }

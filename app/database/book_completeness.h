@@ -2,24 +2,36 @@
 
 #include <qcorotask.h>
 
+#include "database/sync_bookkeeping.h"
+
 #include <QtGlobal>
 
 #include <optional>
 
 class AppDatabase;
 
-// How much of a book the database holds: its stored lines, and how many of them
-// name a section or a text that is not stored. A download cut off after the lines
-// but before all their sections and texts leaves such lines behind.
+// How much of a book the database holds: its stored lines, and which of them name a
+// section or a text that is not stored. A download cut off after the lines but
+// before all their sections and texts leaves such lines behind; so does a server
+// that does not hold what a line names, which a whole fetch of them finds out.
 struct BookCompleteness
 {
     qint64 lines = 0;
-    qint64 linesMissingSection = 0;
-    qint64 linesMissingResponse = 0;
+    MissingReferences missingSections;
+    MissingReferences missingResponses;
+    // Of those, the lines whose section / text the server lacks as well.
+    qint64 linesAbsentSection = 0;
+    qint64 linesAbsentResponse = 0;
 
-    bool lacksSectionsOrResponses() const { return linesMissingSection > 0 || linesMissingResponse > 0; }
+    qint64 linesMissingSection() const { return missingSections.lines; }
+    qint64 linesMissingResponse() const { return missingResponses.lines; }
+    // Something a download would still bring.
+    bool lacksSectionsOrResponses() const
+    {
+        return missingSections.lines > linesAbsentSection || missingResponses.lines > linesAbsentResponse;
+    }
 };
 
-// One aggregate query over the book's lines; no line is read. A book without an
-// id has no lines.
+// One aggregate query over the book's lines (no line is read), weighed against what
+// whole fetches found the server lacks. A book without an id has no lines.
 QCoro::Task<BookCompleteness> getBookCompleteness(const AppDatabase &database, std::optional<qint64> bookId);

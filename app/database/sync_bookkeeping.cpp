@@ -2,11 +2,13 @@
 
 #include "platform/key_value_store.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
 
 const QString unfinishedKey = QStringLiteral("syncUnfinishedDownloads");
+const QString absentKey = QStringLiteral("syncAbsentFromServer");
 
 QString kindName(SyncScope::Kind kind)
 {
@@ -21,6 +23,25 @@ QString kindName(SyncScope::Kind kind)
         return QStringLiteral("responses");
     }
     return QString();
+}
+
+QString absentEntry(qint64 bookId, SyncScope::Kind kind)
+{
+    return QString::number(bookId) + QLatin1Char('/') + kindName(kind);
+}
+
+QJsonArray toJson(const MissingReferences &missing)
+{
+    return {missing.lines, missing.lineIdTotal, missing.referenceTotal};
+}
+
+// Numbers come back from the file as integers or reals, whichever they were written
+// as; they are compared as numbers.
+bool sameMissing(const QJsonValue &recorded, const MissingReferences &missing)
+{
+    const QJsonArray values = recorded.toArray();
+    return values.size() == 3 && values.at(0).toDouble(-1) == double(missing.lines)
+        && values.at(1).toDouble(-1) == missing.lineIdTotal && values.at(2).toDouble(-1) == missing.referenceTotal;
 }
 
 } // namespace
@@ -82,44 +103,66 @@ std::optional<QString> SyncBookkeeping::startingWatermark(SyncScope::Kind kind, 
     return stored;
 }
 
-void SyncBookkeeping::downloadStarted(const QList<SyncScope> &scopes)
+void SyncBookkeeping::change(const QString &key, const std::function<void(QJsonObject &)> &edit)
 {
     if (!canWrite())
         return;
-    QJsonObject unfinished = _store->read(unfinishedKey).toObject();
-    const QJsonObject before = unfinished;
-    for (const SyncScope &scope : scopes) {
-        if (!scope.from)
-            continue;
-        const QJsonValue kept = unfinished.value(scope.key());
-        if (!kept.isString() || *scope.from < kept.toString())
-            unfinished.insert(scope.key(), *scope.from);
-    }
-    if (unfinished != before)
-        _store->write(unfinishedKey, unfinished);
+    const QJsonObject before = _store->read(key).toObject();
+    QJsonObject after = before;
+    edit(after);
+    // Nothing is written for nothing changed, so a download that changes nothing
+    // costs no write.
+    if (after == before)
+        return;
+    if (after.isEmpty())
+        _store->remove(key);
+    else
+        _store->write(key, after);
+}
+
+void SyncBookkeeping::downloadStarted(const QList<SyncScope> &scopes)
+{
+    change(unfinishedKey, [&scopes](QJsonObject &unfinished) {
+        for (const SyncScope &scope : scopes) {
+            if (!scope.from)
+                continue;
+            const QJsonValue kept = unfinished.value(scope.key());
+            if (!kept.isString() || *scope.from < kept.toString())
+                unfinished.insert(scope.key(), *scope.from);
+        }
+    });
 }
 
 void SyncBookkeeping::downloadFinished(const QList<SyncScope> &scopes)
 {
-    if (!canWrite())
-        return;
-    QJsonObject unfinished = _store->read(unfinishedKey).toObject();
-    const QJsonObject before = unfinished;
-    for (const SyncScope &scope : scopes) {
-        const QJsonValue kept = unfinished.value(scope.key());
-        if (!kept.isString())
-            continue;
-        // A download that started later than the one left unfinished did not ask
-        // for the rows changed in between.
-        if (scope.whole || (scope.from && *scope.from <= kept.toString()))
-            unfinished.remove(scope.key());
-    }
-    if (unfinished == before)
-        return;
-    if (unfinished.isEmpty())
-        _store->remove(unfinishedKey);
-    else
-        _store->write(unfinishedKey, unfinished);
+    change(unfinishedKey, [&scopes](QJsonObject &unfinished) {
+        for (const SyncScope &scope : scopes) {
+            const QJsonValue kept = unfinished.value(scope.key());
+            // A download that started later than the one left unfinished did not
+            // ask for the rows changed in between.
+            if (kept.isString() && (scope.whole || (scope.from && *scope.from <= kept.toString())))
+                unfinished.remove(scope.key());
+        }
+    });
+}
+
+void SyncBookkeeping::setAbsentFromServer(qint64 bookId, SyncScope::Kind kind, const MissingReferences &missing)
+{
+    change(absentKey, [entry = absentEntry(bookId, kind), &missing](QJsonObject &absent) {
+        if (missing.lines == 0)
+            absent.remove(entry);
+        else if (!sameMissing(absent.value(entry), missing))
+            absent.insert(entry, toJson(missing));
+    });
+}
+
+qint64 SyncBookkeeping::linesAbsentFromServer(qint64 bookId, SyncScope::Kind kind,
+                                              const MissingReferences &missing) const
+{
+    if (!_store || missing.lines == 0)
+        return 0;
+    const QJsonValue recorded = _store->read(absentKey).toObject().value(absentEntry(bookId, kind));
+    return sameMissing(recorded, missing) ? missing.lines : 0;
 }
 
 QCoro::Task<void> SyncBookkeeping::flush() const

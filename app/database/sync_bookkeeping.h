@@ -3,9 +3,11 @@
 // QCoro first: moc cannot read <coroutine> when it meets it before QCoro's own guard.
 #include <qcorotask.h>
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class KeyValueStore;
@@ -37,14 +39,31 @@ struct SyncScope
     friend bool operator==(const SyncScope &, const SyncScope &) = default;
 };
 
+// What a book's lines miss of one kind (sections or texts): how many name one that
+// is not stored, and which (the totals of the line ids and of the ids they name),
+// so that the same lines missing the same ones are told apart from others.
+struct MissingReferences
+{
+    qint64 lines = 0;
+    double lineIdTotal = 0;
+    double referenceTotal = 0;
+
+    friend bool operator==(const MissingReferences &, const MissingReferences &) = default;
+};
+
 // What the sync remembers besides the rows, in the "appData" store, so that it
 // outlives a crash (the store is on disk before the first page of a download is
-// asked for) and is erased with the content by the application reset: the
-// watermark each unfinished download started from, by scope. The server pages
-// rows in key order, not by time, so a download cut off after some pages may have
-// stored the newest row while older changed ones never came: until a download of
-// that scope has received all its pages, later requests start from the older
-// watermark again.
+// asked for) and is erased with the content by the application reset:
+//
+// - The watermark each unfinished download started from, by scope. The server
+//   pages rows in key order, not by time, so a download cut off after some pages
+//   may have stored the newest row while older changed ones never came: until a
+//   download of that scope has received all its pages, later requests start from
+//   the older watermark again.
+// - For a book whose sections or texts were all fetched (no date condition, every
+//   page received), which of its lines name one that the server does not hold
+//   either: the book counts as complete while exactly those lines miss exactly
+//   those, rather than being fetched again at every sync and every open.
 class SyncBookkeeping
 {
 public:
@@ -65,12 +84,21 @@ public:
     // unfinished download started is finished.
     void downloadFinished(const QList<SyncScope> &scopes);
 
+    // A whole fetch of a book's sections or texts left these lines missing them.
+    void setAbsentFromServer(qint64 bookId, SyncScope::Kind kind, const MissingReferences &missing);
+    // How many of those lines miss what the server lacks: all when they are the
+    // lines a whole fetch left, none otherwise.
+    qint64 linesAbsentFromServer(qint64 bookId, SyncScope::Kind kind, const MissingReferences &missing) const;
+
     // Completes when every change made so far is on disk.
     QCoro::Task<void> flush() const;
 
 private:
     std::optional<QString> unfinishedFrom(SyncScope::Kind kind, const QString &table) const;
     bool canWrite() const;
+    // Reads the object under key, lets edit change it and writes it back when it
+    // changed (removing the key once the object is empty).
+    void change(const QString &key, const std::function<void(QJsonObject &)> &edit);
 
     KeyValueStore *_store;
 };

@@ -97,6 +97,16 @@ private:
         QVERIFY(idle(controller));
     }
 
+    // The catalogue, the lectionary tables and one book, all stored: nothing waits.
+    void storeBook(SyncController &controller, const QString &book)
+    {
+        downloadCatalogue(controller);
+        runTask(controller.downloadInternalTables());
+        QVERIFY(idle(controller));
+        runTask(controller.downloadBooks({book}));
+        QVERIFY(idle(controller));
+    }
+
     // A caller resumes when its job has ended; the queue's final steps (prunes, the
     // update count) may still be running then.
     static bool idle(SyncController &controller)
@@ -389,11 +399,7 @@ private Q_SLOTS:
         SyncTestEnvironment env(options);
         QVERIFY2(env.isReady(), qPrintable(env.problem()));
         SyncController &controller = env.controller();
-        downloadCatalogue(controller);
-        runTask(controller.downloadInternalTables());
-        QVERIFY(idle(controller));
-        runTask(controller.downloadBooks({book}));
-        QVERIFY(idle(controller));
+        storeBook(controller, book);
         QCOMPARE(controller.updateCount(), 0);
 
         // Every row changes; the first few once more, so the newest come first.
@@ -479,11 +485,7 @@ private Q_SLOTS:
         SyncTestEnvironment env;
         QVERIFY2(env.isReady(), qPrintable(env.problem()));
         SyncController &controller = env.controller();
-        downloadCatalogue(controller);
-        runTask(controller.downloadInternalTables());
-        QVERIFY(idle(controller));
-        runTask(controller.downloadBooks({"liturgy"}));
-        QVERIFY(idle(controller));
+        storeBook(controller, "liturgy");
         QList<qint64> ids;
         for (const QString &id : env.serverRows("SELECT DISTINCT response_id FROM liturgy WHERE response_id IS NOT NULL ORDER BY 1"))
             ids.append(id.toLongLong());
@@ -519,6 +521,62 @@ private Q_SLOTS:
         QVERIFY(idle(controller));
         QCOMPARE(env.rows(times.arg("datetime(updated_at, 'unixepoch', 'localtime')")), used);
         QCOMPARE(controller.updateCount(), 0);
+    }
+
+    // Since the server holds no such row, a whole fetch of the book's sections or
+    // texts leaves the line without it; the book still counts as complete.
+    void lineNamingWhatTheServerLacksLeavesNoUpdatesWaiting_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("a text the server lacks") << "response_id";
+        QTest::newRow("a section the server lacks") << "section";
+    }
+
+    void lineNamingWhatTheServerLacksLeavesNoUpdatesWaiting()
+    {
+        QFETCH(QString, column);
+        const bool texts = column == QStringLiteral("response_id");
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        QVERIFY(env.serverExec(QStringLiteral("UPDATE liturgy SET %1 = 999999 WHERE line_id = 7").arg(column)));
+        SyncController &controller = env.controller();
+        storeBook(controller, "liturgy");
+
+        const std::optional<BookData> liturgy = runTask(env.database().getBookFromId(2));
+        QVERIFY(liturgy);
+        QVERIFY(runTask(isBookPresent(env.database(), UIBook::fromBook(*liturgy))));
+        QCOMPARE(controller.updateCount(), 0);
+        // The next sync asks for what changed after the book's watermark.
+        const auto dateConditionOf = [&controller, texts] {
+            const QList<SyncRequest> &request = controller.syncRequest();
+            for (const SyncRequest &object : request) {
+                if (object.object() == (texts ? QStringLiteral("responses") : QStringLiteral("section")))
+                    return QJsonDocument::fromJson(object.toJson()).object().value("filter").toArray().first().toObject().value("logic").toString();
+            }
+            return QStringLiteral("no request");
+        };
+        QCOMPARE(dateConditionOf(), QStringLiteral("AND"));
+
+        // So after a restart.
+        KeyValueStore::resetAll();
+        SessionManager::resetInstance();
+        runTask(controller.checkForSyncUpdate());
+        QCOMPARE(controller.updateCount(), 0);
+        QCOMPARE(dateConditionOf(), QStringLiteral("AND"));
+
+        // Until its lines change: another line now names another one the server lacks.
+        QVERIFY(env.serverExec(QStringLiteral("UPDATE liturgy SET %1 = 999998 WHERE line_id = 8").arg(column)));
+        QVERIFY(env.server().touch("liturgy", {8}));
+        runTask(controller.checkForSyncUpdate());
+        QCOMPARE(controller.updateCount(), 1);
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        QVERIFY(controller.updateCount() > 1);
+        QCOMPARE(dateConditionOf(), QString());
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        QCOMPARE(controller.updateCount(), 0);
+        QCOMPARE(dateConditionOf(), QStringLiteral("AND"));
     }
 
     void pendingUpdateCount()
