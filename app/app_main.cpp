@@ -35,7 +35,7 @@ QCoro::Task<void> sizeWindowWhenReady()
         WindowControl::setSize(QSize(1024, 800));
         WindowControl::maximize();
     } catch (const std::exception &e) {
-        diagnostic(QStringLiteral("window sizing: ") + QString::fromUtf8(e.what()));
+        diagnostic(vmkShell(), QStringLiteral("window sizing: ") + QString::fromUtf8(e.what()));
     }
 }
 

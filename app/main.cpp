@@ -15,7 +15,7 @@ QCoro::Task<void> runGuarded(EngineHost *host)
         co_await appMain(host);
     } catch (const std::exception &e) {
         // Start-up stops at the failing step; the root view is never shown.
-        diagnostic(QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));
+        diagnostic(vmkShell(), QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));
     }
 }
 }

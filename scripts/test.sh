@@ -1,14 +1,18 @@
 #!/bin/sh
 # Builds Vellumark with warnings as errors and runs the whole test suite.
+# BUILD_TYPE (Debug, RelWithDebInfo, Release; default Debug) picks the build type;
+# a type other than Debug builds into a tree of its own (build-tests-release).
 # VMK_SANITIZE=address,undefined builds the suite with those sanitizers into a
 # tree of its own (build-tests-address-undefined) and runs only that suite.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
+build_type=${BUILD_TYPE:-Debug}
 sanitize=${VMK_SANITIZE:-}
 tree=build-tests
+[ "$build_type" = Debug ] || tree="$tree-$(echo "$build_type" | tr 'A-Z' 'a-z')"
 [ -z "$sanitize" ] || tree="$tree-$(echo "$sanitize" | tr ',' '-')"
 build=${BUILD_DIR:-$here/$tree}
-BUILD_DIR=$build BUILD_TYPE=Debug CMAKE_ARGS="-DVMK_WERROR=ON -DVMK_SANITIZE=$sanitize" "$here/scripts/build.sh"
+BUILD_DIR=$build BUILD_TYPE=$build_type CMAKE_ARGS="-DVMK_WERROR=ON -DVMK_SANITIZE=$sanitize" "$here/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 if [ -n "$sanitize" ]; then

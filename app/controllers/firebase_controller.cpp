@@ -74,9 +74,9 @@ QCoro::Task<void> startAccountBackEnd()
         // Analytics would be fetched from the initialised app here; no platform of
         // this program gets that far.
     } catch (const std::exception &error) {
-        diagnostic(QString::fromUtf8(error.what()));
+        diagnostic(vmkAccount(), QString::fromUtf8(error.what()));
     } catch (...) {
-        diagnostic(QStringLiteral("account back end: unknown error"));
+        diagnostic(vmkAccount(), QStringLiteral("account back end: unknown error"));
     }
 }
 

@@ -393,7 +393,7 @@ QCoro::Task<void> SyncController::noteFinished(AppDatabase *database, SyncBookke
         }
     } catch (...) {
         // The rows are stored; what is not noted is asked for again next time.
-        diagnostic(QStringLiteral("An error occurred noting a finished download: ") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("An error occurred noting a finished download: ") + currentErrorText());
     }
 }
 
@@ -401,12 +401,12 @@ void SyncController::endJob(const std::shared_ptr<SyncJob> &job, std::exception_
 {
     if (job->isCancelled()) {
         // The reset took it off the queue and gave its caller the error already.
-        diagnostic(QStringLiteral("A download was cancelled: ") + errorText(failure));
+        diagnostic(vmkSync(), QStringLiteral("A download was cancelled: ") + errorText(failure));
     } else if (!failure) {
         job->complete();
         showSnackbar(LocalizationScope::instance()->localizations().downloadComplete());
     } else {
-        diagnostic(QStringLiteral("An error occurred requesting sync: ") + errorText(failure));
+        diagnostic(vmkSync(), QStringLiteral("An error occurred requesting sync: ") + errorText(failure));
         job->fail(failure);
         showSnackbar(LocalizationScope::instance()->localizations().errorDownloadingBook());
     }
@@ -434,7 +434,7 @@ QCoro::Task<void> SyncController::finalSteps()
         co_await database->pruneOrphanedResponses();
     } catch (...) {
         // The queue must still end: a failed prune leaves rows to the next run.
-        diagnostic(QStringLiteral("An error occurred pruning orphaned rows: ") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("An error occurred pruning orphaned rows: ") + currentErrorText());
     }
     if (!self)
         co_return;
@@ -525,7 +525,7 @@ QCoro::Task<void> SyncController::downloadBooksTask(QPointer<SyncController> sel
             throw StateError(QStringLiteral("the sync controller was closed"));
         co_await self->syncBooks(body, SyncStatus::downloadingBooks);
     } catch (...) {
-        diagnostic(QStringLiteral("An error occurred downloading books ") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("An error occurred downloading books ") + currentErrorText());
     }
 }
 
@@ -558,7 +558,7 @@ QCoro::Task<void> SyncController::downloadInternalTablesTask(QPointer<SyncContro
         // awaited; its own failure is reported by itself.
         setCalendarToNow();
     } catch (...) {
-        diagnostic(QStringLiteral("An error occurred downloading internal tables ") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("An error occurred downloading internal tables ") + currentErrorText());
     }
 }
 
@@ -567,7 +567,7 @@ QCoro::Task<void> SyncController::setCalendarToNow()
     try {
         co_await CopticCalendarHelper::instance().setDate(QDateTime::currentDateTime());
     } catch (...) {
-        diagnostic(QStringLiteral("An error occurred setting the calendar's date: ") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("An error occurred setting the calendar's date: ") + currentErrorText());
     }
 }
 
@@ -587,12 +587,12 @@ QCoro::Task<void> SyncController::checkForSyncUpdateTask(QPointer<SyncController
         if (!self)
             co_return;
         if (const std::optional<qint64> total = integerValue(answer.value(totalKey))) {
-            diagnostic(QStringLiteral("# of updates from sync request: ") + QString::number(*total));
+            diagnostic(vmkSync(), QStringLiteral("# of updates from sync request: ") + QString::number(*total));
             self->setUpdateCount(*total);
             Q_EMIT self->updated();
         }
     } catch (...) {
-        diagnostic(QStringLiteral("An error occurred checking for sync update: ") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("An error occurred checking for sync update: ") + currentErrorText());
     }
 }
 

@@ -210,7 +210,7 @@ QCoro::Task<bool> AppDatabase::isTablePresent(QString name) const
         co_await customSelect(QStringLiteral("SELECT COUNT(*) as count FROM ") + table->escapedName());
     const qint64 count =
         rows.isEmpty() ? 0 : StoredValue::toInteger(rows.row(0).value(QStringLiteral("count"))).value_or(0);
-    diagnostic(QStringLiteral("table: ") + name + QStringLiteral(" -> ") + QString::number(count));
+    diagnostic(vmkDatabase(), QStringLiteral("table: ") + name + QStringLiteral(" -> ") + QString::number(count));
     co_return count > 0;
 }
 
@@ -367,8 +367,9 @@ QCoro::Task<void> AppDatabase::pruneOrphanedLines() const
         QVariantList args{*entry.id(), *entry.lines()};
         pruned += co_await customStatement(sql, std::move(args));
     }
-    diagnostic(QStringLiteral("Pruned ") + QString::number(pruned) + QStringLiteral(" orphaned lines in ")
-               + msText(timer) + QStringLiteral(" ms"));
+    diagnostic(vmkDatabase(),
+               QStringLiteral("Pruned ") + QString::number(pruned) + QStringLiteral(" orphaned lines in ")
+                   + msText(timer) + QStringLiteral(" ms"));
 }
 
 QCoro::Task<QList<SectionData>> AppDatabase::pruneOrphanedSections() const
@@ -396,8 +397,9 @@ QCoro::Task<QList<SectionData>> AppDatabase::pruneOrphanedSections() const
     };
     const ResultSet rows = co_await connection().run<ResultSet>(std::move(work));
     QList<SectionData> deleted = s.mapAll(rows);
-    diagnostic(QStringLiteral("Pruned ") + QString::number(deleted.size()) + QStringLiteral(" sections in ")
-               + msText(timer) + QStringLiteral(" ms"));
+    diagnostic(vmkDatabase(),
+               QStringLiteral("Pruned ") + QString::number(deleted.size()) + QStringLiteral(" sections in ")
+                   + msText(timer) + QStringLiteral(" ms"));
     co_return deleted;
 }
 
@@ -450,7 +452,8 @@ QCoro::Task<QList<Response>> AppDatabase::pruneOrphanedResponses() const
         };
         co_await connection().transaction(std::move(body));
     }
-    diagnostic(QStringLiteral("Pruned ") + QString::number(deleted->size()) + QStringLiteral(" responses in ")
-               + msText(timer) + QStringLiteral(" ms"));
+    diagnostic(vmkDatabase(),
+               QStringLiteral("Pruned ") + QString::number(deleted->size()) + QStringLiteral(" responses in ")
+                   + msText(timer) + QStringLiteral(" ms"));
     co_return *deleted;
 }

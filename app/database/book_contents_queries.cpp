@@ -158,8 +158,9 @@ QCoro::Task<bool> comparePresence(QCoro::Task<BookCompleteness> pending, UIBook 
     const qint64 count = stored.lines;
     const qint64 lines = book.lines().value_or(0);
     const QString id = book.id() ? QString::number(*book.id()) : QStringLiteral("null");
-    diagnostic(QStringLiteral("book: ") + book.getBookName() + QStringLiteral(" (") + id + QStringLiteral(") -> [")
-               + QString::number(count) + QStringLiteral(" / ") + QString::number(lines) + QLatin1Char(']'));
+    diagnostic(vmkDatabase(), QStringLiteral("book: ") + book.getBookName() + QStringLiteral(" (") + id
+                                  + QStringLiteral(") -> [") + QString::number(count) + QStringLiteral(" / ")
+                                  + QString::number(lines) + QLatin1Char(']'));
     // Lines whose section or text never arrived would show role labels over empty
     // columns; such a book is downloaded again like one with lines missing.
     co_return count >= lines && !stored.lacksSectionsOrResponses();

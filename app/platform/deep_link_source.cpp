@@ -48,13 +48,13 @@ void DeepLinkSource::deliver(const QString &link)
             if (_waiting.size() < kMaxWaitingLinks)
                 _waiting << *url;
             else
-                diagnostic("deep link dropped: too many links before start-up finished");
+                diagnostic(vmkLinks(), "deep link dropped: too many links before start-up finished");
             return;
         }
         Q_EMIT linkReceived(*url);
         return;
     }
-    diagnostic("deep link refused: not a link");
+    diagnostic(vmkLinks(), "deep link refused: not a link");
 }
 
 void DeepLinkSource::connectNotify(const QMetaMethod &signal)

@@ -1,9 +1,14 @@
 #include "platform/diagnostics.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace {
+#ifdef NDEBUG
+constexpr QtMsgType defaultLevel = QtInfoMsg;
+#else
+constexpr QtMsgType defaultLevel = QtDebugMsg;
+#endif
+
 std::mutex sinkMutex;
 DiagnosticSink &currentSink()
 {
@@ -12,8 +17,21 @@ DiagnosticSink &currentSink()
 }
 }
 
-void diagnostic(const QString &line)
+Q_LOGGING_CATEGORY(vmkShell, "vmk.shell", defaultLevel)
+Q_LOGGING_CATEGORY(vmkDatabase, "vmk.database", defaultLevel)
+Q_LOGGING_CATEGORY(vmkStore, "vmk.store", defaultLevel)
+Q_LOGGING_CATEGORY(vmkSync, "vmk.sync", defaultLevel)
+Q_LOGGING_CATEGORY(vmkLinks, "vmk.links", defaultLevel)
+Q_LOGGING_CATEGORY(vmkAccount, "vmk.account", defaultLevel)
+Q_LOGGING_CATEGORY(vmkReader, "vmk.reader", defaultLevel)
+Q_LOGGING_CATEGORY(vmkHome, "vmk.home", defaultLevel)
+Q_LOGGING_CATEGORY(vmkSettings, "vmk.settings", defaultLevel)
+Q_LOGGING_CATEGORY(vmkReport, "vmk.report", defaultLevel)
+
+void diagnostic(const QLoggingCategory &category, const QString &line)
 {
+    if (!category.isDebugEnabled())
+        return;
     DiagnosticSink sink;
     {
         std::lock_guard lock(sinkMutex);
@@ -23,10 +41,7 @@ void diagnostic(const QString &line)
         sink(line);
         return;
     }
-#ifndef NDEBUG
-    const QByteArray bytes = line.toUtf8();
-    std::fprintf(stderr, "%s\n", bytes.constData());
-#endif
+    QMessageLogger(nullptr, 0, nullptr, category.categoryName()).debug().noquote() << line;
 }
 
 void setDiagnosticSink(DiagnosticSink sink)

@@ -63,7 +63,7 @@ void keepAside(const QString &path)
 {
     const QString aside = path + ".damaged-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
     QFile::rename(path, aside);
-    diagnostic("store: kept damaged file as " + aside);
+    diagnostic(vmkStore(), "store: kept damaged file as " + aside);
 }
 }
 
@@ -131,7 +131,8 @@ void KeyValueStore::load()
     QJsonObject fromBackup;
     const bool backupGood = readObject(backupPath(), fromBackup, backupExists);
     if (mainExists) {
-        diagnostic("store " + _name + ": damaged file, " + (backupGood ? "using its backup" : "no usable backup"));
+        diagnostic(vmkStore(),
+                   "store " + _name + ": damaged file, " + (backupGood ? "using its backup" : "no usable backup"));
         keepAside(filePath());
     }
     if (backupExists && !backupGood)
@@ -187,7 +188,7 @@ void KeyValueStore::scheduleWrite()
         const QString backup = backupPath();
         _lastWrite = QtConcurrent::run(&writerPool(), [path, backup, bytes] {
             if (!writeAtomically(path, bytes) || !writeAtomically(backup, bytes))
-                diagnostic("store: could not write " + path);
+                diagnostic(vmkStore(), "store: could not write " + path);
         });
     };
     if (QCoreApplication::instance())

@@ -106,9 +106,9 @@ QCoro::Task<void> DeepLinkingService::init()
     try {
         _takeLinkSource();
     } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("Failed to initialize deep linking: ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkLinks(), QStringLiteral("Failed to initialize deep linking: ") + QString::fromUtf8(error.what()));
     } catch (...) {
-        diagnostic(QStringLiteral("Failed to initialize deep linking: unknown error"));
+        diagnostic(vmkLinks(), QStringLiteral("Failed to initialize deep linking: unknown error"));
     }
     co_return;
 }
@@ -117,7 +117,7 @@ void DeepLinkingService::_takeLinkSource()
 {
     linkSource = DeepLinkSource::instance();
     if (const std::optional<QUrl> initial = linkSource->initialLink()) {
-        diagnostic(QStringLiteral("Initial URI: ") + shown(*initial));
+        diagnostic(vmkLinks(), QStringLiteral("Initial URI: ") + shown(*initial));
         handleDeepLink(*initial);
     }
     if (!linkSubscription) {
@@ -137,32 +137,32 @@ void DeepLinkingService::handleDeepLink(const QUrl &link)
 {
     // Called from the link source's signal: nothing may escape into the event loop.
     try {
-        diagnostic(QStringLiteral("Received URI: ") + shown(link));
+        diagnostic(vmkLinks(), QStringLiteral("Received URI: ") + shown(link));
         const bool readable = link.isValid() && link.toString().size() <= maxLinkLength;
         const std::optional<ParsedLink> parsed = readable ? parseReaderUrl(link) : std::nullopt;
         if (!parsed) {
-            diagnostic(QStringLiteral("Could not parse URI: ") + shown(link));
+            diagnostic(vmkLinks(), QStringLiteral("Could not parse URI: ") + shown(link));
             return;
         }
         if (parsed->type == kSection) {
             // A section alone names no book, and the reader opens books.
-            diagnostic(QStringLiteral("No reader route for a section link: ") + shown(link));
+            diagnostic(vmkLinks(), QStringLiteral("No reader route for a section link: ") + shown(link));
             return;
         }
         if (parsed->type != kBook)
             return;
         const std::optional<QString> route = _readerRoute(link, *parsed);
         if (!route) {
-            diagnostic(QStringLiteral("Could not parse URI: ") + shown(link));
+            diagnostic(vmkLinks(), QStringLiteral("Could not parse URI: ") + shown(link));
             return;
         }
-        diagnostic(QStringLiteral("Navigating to: ") + *route);
+        diagnostic(vmkLinks(), QStringLiteral("Navigating to: ") + *route);
         Navigation *navigation = Navigation::current();
         if (!navigation || navigation->currentRouteName() == *route)
             return;
         navigation->pushNamed(*route);
     } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("Could not handle URI: ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkLinks(), QStringLiteral("Could not handle URI: ") + QString::fromUtf8(error.what()));
     }
 }
 

@@ -204,7 +204,7 @@ QSslConfiguration tlsConfiguration()
     if (!caFile.isEmpty() && QFile::exists(caFile)) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
         if (extra.isEmpty())
-            diagnostic(QStringLiteral("service: no certificate in ") + caFile);
+            diagnostic(vmkSync(), QStringLiteral("service: no certificate in ") + caFile);
         configuration.addCaCertificates(extra);
     }
     return configuration;
@@ -242,7 +242,7 @@ QUrl Service::endpoint()
 Service::ApiParameters Service::getApiParameters() const
 {
     const QString id = sessionManager().getBaseHash();
-    diagnostic(QStringLiteral("service baseHash: ") + id);
+    diagnostic(vmkSync(), QStringLiteral("service baseHash: ") + id);
     return getApiParameters(QDateTime::currentDateTimeUtc(), id);
 }
 
@@ -275,7 +275,7 @@ QCoro::Task<QJsonObject> Service::sync(bool count, QList<SyncRequest> request, i
     try {
         fields = formFields(count, request, page);
     } catch (...) {
-        diagnostic(QStringLiteral("sync response error: ") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("sync response error: ") + currentErrorText());
         fields.clear();
     }
     return exchange(std::move(fields));
@@ -372,7 +372,7 @@ QCoro::Task<QJsonObject> Service::exchange(ApiParameters fields)
             throw SyncFailure(QStringLiteral("the answer is not a JSON object"));
         co_return value.toObject();
     } catch (...) {
-        diagnostic(QStringLiteral("sync response error: ") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("sync response error: ") + currentErrorText());
     }
     co_return QJsonObject();
 }

@@ -94,7 +94,7 @@ bool SessionManager::isPrivilegedUser() const
 QCoro::Task<void> SessionManager::init()
 {
     getBaseHash();
-    diagnostic(QStringLiteral("Session baseHash initialized: ") + _storage->read(baseHashKey).toString());
+    diagnostic(vmkSync(), QStringLiteral("Session baseHash initialized: ") + _storage->read(baseHashKey).toString());
     co_return;
 }
 

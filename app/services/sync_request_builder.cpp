@@ -121,7 +121,7 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::bookSync(const AppDatabase *
         requests.append(changedRowsOf(bookkeeping, database->book().sqlName(), namesOf(database->book()), watermark));
         co_return requests;
     } catch (...) {
-        diagnostic(QStringLiteral("getBookSync Error: \n") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("getBookSync Error: \n") + currentErrorText());
     }
     co_return QList<SyncRequest>();
 }
@@ -143,7 +143,7 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::bookContentsSync(const AppDa
             requests.append(co_await bookLineRequest(database, table, ignoreDates));
         co_return requests;
     } catch (...) {
-        diagnostic(QStringLiteral("Error in getBookContentsSyncForBooks: ") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("Error in getBookContentsSyncForBooks: ") + currentErrorText());
     }
     co_return QList<SyncRequest>();
 }
@@ -342,7 +342,7 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::fullSync(const AppDatabase *
         requests += co_await subsectionSync(database);
         requests += co_await internalTablesSync(database);
     } catch (...) {
-        diagnostic(QStringLiteral("getSyncRequest Error: ") + currentErrorText());
+        diagnostic(vmkSync(), QStringLiteral("getSyncRequest Error: ") + currentErrorText());
     }
     co_return requests;
 }

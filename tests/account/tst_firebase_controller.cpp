@@ -1,4 +1,5 @@
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 #include "controllers/firebase_controller.h"
 #include "enums/errors.h"
 #include "firebase_options.h"
@@ -77,6 +78,7 @@ void TestFirebaseController::init()
     _navigation.snackBars.clear();
     _diagnostics.clear();
     Navigation::setCurrent(&_navigation);
+    enableDiagnostics({"vmk.account"});
     setDiagnosticSink([this](const QString &line) { _diagnostics.append(line); });
 }
 

@@ -3,6 +3,7 @@
 // missing (as on every platform this program ships on).
 
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 #include "controllers/firebase_controller.h"
 #include "i18n/app_localizations.h"
 #include "platform/dependency_container.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
         _navigation = {};
         Navigation::setCurrent(&_navigation);
         _diagnostics.clear();
+        enableDiagnostics({"vmk.account"});
         setDiagnosticSink([this](const QString &line) { _diagnostics << line; });
     }
 

@@ -1,6 +1,7 @@
 #include "reader_fixture.h"
 
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 #include "controllers/preference_controller.h"
 #include "database/app_database.h"
 #include "database/connection/database_connection.h"
@@ -17,6 +18,7 @@ ReaderFixture::ReaderFixture()
     qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8());
     DependencyContainer::instance().clear();
     KeyValueStore::resetAll();
+    enableDiagnostics({"vmk.reader", "vmk.database"});
     setDiagnosticSink([this](const QString &line) { _diagnostics.append(line); });
     runTask(KeyValueStore::open(QStringLiteral("preferences")));
     _preferences = DependencyContainer::instance().put(std::make_unique<PreferenceController>());

@@ -1,6 +1,7 @@
 // Opening a new file, the row test of a table and the clearing of every table.
 
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 #include "database_fixture.h"
 
 #include "database/connection/database_error.h"
@@ -37,6 +38,7 @@ void TestAppDatabase::init()
     QVERIFY(_files->isValid());
     _db = _files->open();
     _diagnostics.clear();
+    enableDiagnostics({"vmk.database"});
     setDiagnosticSink([this](const QString &line) { _diagnostics << line; });
 }
 

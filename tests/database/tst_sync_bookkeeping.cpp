@@ -2,6 +2,7 @@
 // tie server objects to books, and the prunes after the queue runs dry.
 
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 #include "database_fixture.h"
 
 #include "database/connection/database_error.h"
@@ -50,6 +51,7 @@ void TestSyncBookkeeping::init()
     QVERIFY(_files->isValid());
     _db = _files->open();
     _diagnostics.clear();
+    enableDiagnostics({"vmk.database"});
     setDiagnosticSink([this](const QString &line) { _diagnostics << line; });
 }
 

@@ -2,6 +2,7 @@
 // links, and the shareable links built for books, sections and lines.
 
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 
 #include "enums/errors.h"
 #include "platform/deep_link_source.h"
@@ -79,6 +80,7 @@ void TestDeepLinkingService::init()
     Navigation::setCurrent(&_navigation);
     DeepLinkSource::instance()->setLaunchArguments({});
     _diagnostics.clear();
+    enableDiagnostics({"vmk.links"});
     setDiagnosticSink([this](const QString &line) { _diagnostics << line; });
 }
 

@@ -1,4 +1,5 @@
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 #include "engine/engine.h"
 #include "engine/engine_host.h"
 #include "engine/message_channel.h"
@@ -183,6 +184,7 @@ private Q_SLOTS:
         // No plug-in: the link is not opened, and the caller is told so.
         fixture.engine->messenger()->setMethodCallHandler("url_launcher", {});
         QStringList lines;
+        enableDiagnostics({"vmk.report"});
         setDiagnosticSink([&](const QString &line) { lines << line; });
         QVERIFY(!runTask(UrlLauncher::open(QUrl("https://web.example.org/app"))));
         setDiagnosticSink({});

@@ -1,4 +1,5 @@
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 #include "engine/engine_host.h"
 #include "engine/message_channel.h"
 #include "engine/plugin_registrar.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
         PluginRegistrar registrar("WakelockPlugin", &host._messenger, &view);
         WakelockPluginRegisterWithRegistrar(&registrar);
         QStringList lines;
+        enableDiagnostics({"vmk.reader"});
         setDiagnosticSink([&](const QString &line) { lines << line; });
         runTask(Wakelock::enable());
         runTask(Wakelock::disable());

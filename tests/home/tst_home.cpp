@@ -1,5 +1,6 @@
 // The home screen against a real database file and the real sample content server.
 
+#include "common/diagnostic_categories.h"
 #include "home_fixture.h"
 
 #include "i18n/app_localizations.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
     {
         _env.setUp();
         _diagnostics.clear();
+        enableDiagnostics({"vmk.home"});
         setDiagnosticSink([this](const QString &line) {
             _diagnostics << line;
             if (qEnvironmentVariableIsSet("VMK_TEST_ECHO"))

@@ -1,4 +1,5 @@
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 #include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
 
@@ -109,6 +110,7 @@ private Q_SLOTS:
         writeFile("preferences.json", damage);
 
         QStringList lines;
+        enableDiagnostics({"vmk.store"});
         setDiagnosticSink([&](const QString &line) { lines << line; });
         store = reopen("preferences");
         setDiagnosticSink({});

@@ -3,6 +3,7 @@
 // single sections.
 
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 
 #include "controllers/book_reader_controller.h"
 #include "database/app_database.h"
@@ -68,6 +69,7 @@ void TestBookContents::init()
     QVERIFY(_dir->isValid());
     _db = std::make_unique<AppDatabase>(DatabaseConnection::forFile(_dir->filePath(QStringLiteral("app.db"))));
     _diagnostics.clear();
+    enableDiagnostics({"vmk.database"});
     setDiagnosticSink([this](const QString &line) { _diagnostics << line; });
 }
 

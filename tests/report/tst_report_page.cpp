@@ -156,6 +156,14 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The build settings the expected texts are written for, whatever the build's own.
+        qputenv("VMK_REPORT_ADDRESS", "content-reports@example.org");
+        qputenv("VMK_APP_VERSION", "2.5.1");
+        qputenv("VMK_BUILD_NUMBER", "4750");
+    }
+
     void init()
     {
         QStandardPaths::setTestModeEnabled(true);

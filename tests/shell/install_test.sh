@@ -44,6 +44,8 @@ export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" TMPDIR="$work/temp" VMK
 export XDG_DATA_HOME="$prefix/share" XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_CONFIG_HOME="$work/home/.config"
 export QT_QPA_PLATFORM=offscreen VMK_CONTENT_HOST=127.0.0.1:9
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vmk-test-bus
+# The lines waited for below, which a release build leaves off.
+export QT_LOGGING_RULES="vmk.home.debug=true;vmk.links.debug=true"
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID || true
 
 "$prefix/bin/vmk" >"$work/first.out" 2>"$work/first.err" &

@@ -37,6 +37,8 @@ public:
         environment.insert("VMK_DOCUMENTS_DIR", folder("documents"));
         environment.insert("VMK_CONTENT_HOST", "127.0.0.1:9");
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vmk-test-bus");
+        // The lines the test waits for, which a release build leaves off.
+        environment.insert("QT_LOGGING_RULES", "vmk.home.debug=true;vmk.links.debug=true");
     }
     QString folder(const char *name) const { return root.path() + "/" + QString::fromLatin1(name); }
 

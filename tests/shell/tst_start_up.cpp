@@ -1,5 +1,6 @@
 #include "app_main.h"
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 #include "controllers/sync_controller.h"
 #include "database/connection/database_connection.h"
 #include "engine/engine_host.h"
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void firstStartCreatesTheDatabaseAndShowsTheTour()
     {
         _lines.clear();
+        enableDiagnostics({"vmk.account"});
         setDiagnosticSink([this](const QString &line) { _lines << line; });
         TestHost host;
         runTask(appMain(&host));

@@ -1,5 +1,6 @@
 #include "sync_test_environment.h"
 
+#include "common/diagnostic_categories.h"
 #include "controllers/sync_controller.h"
 #include "database/app_database.h"
 #include "database/connection/database_connection.h"
@@ -24,6 +25,7 @@ SyncTestEnvironment::SyncTestEnvironment(const SampleServer::Options &options)
     _database = DependencyContainer::instance().put(
         std::make_unique<AppDatabase>(DatabaseConnection::forFile(_dir.filePath(QStringLiteral("app.db")))));
     Navigation::setCurrent(&_navigation);
+    enableDiagnostics({"vmk.sync"});
     setDiagnosticSink([this](const QString &line) { _diagnostics.append(line); });
     Service::instance().setClientInflates(false);
     _server = std::make_unique<SampleServer>(options);

@@ -2,6 +2,7 @@
 // real exchanges with the sample content server over loopback TLS, its staged
 // failures included.
 
+#include "common/diagnostic_categories.h"
 #include "platform/build_settings.h"
 #include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
@@ -98,6 +99,7 @@ private Q_SLOTS:
         SessionManager::resetInstance();
         KeyValueStore::resetAll();
         _diagnostics.clear();
+        enableDiagnostics({"vmk.sync"});
         setDiagnosticSink([this](const QString &line) { _diagnostics << line; });
         Service::instance().setClientInflates(false);
     }

@@ -1,6 +1,7 @@
 // The installation id and the local role, kept in a real "appData" store in a
 // temporary documents folder.
 
+#include "common/diagnostic_categories.h"
 #include "platform/build_settings.h"
 #include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
     {
         KeyValueStore *store = openAppData();
         QStringList lines;
+        enableDiagnostics({"vmk.sync"});
         setDiagnosticSink([&](const QString &line) { lines << line; });
         runTask(sessionManager().init());
 

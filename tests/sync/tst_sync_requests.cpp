@@ -2,6 +2,7 @@
 // what a real database file already holds. Runs east of UTC, so that watermarks
 // must come back as the local times the server wrote.
 
+#include "common/diagnostic_categories.h"
 #include "database/app_database.h"
 #include "database/connection/database_connection.h"
 #include "database/sync_bookkeeping.h"
@@ -123,6 +124,7 @@ private Q_SLOTS:
         KeyValueStore::resetAll();
         _db = std::make_unique<AppDatabase>(DatabaseConnection::forFile(_dir->filePath("app.db")));
         _diagnostics.clear();
+        enableDiagnostics({"vmk.sync"});
         setDiagnosticSink([this](const QString &line) { _diagnostics << line; });
     }
 

@@ -22,7 +22,7 @@ QCoro::Task<void> resetReportingFailure(QPointer<QWidget> screen, QCoro::Task<vo
     try {
         co_await std::move(reset);
     } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("password reset failed: ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkAccount(), QStringLiteral("password reset failed: ") + QString::fromUtf8(error.what()));
         if (screen)
             AccountScreen::showSnackbar(AppLocalizations::of(screen).errorUnexpected());
     }

@@ -23,7 +23,7 @@ QCoro::Task<void> signInReportingFailure(QPointer<QWidget> screen, QCoro::Task<v
     try {
         co_await std::move(signIn);
     } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("sign-in failed: ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkAccount(), QStringLiteral("sign-in failed: ") + QString::fromUtf8(error.what()));
         if (screen)
             AccountScreen::showSnackbar(AppLocalizations::of(screen).couldNotSignYouIn());
     }

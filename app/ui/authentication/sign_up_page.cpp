@@ -23,7 +23,7 @@ QCoro::Task<void> signUpReportingFailure(QPointer<QWidget> screen, QCoro::Task<v
     try {
         co_await std::move(signUp);
     } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("sign-up failed: ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkAccount(), QStringLiteral("sign-up failed: ") + QString::fromUtf8(error.what()));
         if (screen)
             AccountScreen::showSnackbar(AppLocalizations::of(screen).errorUnexpected());
     }

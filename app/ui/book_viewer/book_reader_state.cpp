@@ -159,7 +159,7 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
             co_return lines;
     } catch (const std::exception &error) {
         failed = true;
-        diagnostic(QStringLiteral("Failed to fetch book data: ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkReader(), QStringLiteral("Failed to fetch book data: ") + QString::fromUtf8(error.what()));
     }
     if (!self)
         co_return lines;
@@ -317,7 +317,7 @@ std::optional<UISection> BookReaderState::getVisibleSection(const QList<PageLine
 {
     for (const ItemPosition &position : positions) {
         if (position.index < 0 || position.index >= rows.size()) {
-            diagnostic(QStringLiteral("Can't find current section: no row %1").arg(position.index));
+            diagnostic(vmkReader(), QStringLiteral("Can't find current section: no row %1").arg(position.index));
             return std::nullopt;
         }
         const PageLine &row = rows.at(position.index);

@@ -101,7 +101,7 @@ QString BookView::linkFor(const PageLine &row) const
             deepLinkingService()._generateUrl(book.id(), book.getBookName(), sectionId, sectionName, lineId);
         return deepLinkingService().getFullUrl(path);
     } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("Can't build the link of a line: ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkReader(), QStringLiteral("Can't build the link of a line: ") + QString::fromUtf8(error.what()));
         return {};
     }
 }

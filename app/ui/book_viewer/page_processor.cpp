@@ -266,18 +266,19 @@ QCoro::Task<QList<PageLine>> PageProcessor::getBibleText(const AppDatabase *data
         section = co_await getSection(*database, reference.bibleBookId);
         sectionFound = true;
     } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("Error loading section title: ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkReader(), QStringLiteral("Error loading section title: ") + QString::fromUtf8(error.what()));
     }
     if (sectionFound) {
         try {
             const Response citation = citationResponse(section.value_or(SectionData()), reference);
-            diagnostic(QStringLiteral("Loading reading from book ") + citation.english().value_or(QString()));
+            diagnostic(vmkReader(),
+                       QStringLiteral("Loading reading from book ") + citation.english().value_or(QString()));
             // The transliterated columns number the range as the verse prefixes do.
             BookLine cited = derivedLine(line, citation, Role::comment);
             cited.citationRange = citationRange(reference, QStringLiteral("en"));
             rows.append(PageLine(std::move(cited), false));
         } catch (const std::exception &error) {
-            diagnostic(QStringLiteral("Error loading section title: ") + QString::fromUtf8(error.what()));
+            diagnostic(vmkReader(), QStringLiteral("Error loading section title: ") + QString::fromUtf8(error.what()));
         }
     }
     for (const GetResponsesByBibleReferenceResult &verse : verses) {

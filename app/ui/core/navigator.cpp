@@ -99,7 +99,7 @@ bool AppNavigator::push(const QString &name)
     const RouteDefinition *definition = nullptr;
     auto state = match(_routes, name, &definition);
     if (!state) {
-        diagnostic("navigator: no route for " + name);
+        diagnostic(vmkShell(), "navigator: no route for " + name);
         return false;
     }
     Entry entry;

@@ -16,7 +16,7 @@ QCoro::Task<void> guarded(QFuture<QVariant> answer)
     try {
         co_await answer;
     } catch (const std::exception &e) {
-        diagnostic(QStringLiteral("wakelock: ") + QString::fromUtf8(e.what()));
+        diagnostic(vmkReader(), QStringLiteral("wakelock: ") + QString::fromUtf8(e.what()));
     }
 }
 }

@@ -32,7 +32,8 @@ void DownloadButton::download()
 {
     // A book without a table has no lines to fetch.
     if (!_book.table() || _book.table()->isEmpty()) {
-        diagnostic(QStringLiteral("Book ") + QString::number(_book.id().value_or(0)) + QStringLiteral(" has no table to download"));
+        diagnostic(vmkHome(), QStringLiteral("Book ") + QString::number(_book.id().value_or(0))
+                                  + QStringLiteral(" has no table to download"));
         return;
     }
     setDownloading(true);
@@ -49,7 +50,7 @@ QCoro::Task<void> DownloadButton::downloadAgain(QPointer<DownloadButton> self, Q
         // Never fails: a failed download shows the controller's own snack bar.
         co_await controller->downloadBooks(std::move(tables), true);
     } catch (...) {
-        diagnostic(failure + currentErrorText());
+        diagnostic(vmkHome(), failure + currentErrorText());
     }
     if (self)
         self->setDownloading(false);

@@ -47,7 +47,7 @@ QCoro::Task<void> changeFullScreen(bool fullScreen)
     try {
         co_await WindowControl::setFullScreen(fullScreen);
     } catch (...) {
-        diagnostic(QStringLiteral("Error setting full screen: ") + currentErrorText());
+        diagnostic(vmkHome(), QStringLiteral("Error setting full screen: ") + currentErrorText());
     }
 }
 
@@ -132,7 +132,7 @@ QCoro::Task<void> HomeState::getBooksTask(QPointer<HomeState> self, AppDatabase 
         self->_bookList = std::move(books);
         Q_EMIT self->changed();
     } catch (...) {
-        diagnostic(QStringLiteral("Error getting books ") + currentErrorText());
+        diagnostic(vmkHome(), QStringLiteral("Error getting books ") + currentErrorText());
     }
 }
 
@@ -187,7 +187,7 @@ QCoro::Task<void> HomeState::refreshDownloadedTask(QPointer<HomeState> self, App
             self->_bookList.clear();
         Q_EMIT self->changed();
     } catch (...) {
-        diagnostic(QStringLiteral("Error getting downloaded books ") + currentErrorText());
+        diagnostic(vmkHome(), QStringLiteral("Error getting downloaded books ") + currentErrorText());
     }
 }
 
@@ -226,7 +226,7 @@ QCoro::Task<void> HomeState::checkBooksTableTask(QPointer<HomeState> self, AppDa
         if (self)
             co_await self->getBooks();
     } catch (...) {
-        diagnostic(QStringLiteral("syncBook error: ") + currentErrorText());
+        diagnostic(vmkHome(), QStringLiteral("syncBook error: ") + currentErrorText());
         failed = true;
     }
     if (self)
@@ -265,7 +265,7 @@ QCoro::Task<void> HomeState::checkInternalTablesTask(QPointer<HomeState> self, A
                 throw StateError(QStringLiteral("the lectionary tables are still empty after their download"));
         }
     } catch (...) {
-        diagnostic(QStringLiteral("Error initializing homepage state: ") + currentErrorText());
+        diagnostic(vmkHome(), QStringLiteral("Error initializing homepage state: ") + currentErrorText());
         failed = true;
     }
     if (self)
@@ -329,7 +329,7 @@ QCoro::Task<void> HomeState::initConnectivityTask(QPointer<HomeState> self, Conn
     try {
         results = co_await connectivity->checkConnectivity();
     } catch (const ConnectivityError &error) {
-        diagnostic(QStringLiteral("Couldn't check connectivity status ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkHome(), QStringLiteral("Couldn't check connectivity status ") + QString::fromUtf8(error.what()));
         co_return;
     }
     if (!self)
@@ -341,7 +341,7 @@ void HomeState::_updateConnectionStatus(const QList<ConnectivityResult> &results
 {
     _connectivityResults = results;
     Q_EMIT changed();
-    diagnostic(QStringLiteral("Connectivity changed: ") + connectivityResultsText(results));
+    diagnostic(vmkHome(), QStringLiteral("Connectivity changed: ") + connectivityResultsText(results));
     _handleRefresh();
 }
 
@@ -449,7 +449,7 @@ void HomeState::copyLink(const UIBook &book)
         const QString link = links.getFullUrl(links._generateUrl(book.id(), book.getBookName()));
         QGuiApplication::clipboard()->setText(link);
     } catch (...) {
-        diagnostic(QStringLiteral("Error copying the link: ") + currentErrorText());
+        diagnostic(vmkHome(), QStringLiteral("Error copying the link: ") + currentErrorText());
         return;
     }
     if (_menu)

@@ -217,7 +217,7 @@ QCoro::Task<void> applyPickedDate(QPointer<SeasonWidget> banner, QDate picked)
     try {
         co_await CopticCalendarHelper::instance().setDate(picked.startOfDay());
     } catch (...) {
-        diagnostic(QStringLiteral("Error setting the calendar date: ") + currentErrorText());
+        diagnostic(vmkHome(), QStringLiteral("Error setting the calendar date: ") + currentErrorText());
     }
     if (banner)
         banner->setState();

@@ -40,7 +40,7 @@ QCoro::Task<void> syncPendingUpdates(QPointer<SyncController> controller)
     try {
         co_await controller->syncBooks();
     } catch (...) {
-        diagnostic(QStringLiteral("An error occurred syncing the updates: ") + currentErrorText());
+        diagnostic(vmkHome(), QStringLiteral("An error occurred syncing the updates: ") + currentErrorText());
     }
 }
 }

@@ -30,7 +30,7 @@ QCoro::Task<bool> UrlLauncher::open(const QUrl &url)
     try {
         co_return (co_await answer).toBool();
     } catch (const std::exception &e) {
-        diagnostic(QStringLiteral("url launcher: ") + QString::fromUtf8(e.what()));
+        diagnostic(vmkReport(), QStringLiteral("url launcher: ") + QString::fromUtf8(e.what()));
         co_return false;
     }
 }

@@ -30,9 +30,10 @@ QCoro::Task<void> downloadAllBooks(AppDatabase *database, bool privileged, QPoin
         if (sync)
             sync->downloadBooks(tables);
     } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("An error occurred listing the books to download: ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkSettings(), QStringLiteral("An error occurred listing the books to download: ")
+                                      + QString::fromUtf8(error.what()));
     } catch (...) {
-        diagnostic(QStringLiteral("An error occurred listing the books to download"));
+        diagnostic(vmkSettings(), QStringLiteral("An error occurred listing the books to download"));
     }
 }
 }

@@ -26,9 +26,10 @@ QCoro::Task<void> clearDatabase(AppDatabase *database)
     try {
         co_await database->clearDatabase();
     } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("An error occurred clearing the database: ") + QString::fromUtf8(error.what()));
+        diagnostic(vmkSettings(),
+                   QStringLiteral("An error occurred clearing the database: ") + QString::fromUtf8(error.what()));
     } catch (...) {
-        diagnostic(QStringLiteral("An error occurred clearing the database"));
+        diagnostic(vmkSettings(), QStringLiteral("An error occurred clearing the database"));
     }
 }
 }
