@@ -14,7 +14,6 @@
 #include <QtConcurrent>
 
 #include <qcorofuture.h>
-#include <qcorotimer.h>
 
 namespace {
 // The stores live as long as the process (handles are kept everywhere); never
@@ -85,11 +84,14 @@ QCoro::Task<KeyValueStore *> KeyValueStore::open(const QString &name)
 {
     KeyValueStore *store = instance(name);
     if (!store->_open) {
-        // The folder lookup and the read are quick; they run on the writer so a
-        // write still in flight from an earlier handle is not read half-done.
-        co_await QtConcurrent::run(&writerPool(), [store] { store->_folder = AppPaths::documentsFolder(); });
-        store->load();
-        store->_open = true;
+        // Writes still in flight (of an earlier open, maybe to the same file) end
+        // before the file is read.
+        co_await QtConcurrent::run(&writerPool(), [] {});
+        if (!store->_open) {
+            store->_folder = AppPaths::documentsFolder();
+            store->_open = true;
+            store->load();
+        }
     }
     co_return store;
 }
@@ -103,6 +105,9 @@ void KeyValueStore::resetAll()
         store->_values = QJsonObject();
         store->_open = false;
         store->_folder.clear();
+        store->_erasedBeforeOpen = false;
+        store->_removedBeforeOpen.clear();
+        store->_changedBeforeOpen = false;
     }
 }
 
@@ -118,44 +123,52 @@ QString KeyValueStore::backupPath() const
 
 void KeyValueStore::load()
 {
-    QJsonObject loaded;
+    QJsonObject stored;
     bool mainExists = false;
     bool backupExists = false;
-    if (readObject(filePath(), loaded, mainExists)) {
-        // Values written before open() was called stay on top of what the file held.
-        for (auto it = _values.begin(); it != _values.end(); ++it)
-            loaded.insert(it.key(), it.value());
-        _values = loaded;
-        return;
+    bool repair = false;
+    if (!readObject(filePath(), stored, mainExists)) {
+        const bool backupGood = readObject(backupPath(), stored, backupExists);
+        if (mainExists) {
+            diagnostic(vmkStore(),
+                       "store " + _name + ": damaged file, " + (backupGood ? "using its backup" : "no usable backup"));
+            keepAside(filePath());
+        }
+        if (backupExists && !backupGood)
+            keepAside(backupPath());
+        repair = mainExists || backupGood;
     }
-    QJsonObject fromBackup;
-    const bool backupGood = readObject(backupPath(), fromBackup, backupExists);
-    if (mainExists) {
-        diagnostic(vmkStore(),
-                   "store " + _name + ": damaged file, " + (backupGood ? "using its backup" : "no usable backup"));
-        keepAside(filePath());
-    }
-    if (backupExists && !backupGood)
-        keepAside(backupPath());
-    if (backupGood) {
-        for (auto it = _values.begin(); it != _values.end(); ++it)
-            fromBackup.insert(it.key(), it.value());
-        _values = fromBackup;
-    }
-    if (mainExists || backupGood)
+    // The changes made before open() go on top of what the file held, in effect in
+    // the order made: an erase drops it all, a removal its key, a write sets its key.
+    if (_erasedBeforeOpen)
+        stored = QJsonObject();
+    for (const QString &key : std::as_const(_removedBeforeOpen))
+        stored.remove(key);
+    for (auto it = _values.begin(); it != _values.end(); ++it)
+        stored.insert(it.key(), it.value());
+    _values = stored;
+    const bool changed = _changedBeforeOpen;
+    _erasedBeforeOpen = false;
+    _removedBeforeOpen.clear();
+    _changedBeforeOpen = false;
+    if (repair || changed)
         scheduleWrite();
 }
 
 void KeyValueStore::write(const QString &key, const QJsonValue &value)
 {
     _values.insert(key, value);
+    if (!_open)
+        _removedBeforeOpen.remove(key);
     scheduleWrite();
     Q_EMIT changed(key);
 }
 
 void KeyValueStore::remove(const QString &key)
 {
-    if (!_values.contains(key))
+    if (!_open)
+        _removedBeforeOpen.insert(key);
+    else if (!_values.contains(key))
         return;
     _values.remove(key);
     scheduleWrite();
@@ -165,61 +178,64 @@ void KeyValueStore::remove(const QString &key)
 void KeyValueStore::erase()
 {
     _values = QJsonObject();
+    if (!_open) {
+        _erasedBeforeOpen = true;
+        _removedBeforeOpen.clear();
+    }
     scheduleWrite();
     Q_EMIT changed(QString());
 }
 
 void KeyValueStore::scheduleWrite()
 {
-    if (!_open && _folder.isEmpty())
-        _folder = AppPaths::documentsFolder();
+    if (!_open) {
+        // The file is not read yet: writing now would replace it with what little
+        // is in memory. open() writes these changes with what it finds.
+        _changedBeforeOpen = true;
+        return;
+    }
     // Several changes in one turn of the event loop become one write.
     if (_writeScheduled)
         return;
     _writeScheduled = true;
-    // A write taken over by flushNow() leaves its timer behind; the number tells
-    // that timer the later write it would find scheduled is not its own.
+    // A write taken over by flush() leaves its timer behind; the number tells that
+    // timer the later write it would find scheduled is not its own.
     const quint64 generation = ++_writeGeneration;
-    auto writeSnapshot = [this, generation] {
-        if (generation != _writeGeneration || !std::exchange(_writeScheduled, false))
-            return;
-        const QByteArray bytes = QJsonDocument(_values).toJson(QJsonDocument::Compact);
-        const QString path = filePath();
-        const QString backup = backupPath();
-        _lastWrite = QtConcurrent::run(&writerPool(), [path, backup, bytes] {
-            if (!writeAtomically(path, bytes) || !writeAtomically(backup, bytes))
-                diagnostic(vmkStore(), "store: could not write " + path);
+    if (QCoreApplication::instance()) {
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == _writeGeneration)
+                startWrite();
         });
-    };
-    if (QCoreApplication::instance())
-        QTimer::singleShot(0, this, writeSnapshot);
-    else
-        writeSnapshot();
+    } else {
+        startWrite();
+    }
+}
+
+void KeyValueStore::startWrite()
+{
+    if (!std::exchange(_writeScheduled, false))
+        return;
+    const QByteArray bytes = QJsonDocument(_values).toJson(QJsonDocument::Compact);
+    const QString path = filePath();
+    const QString backup = backupPath();
+    _lastWrite = QtConcurrent::run(&writerPool(), [path, backup, bytes] {
+        if (!writeAtomically(path, bytes) || !writeAtomically(backup, bytes))
+            diagnostic(vmkStore(), "store: could not write " + path);
+    });
 }
 
 QCoro::Task<void> KeyValueStore::flush()
 {
-    if (_writeScheduled) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    }
-    while (_writeScheduled)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-    QFuture<void> last = _lastWrite;
+    startWrite();
+    // The writer runs one write at a time in the order started: the last one done
+    // means every earlier one is done too.
+    const QFuture<void> last = _lastWrite;
     if (last.isValid())
         co_await last;
 }
 
 void KeyValueStore::flushNow()
 {
-    if (_writeScheduled) {
-        _writeScheduled = false;
-        const QByteArray bytes = QJsonDocument(_values).toJson(QJsonDocument::Compact);
-        const QString path = filePath();
-        const QString backup = backupPath();
-        _lastWrite = QtConcurrent::run(&writerPool(), [path, backup, bytes] {
-            writeAtomically(path, bytes);
-            writeAtomically(backup, bytes);
-        });
-    }
+    startWrite();
     writerPool().waitForDone();
 }

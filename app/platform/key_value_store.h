@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <qcorotask.h>
@@ -11,7 +12,8 @@
 // A named container of settings: one JSON object held in memory, written through
 // to "<name>.json" in the documents folder (atomically, in the background) with a
 // backup copy "<name>.bak". A damaged file falls back to its backup, and a damaged
-// backup to an empty container; the damaged file is kept aside, never lost.
+// backup to an empty container; the damaged file is kept aside, never lost. Changes
+// made before open() wait for it and are then applied on top of what the file holds.
 class KeyValueStore : public QObject
 {
     Q_OBJECT
@@ -38,7 +40,7 @@ public:
     void remove(const QString &key);
     void erase();
 
-    // Completes when every change made so far is on disk.
+    // Completes when every change made so far to an open store is on disk.
     QCoro::Task<void> flush();
     // The same, blocking (the end of the process).
     void flushNow();
@@ -50,11 +52,18 @@ private:
     explicit KeyValueStore(const QString &name);
     void load();
     void scheduleWrite();
+    // Starts the write that scheduleWrite() asked for, if it has not started yet.
+    void startWrite();
 
     QString _name;
+    // Set on the UI thread only, by open() and resetAll(); writes take a copy of the path.
     QString _folder;
     QJsonObject _values;
     bool _open = false;
+    // What happened to the store before open(), to replay on what the file holds.
+    bool _erasedBeforeOpen = false;
+    QSet<QString> _removedBeforeOpen;
+    bool _changedBeforeOpen = false;
     bool _writeScheduled = false;
     quint64 _writeGeneration = 0;
     QFuture<void> _lastWrite;

@@ -23,6 +23,12 @@ private:
         return runTask(KeyValueStore::open(name));
     }
 
+    QJsonObject stored(const QString &name) const
+    {
+        QFile file(QDir(_dir.path()).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+
     void writeFile(const QString &name, const QByteArray &bytes)
     {
         QFile file(QDir(_dir.path()).filePath(name));
@@ -59,10 +65,9 @@ private Q_SLOTS:
         QVERIFY(!reopen("preferences")->hasData("dark"));
     }
 
-    // A write that flushNow() took over leaves its timer queued. When a later write
-    // is scheduled (here into another folder, as a test's next documents folder)
-    // before that timer fires, the old timer must not write the new values to the
-    // old place.
+    // A write that flushNow() took over leaves its timer queued. A later write (here
+    // into another folder, as a test's next documents folder) must not be taken by
+    // that timer to the old place.
     void aFlushedWritesTimerDoesNotTakeALaterWrite()
     {
         QTemporaryDir other;
@@ -72,6 +77,7 @@ private Q_SLOTS:
         KeyValueStore::resetAll(); // flushNow(): "first" is written, its timer stays queued
         qputenv("VMK_DOCUMENTS_DIR", other.path().toUtf8());
         store->write("second", 2);
+        store = runTask(KeyValueStore::open("preferences"));
         runTask(store->flush());
         KeyValueStore::resetAll();
 
@@ -133,6 +139,49 @@ private Q_SLOTS:
         store->flushNow();
         QCOMPARE(reopen("appData")->read("baseHash").toString(), QString("abc"));
         QCOMPARE(QDir(_dir.path()).entryList({"appData.*.damaged-*", "appData.json.damaged-*", "appData.bak.damaged-*"}).size(), 2);
+    }
+
+    // Changes made before the store is open wait for it: written at once, the few
+    // keys in memory would replace the file and its backup.
+    void changesBeforeOpenKeepWhatTheFileHolds()
+    {
+        KeyValueStore *store = runTask(KeyValueStore::open("preferences"));
+        store->write("fontSize", 18);
+        store->write("dark", true);
+        store->write("theme", "light");
+        store->flushNow();
+        const QJsonObject before = stored("preferences.json");
+        KeyValueStore::resetAll();
+
+        store->write("languages", QJsonArray{"en"});
+        store->write("theme", "dark");
+        store->remove("dark");
+        runTask(store->flush());
+        QCOMPARE(stored("preferences.json"), before);
+        QCOMPARE(stored("preferences.bak"), before);
+
+        store = runTask(KeyValueStore::open("preferences"));
+        const QJsonObject expected{{"fontSize", 18}, {"theme", "dark"}, {"languages", QJsonArray{"en"}}};
+        QCOMPARE(store->values(), expected);
+        runTask(store->flush());
+        QCOMPARE(stored("preferences.json"), expected);
+        QCOMPARE(reopen("preferences")->values(), expected);
+    }
+
+    void eraseBeforeOpenDropsWhatTheFileHolds()
+    {
+        KeyValueStore *store = runTask(KeyValueStore::open("appData"));
+        store->write("isFirstLaunch", false);
+        store->write("baseHash", "old");
+        store->flushNow();
+        KeyValueStore::resetAll();
+
+        store->erase();
+        store->write("baseHash", "kept");
+        runTask(store->flush());
+        QCOMPARE(stored("appData.json"), (QJsonObject{{"isFirstLaunch", false}, {"baseHash", "old"}}));
+        QCOMPARE(runTask(KeyValueStore::open("appData"))->values(), (QJsonObject{{"baseHash", "kept"}}));
+        QCOMPARE(reopen("appData")->values(), (QJsonObject{{"baseHash", "kept"}}));
     }
 
     void eraseEmptiesTheContainer()
