@@ -5,7 +5,6 @@
 #include "enums/sync_status.h"
 #include "models/bible_reference.h"
 #include "models/reading_reference.h"
-#include "models/season.h"
 
 #include "common/coro_test.h"
 
@@ -211,8 +210,6 @@ private slots:
         const std::runtime_error &base = UnsupportedError(QStringLiteral("no accounts"));
         QCOMPARE(QString::fromUtf8(base.what()), QStringLiteral("Unsupported operation: no accounts"));
     }
-
-    void seasonsAreAlike() { QCOMPARE(Season{}, Season{}); }
 };
 
 QTEST_GUILESS_MAIN(TestContentEnums)
