@@ -8,10 +8,13 @@
 #include "platform/dependency_container.h"
 #include "tools/coptic_calendar.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -313,10 +316,13 @@ private slots:
         insertDay(1002, 1, 2, 0, 0);
         const QDate daily = calendar().date(1741, 1, 2).toGregorian();
         // Hold the database worker, so the lookup is certainly still under way when
-        // the readers look (a fast worker could otherwise finish it at once).
-        QSemaphore release;
-        std::function<int(SqlExecutor &)> hold = [&release](SqlExecutor &) {
-            release.acquire();
+        // the readers look (a fast worker could otherwise finish it at once). The
+        // worker is let go however the test ends (a failed comparison returns at
+        // once), and the semaphore outlives the test for a worker that gets to it late.
+        auto gate = std::make_shared<QSemaphore>();
+        auto releaseGate = qScopeGuard([gate] { gate->release(); });
+        std::function<int(SqlExecutor &)> hold = [gate](SqlExecutor &) {
+            gate->acquire();
             return 0;
         };
         QCoro::Task<int> holding = _database->connection().run<int>(std::move(hold));
@@ -324,7 +330,8 @@ private slots:
         QCOMPARE(helper().gregorianDate(), daily);
         QCOMPARE(helper().lectionary(), std::optional(Lectionary::daily));
         const std::optional<int> during = helper().readingDayId();
-        release.release();
+        releaseGate.dismiss();
+        gate->release();
         runTask(std::move(holding));
         QCOMPARE(during, std::optional(2));
         runTask(std::move(pending));
