@@ -9,6 +9,8 @@
 
 #include "controllers/book_reader_controller.h"
 #include "controllers/preference_controller.h"
+#include "database/app_database.h"
+#include "database/connection/database_connection.h"
 #include "ui/book_viewer/book_list_view.h"
 #include "ui/book_viewer/book_reader.h"
 #include "ui/book_viewer/book_reader_state.h"
@@ -766,8 +768,11 @@ void TestBookView::closingWhileLoadingIsSafe()
         QTest::qWait(wait);
         reader.reset();
     }
-    // Whatever the load was waiting for ends without a screen to report to.
-    QTest::qWait(200);
+    // Whatever the loads were waiting for ends without a screen to report to. The
+    // worker answers in order: once a statement made after the last close has its
+    // answer, every load has had the answer it was waiting for and has looked for
+    // its screen.
+    runTask(_fixture->database().connection().select(QStringLiteral("SELECT 1")));
     QVERIFY(!_fixture->hasDiagnosticStartingWith(QStringLiteral("Failed to fetch book data: ")));
 }
 

@@ -101,6 +101,42 @@ int listeningSocket(const QString &path)
     return fd;
 }
 
+// This process's standard error into a pipe while it exists, to read a line the
+// plug-in writes there.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        if (::pipe2(_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+            _saved = ::dup(STDERR_FILENO);
+            ::dup2(_pipe[1], STDERR_FILENO);
+        }
+    }
+    ~StandardErrorCapture()
+    {
+        if (_saved < 0)
+            return;
+        ::dup2(_saved, STDERR_FILENO);
+        ::close(_saved);
+        ::close(_pipe[0]);
+        ::close(_pipe[1]);
+    }
+    bool contains(const QByteArray &text)
+    {
+        char chunk[512];
+        ssize_t got = 0;
+        while (_saved >= 0 && (got = ::read(_pipe[0], chunk, sizeof(chunk))) > 0)
+            _text.append(chunk, got);
+        return _text.contains(text);
+    }
+
+private:
+    int _pipe[2] = {-1, -1};
+    int _saved = -1;
+    QByteArray _text;
+};
+
 // The running instance: a window holding the engine's view, the plug-in
 // registered, and the links it delivers.
 class Instance
@@ -354,6 +390,7 @@ private Q_SLOTS:
         const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const sockaddr_un address = addressOf(path);
         QCOMPARE(::connect(waiting, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        StandardErrorCapture standardError;
         rlimit limits{};
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limits), 0);
         const int lowestFree = ::dup(0);
@@ -361,8 +398,11 @@ private Q_SLOTS:
         rlimit exhausted = limits;
         exhausted.rlim_cur = rlim_t(lowestFree);
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
-        QTest::qWait(300);
+        // The instance tried to take the start, and could not.
+        const bool refused =
+            QTest::qWaitFor([&] { return standardError.contains("deep links: cannot take a start now"); }, 10000);
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+        QVERIFY(refused);
         QVERIFY(instance.links.isEmpty());
         ::close(waiting);
 

@@ -110,7 +110,8 @@ private Q_SLOTS:
         QVERIFY(banner.datePicker());
         banner.datePicker()->calendar()->setSelectedDate(QDate(2012, 1, 1));
         banner.datePicker()->reject();
-        QTest::qWait(50);
+        // Gone once its answer has been handled.
+        QTRY_VERIFY(!banner.datePicker());
         QCOMPARE(calendar.gregorianDate(), QDate(2025, 4, 20));
         runTask(calendar.setDate(QDateTime::currentDateTime()));
     }

@@ -309,8 +309,8 @@ private Q_SLOTS:
         chip(page, "en")->click();
         submit(page);
         QCOMPARE(_opened.size(), 1);
-        QTest::qWait(20);
-        QVERIFY(page);
+        // The refusal has been heard once the page offers the text to send by hand.
+        QTRY_VERIFY(page && page->noMailNotice()->isVisible());
         QVERIFY(page->isVisible());
         QCOMPARE(page->findChild<QPlainTextEdit *>(QStringLiteral("reportDescription"))->toPlainText(),
                  QStringLiteral("Spelling."));

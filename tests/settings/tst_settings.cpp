@@ -243,8 +243,8 @@ private Q_SLOTS:
         QVERIFY(dialog->cancelButton()->geometry().right() < dialog->confirmButton()->geometry().left());
 
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(!dialog || !dialog->isVisible());
-        QTest::qWait(20);
+        // Deleted after whatever the answer queued has run.
+        QTRY_VERIFY(!dialog);
         QVERIFY(_env.navigation.pushed.isEmpty());
         QCOMPARE(stored(QStringLiteral("pref_fontSize")), QJsonValue(20.0));
         QCOMPARE(preferences->customAppearanceColors().value(Role::priest), 0xFF123456u);
@@ -1026,9 +1026,10 @@ private Q_SLOTS:
     {
         preferenceController()->setFontSize(20);
         ResetApplicationWidget widget;
-        ConfirmationDialog *dialog = widget.showResetDialog();
+        QPointer<ConfirmationDialog> dialog = widget.showResetDialog();
         dialog->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-        QTest::qWait(20);
+        // Deleted after whatever the answer queued has run.
+        QTRY_VERIFY(!dialog);
         QVERIFY(_env.navigation.pushed.isEmpty());
         QCOMPARE(stored(QStringLiteral("pref_fontSize")), QJsonValue(20.0));
     }
