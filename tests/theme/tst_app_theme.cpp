@@ -1,5 +1,6 @@
 #include "common/pixels.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/scheme_watch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 // A widget that, like the screens, recolours itself from the scheme when told its
 // palette changed, for the colours the palette has no role for.
@@ -20,14 +23,24 @@ class SchemeReader final : public QWidget
 public:
     using QWidget::QWidget;
     QRgb seen = 0;
+    int recoloured = 0;
 
 protected:
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::PaletteChange)
-            seen = AppTheme::current().primaryContainer;
         QWidget::changeEvent(event);
+        if (_scheme.changedBy(event)) {
+            seen = AppTheme::current().primaryContainer;
+            ++recoloured;
+            // As a screen does: a palette of its own, which is a palette change too.
+            QPalette own = palette();
+            own.setColor(QPalette::Base, QColor::fromRgba(AppTheme::current().surfaceVariant));
+            setPalette(own);
+        }
     }
+
+private:
+    SchemeWatch _scheme;
 };
 
 } // namespace
@@ -145,15 +158,30 @@ void TestAppTheme::themeModesPickTheirScheme()
 
 void TestAppTheme::widgetsRecolouringOnTheChangeReadTheNewScheme()
 {
-    // Inside a window, as every screen is: Qt tells the window, the window its children.
+    // Every widget hears of a new scheme by its palette change before apply()
+    // returns: inside a window, as every screen is (Qt tells the window, the window
+    // its children), hidden inside a shown window, inside a window never shown, and
+    // on its own, never shown. Each recolours once per new scheme.
     QWidget window;
-    auto *reader = new SchemeReader(new QWidget(&window));
+    QWidget hiddenWindow;
+    QList<SchemeReader *> readers{new SchemeReader(new QWidget(&window)), new SchemeReader(&window),
+                                  new SchemeReader(&hiddenWindow)};
+    readers[1]->hide();
+    auto alone = std::make_unique<SchemeReader>();
+    readers << alone.get();
     window.show();
     AppTheme::apply(AppTheme::darkColorScheme());
+    for (SchemeReader *reader : std::as_const(readers))
+        reader->recoloured = 0;
+    int switches = 0;
     for (const AppTheme::ColorScheme *scheme : {&AppTheme::lightColorScheme(), &AppTheme::darkColorScheme(),
                                                 &AppTheme::lightColorScheme()}) {
         AppTheme::apply(*scheme);
-        QCOMPARE(reader->seen, scheme->primaryContainer);
+        ++switches;
+        for (SchemeReader *reader : std::as_const(readers)) {
+            QCOMPARE(reader->seen, scheme->primaryContainer);
+            QCOMPARE(reader->recoloured, switches);
+        }
     }
 }
 

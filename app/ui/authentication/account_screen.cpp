@@ -83,12 +83,6 @@ AccountScreen::AccountScreen(const QString &objectName, QWidget *parent)
 void AccountScreen::finishSetup()
 {
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, [this] { build(); });
-    // A new theme: the surface and the buttons' colours are read again.
-    AppTheme::onSchemeChanged(this, [this] {
-        for (QPushButton *button : std::as_const(_filledButtons))
-            styleFilledButton(button);
-        build();
-    });
     build();
 }
 
@@ -187,6 +181,13 @@ void AccountScreen::changeEvent(QEvent *event)
     if (event->type() == QEvent::LayoutDirectionChange)
         applyDirection();
     QWidget::changeEvent(event);
+    // A new scheme: the surface and the buttons' colours are read again (a button's
+    // style sheet keeps it from hearing of the change itself).
+    if (_scheme.changedBy(event)) {
+        for (QPushButton *button : std::as_const(_filledButtons))
+            styleFilledButton(button);
+        build();
+    }
 }
 
 void AccountScreen::showSnackbar(const QString &text)

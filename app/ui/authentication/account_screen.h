@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/core/scheme_watch.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -54,4 +56,5 @@ private:
     QLabel *_title;
     QVBoxLayout *_column;
     QList<QPushButton *> _filledButtons;
+    SchemeWatch _scheme;
 };

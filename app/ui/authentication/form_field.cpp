@@ -22,14 +22,7 @@ FormField::FormField(const QString &objectName, bool obscured, QWidget *parent)
         _edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     }
     _label->setBuddy(_edit);
-    // The error colour has no palette role, so a switch of scheme is heard here.
-    const auto colorError = [this] {
-        QPalette palette = _error->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::current().error));
-        _error->setPalette(palette);
-    };
     colorError();
-    AppTheme::onSchemeChanged(this, colorError);
     _error->setWordWrap(true);
     _error->hide();
     auto *column = new QVBoxLayout(this);
@@ -49,6 +42,21 @@ void FormField::setLabel(const QString &label)
 {
     // A label with a buddy reads "&" as the mark of a shortcut letter, as a button does.
     _label->setText(buttonText(label));
+}
+
+void FormField::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (_scheme.changedBy(event))
+        colorError();
+}
+
+void FormField::colorError()
+{
+    // The error colour has no palette role.
+    QPalette palette = _error->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::current().error));
+    _error->setPalette(palette);
 }
 
 bool FormField::validate()

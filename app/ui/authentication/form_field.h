@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/core/scheme_watch.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -30,9 +32,15 @@ public:
     // The message shown, empty when none.
     QString errorText() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void colorError();
+
     QLabel *_label;
     QLineEdit *_edit;
     QLabel *_error;
     Validator _validator;
+    SchemeWatch _scheme;
 };

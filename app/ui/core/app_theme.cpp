@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QSettings>
 #include <QStyle>
@@ -12,18 +11,10 @@
 
 #include <cmath>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace {
 
 const AppTheme::ColorScheme *appliedScheme = nullptr;
-
-std::vector<std::pair<QPointer<QObject>, std::function<void()>>> &schemeListeners()
-{
-    static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
-    return listeners;
-}
 
 // The palette the platform gave the application before a scheme replaced it: the
 // only hint of the desktop's own light or dark preference outside Windows.
@@ -259,25 +250,11 @@ void AppTheme::apply(const ColorScheme &scheme)
     const QPalette p = palette(scheme);
     QApplication::setPalette(p);
     QToolTip::setPalette(p);
-    // Qt tells the windows through posted events, and they pass a palette change on
-    // to the widgets inside; delivered now, a view rebuilt right after the switch
-    // already draws in the new colours.
+    // Qt tells every window, hidden ones too, through posted events, and each window
+    // gives the widgets inside their new palette with a QEvent::PaletteChange each;
+    // delivered now, a view rebuilt right after the switch already draws in the new
+    // colours.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
-
-    auto &listeners = schemeListeners();
-    std::erase_if(listeners, [](const auto &listener) { return listener.first.isNull(); });
-    // A copy: an action may make or drop widgets that listen too.
-    const auto current = listeners;
-    for (const auto &[context, action] : current)
-        if (context)
-            action();
-}
-
-void AppTheme::onSchemeChanged(QObject *context, std::function<void()> action)
-{
-    auto &listeners = schemeListeners();
-    std::erase_if(listeners, [](const auto &listener) { return listener.first.isNull(); });
-    listeners.emplace_back(QPointer<QObject>(context), std::move(action));
 }
 
 void AppTheme::apply(PreferenceController::ThemeMode mode)

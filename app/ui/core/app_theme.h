@@ -5,15 +5,12 @@
 #include <QPalette>
 #include <QRgb>
 
-#include <functional>
-
-class QObject;
-
 // The light and the dark colour scheme of the interface and how they reach the
 // widgets: every screen draws with the application palette (Fusion style, which
 // honours palettes on every platform), so applying a scheme recolours all of them.
 // Colours the palette has no role for (error, tertiary, containers) are read from
-// current() by the few widgets that use them.
+// current() by the few widgets that use them, again on their QEvent::PaletteChange
+// (see SchemeWatch).
 class AppTheme final
 {
 public:
@@ -70,18 +67,11 @@ public:
 
     // Makes every widget of the application, existing and future, use the scheme.
     // current() is the new scheme before any widget hears of it; when it returns,
-    // every widget has its new palette and every onSchemeChanged action has run.
-    // Needs a QApplication.
+    // every widget has its new palette and has heard QEvent::PaletteChange, hidden
+    // ones included. Needs a QApplication.
     static void apply(const ColorScheme &scheme);
     static void apply(PreferenceController::ThemeMode mode);
 
     // The scheme applied last (the light one before any).
     static const ColorScheme &current();
-
-    // Runs the action after every change of scheme while context exists: the way a
-    // widget that paints with colours outside the palette (containers, tertiary,
-    // error), or that a style sheet cuts off from the palette, recolours itself.
-    // Qt's own palette events do not reach those: the application's change goes to
-    // windows only, and a widget with a style sheet hears no change of its parent.
-    static void onSchemeChanged(QObject *context, std::function<void()> action);
 };

@@ -23,8 +23,6 @@ DownloadButton::DownloadButton(UIBook book, QWidget *parent)
     _spinner->setGeometry(10, 10, 20, 20);
     _spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     _spinner->hide();
-    // A running download's spinner takes a new scheme's colour too.
-    AppTheme::onSchemeChanged(this, [this] { _spinner->setValueColor(QColor::fromRgba(AppTheme::current().primary)); });
     connect(this, &QAbstractButton::clicked, this, &DownloadButton::download);
 }
 
@@ -64,6 +62,14 @@ void DownloadButton::setDownloading(bool downloading)
     _spinner->setValue(std::nullopt);
     _spinner->setVisible(downloading);
     update();
+}
+
+void DownloadButton::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    // A running download's spinner takes a new scheme's colour too.
+    if (_scheme.changedBy(event))
+        _spinner->setValueColor(QColor::fromRgba(AppTheme::current().primary));
 }
 
 void DownloadButton::paintEvent(QPaintEvent *)

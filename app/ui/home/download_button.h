@@ -4,6 +4,7 @@
 #include <qcorotask.h>
 
 #include "models/ui_book.h"
+#include "ui/core/scheme_watch.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -27,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void download();
@@ -36,4 +38,5 @@ private:
     UIBook _book;
     bool _isDownloading = false;
     CircularProgressIndicator *_spinner;
+    SchemeWatch _scheme;
 };

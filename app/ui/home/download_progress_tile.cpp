@@ -50,7 +50,6 @@ DownloadProgressTile::DownloadProgressTile(SyncController *syncController, Statu
         connect(_syncController, &SyncController::updated, this, &DownloadProgressTile::showProgress);
     }
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &DownloadProgressTile::showStatus);
-    AppTheme::onSchemeChanged(this, [this] { applyColors(); });
     applyColors();
     showStatus();
     showProgress();
@@ -102,4 +101,6 @@ void DownloadProgressTile::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         showStatus();
+    if (_scheme.changedBy(event))
+        applyColors();
 }

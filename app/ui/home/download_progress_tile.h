@@ -6,6 +6,7 @@
 #include "controllers/sync_controller.h"
 
 #include "enums/sync_status.h"
+#include "ui/core/scheme_watch.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -43,4 +44,5 @@ private:
     QLabel *_icon;
     QLabel *_title;
     QProgressBar *_bar;
+    SchemeWatch _scheme;
 };

@@ -194,10 +194,6 @@ Home::Home(QWidget *parent)
     }
     // The texts follow the UI language, which the root view sets from the main language.
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &Home::build);
-    AppTheme::onSchemeChanged(this, [this] {
-        applyColors();
-        build();
-    });
     applyColors();
     build();
     _state->initState();
@@ -296,8 +292,12 @@ void Home::applyColors()
 void Home::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (_scheme.changedBy(event)) {
+        applyColors();
         build();
+    } else if (event->type() == QEvent::LanguageChange) {
+        build();
+    }
 }
 
 bool Home::event(QEvent *event)

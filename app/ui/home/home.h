@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/core/scheme_watch.h"
+
 #include <QWidget>
 
 class BannerSlot;
@@ -67,6 +69,7 @@ private:
     QLabel *_errorLabel;
     BookGrid *_grid;
     RefreshIndicator *_refreshIndicator;
+    SchemeWatch _scheme;
 };
 
 // The builder of the route "/".

@@ -34,7 +34,6 @@ RefreshIndicator::RefreshIndicator(QWidget *overlay)
     _linger.setSingleShot(true);
     connect(&_linger, &QTimer::timeout, this, &RefreshIndicator::finish);
     overlay->installEventFilter(this);
-    AppTheme::onSchemeChanged(this, [this] { applyColors(); });
     applyColors();
     hide();
 }
@@ -140,6 +139,13 @@ void RefreshIndicator::applyColors()
 {
     _ring->setValueColor(QColor::fromRgba(AppTheme::current().primary));
     update();
+}
+
+void RefreshIndicator::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (_scheme.changedBy(event))
+        applyColors();
 }
 
 void RefreshIndicator::paintEvent(QPaintEvent *)

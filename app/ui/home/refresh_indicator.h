@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/core/scheme_watch.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -48,6 +50,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void place();
@@ -62,4 +65,5 @@ private:
     QTimer _springBack;
     QTimer _linger;
     QElapsedTimer _spinning;
+    SchemeWatch _scheme;
 };

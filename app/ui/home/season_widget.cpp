@@ -129,7 +129,6 @@ SeasonWidget::SeasonWidget(QWidget *parent)
     layout->addWidget(_calendarButton);
     layout->addLayout(lines, 1);
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &SeasonWidget::build);
-    AppTheme::onSchemeChanged(this, [this] { build(); });
     build();
 }
 
@@ -207,7 +206,7 @@ void SeasonWidget::paintEvent(QPaintEvent *)
 void SeasonWidget::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange || _scheme.changedBy(event))
         build();
 }
 

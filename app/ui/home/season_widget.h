@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/scheme_watch.h"
 #include "ui/home/date_picker_dialog.h"
 
 #include <QDate>
@@ -56,4 +57,5 @@ private:
     QLabel *_dateLabel;
     QLabel *_lectionaryLabel;
     QPointer<DatePickerDialog> _picker;
+    SchemeWatch _scheme;
 };

@@ -92,7 +92,6 @@ SyncButton::SyncButton(SyncController *syncController, std::function<void()> onR
             connect(_syncController, signal, this, &SyncButton::build);
     }
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &SyncButton::build);
-    AppTheme::onSchemeChanged(this, [this] { applyColors(); });
     applyColors();
     build();
 }
@@ -152,4 +151,6 @@ void SyncButton::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         build();
+    if (_scheme.changedBy(event))
+        applyColors();
 }

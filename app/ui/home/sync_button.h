@@ -4,6 +4,7 @@
 #include <qcorotask.h>
 
 #include "controllers/sync_controller.h"
+#include "ui/core/scheme_watch.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,4 +52,5 @@ private:
     QPushButton *_updatesButton;
     FitTextLabel *_updatesLabel;
     Shown _shown = Shown::nothing;
+    SchemeWatch _scheme;
 };

@@ -93,8 +93,6 @@ IntroductionScreens::IntroductionScreens(QWidget *parent)
     connect(_done, &TourButton::clicked, this, &IntroductionScreens::done);
     // The texts follow the interface's language, which the first page can change.
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &IntroductionScreens::build);
-    // A new theme: the surface and accent colours are read again.
-    AppTheme::onSchemeChanged(this, [this] { build(); });
     build();
     showControls();
 }
@@ -320,6 +318,9 @@ void IntroductionScreens::keyPressEvent(QKeyEvent *event)
 void IntroductionScreens::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    // A new scheme: the surface and accent colours are read again.
+    if (_scheme.changedBy(event))
+        build();
     // The dots and the slide follow the reading direction.
     if (event->type() == QEvent::LayoutDirectionChange) {
         _dots->update();

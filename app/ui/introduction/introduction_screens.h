@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/core/scheme_watch.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -67,6 +69,7 @@ private:
     bool _dragging = false;
     qreal _pressX = 0;
     qreal _pressPosition = 0;
+    SchemeWatch _scheme;
 };
 
 // The builder of the "/introduction" route.

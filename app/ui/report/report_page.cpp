@@ -183,8 +183,6 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
     buildChips();
     followTextDirection();
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &ReportPage::build);
-    // A new theme: the surface and error colours are read again.
-    AppTheme::onSchemeChanged(this, [this] { build(); });
     build();
 
     if (parent) {
@@ -434,6 +432,9 @@ void ReportPage::changeEvent(QEvent *event)
         followTextDirection();
     }
     QWidget::changeEvent(event);
+    // A new scheme: the surface and error colours are read again.
+    if (_scheme.changedBy(event))
+        build();
 }
 
 void ReportPage::followTextDirection()

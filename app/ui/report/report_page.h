@@ -5,6 +5,7 @@
 
 #include "models/book_line.h"
 #include "models/language.h"
+#include "ui/core/scheme_watch.h"
 
 #include <QList>
 #include <QString>
@@ -98,6 +99,7 @@ private:
     QWidget *_noMailNotice = nullptr;
     QLabel *_noMailText = nullptr;
     QPushButton *_copyReport = nullptr;
+    SchemeWatch _scheme;
 };
 
 // Opens the report page over parent (the reader) for one line of the open book.

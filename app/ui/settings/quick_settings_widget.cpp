@@ -36,8 +36,14 @@ QuickSettingsWidget::QuickSettingsWidget(QWidget *parent)
     });
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this,
             [this] { _more->setText(buttonText(AppLocalizations::of(this).settingsMore())); });
-    AppTheme::onSchemeChanged(this, [this] { applyColors(); });
     applyColors();
+}
+
+void QuickSettingsWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (_scheme.changedBy(event))
+        applyColors();
 }
 
 void QuickSettingsWidget::install()

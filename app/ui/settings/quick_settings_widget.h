@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/core/scheme_watch.h"
+
 #include <QWidget>
 
 class ContrastWidget;
@@ -21,10 +23,14 @@ public:
     // Hands the panel to every reader made from now on.
     static void install();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void applyColors();
 
     FontSizeWidget *_fontSize;
     ContrastWidget *_contrast;
     QPushButton *_more;
+    SchemeWatch _scheme;
 };

@@ -2,17 +2,30 @@
 
 #include "ui/core/app_theme.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr int side = 32;
+constexpr int padding = 4;
+constexpr int radius = 6;
+constexpr int symbolPixels = 16;
+}
+
 SquareButton::SquareButton(const QString &symbol, const QString &name, QWidget *parent)
     : QToolButton(parent)
 {
     setObjectName(name);
     setAccessibleName(name);
     setText(symbol);
-    setMinimumSize(32, 32);
+    QFont symbolFont = font();
+    symbolFont.setPixelSize(symbolPixels);
+    setFont(symbolFont);
+    setMinimumSize(side, side);
     setAutoRaise(false);
     setCursor(Qt::PointingHandCursor);
-    AppTheme::onSchemeChanged(this, [this] { applyColors(); });
-    applyColors();
 }
 
 void SquareButton::setHighlighted(bool highlighted)
@@ -20,15 +33,26 @@ void SquareButton::setHighlighted(bool highlighted)
     if (_highlighted == highlighted)
         return;
     _highlighted = highlighted;
-    applyColors();
+    update();
 }
 
-void SquareButton::applyColors()
+QSize SquareButton::sizeHint() const
+{
+    const QSize text = QFontMetrics(font()).size(Qt::TextSingleLine, this->text());
+    return QSize(std::max(side, text.width() + 2 * padding), std::max(side, text.height() + 2 * padding));
+}
+
+void SquareButton::paintEvent(QPaintEvent *)
 {
     const AppTheme::ColorScheme &scheme = AppTheme::current();
     const QRgb fill = _highlighted ? scheme.onPrimaryContainer : scheme.secondaryContainer;
     const QRgb ink = _highlighted ? scheme.primaryContainer : scheme.onSecondaryContainer;
-    setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 6px;"
-                                 " min-width: 32px; min-height: 32px; font-size: 16px; padding: 4px; }")
-                      .arg(QColor::fromRgba(fill).name(QColor::HexArgb), QColor::fromRgba(ink).name(QColor::HexArgb)));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(fill));
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    painter.setPen(QColor::fromRgba(ink));
+    painter.setFont(font());
+    painter.drawText(rect().adjusted(padding, padding, -padding, -padding), Qt::AlignCenter, text());
 }

@@ -4,6 +4,8 @@
 
 // The settings' square choice button: at least 32 x 32, filled with the colour
 // scheme's container colours, the chosen one of a group drawn in the primary ones.
+// It paints itself from the scheme in force (no style sheet, which would keep it
+// from hearing of a new scheme).
 class SquareButton final : public QToolButton
 {
     Q_OBJECT
@@ -13,8 +15,12 @@ public:
     bool isHighlighted() const { return _highlighted; }
     void setHighlighted(bool highlighted);
 
-private:
-    void applyColors();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
     bool _highlighted = false;
 };
