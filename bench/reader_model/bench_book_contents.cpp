@@ -1,8 +1,12 @@
 // Opening a book of 2,000, 20,000 and 100,000 lines (500 sections per 20,000
 // lines, a text in fifteen languages per line) the way the reader does,
-// getBookContents down to the finished BookLine list, against the bare C API:
-// the same two-join query stepped by hand, every column read straight into flat
-// arrays of integers and texts (no QVariant, no record). Median of several runs.
+// getBookContents down to the finished BookLine list, against the bare C API on
+// a warm connection: the same statement, prepared once on a connection opened
+// before the clock, stepped by hand, and the same columns decoded into flat
+// arrays (a line's own columns and its text's on every line, a section's columns
+// once per run of its lines; integers as integers, texts as UTF-16 end to end in
+// one buffer), no records in between. Medians of several runs, the two ways
+// taken in turn.
 //
 //   bench_book_contents [lines ...]   (default: 2000 20000 100000)
 
@@ -17,11 +21,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
-
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -29,23 +35,6 @@ namespace {
 constexpr int kLinesPerSection = 40;
 constexpr int kRuns = 5;
 constexpr qint64 kBookId = 12;
-
-// getBookContents on this machine before it read rows in place (the reader's
-// result set with a QVariant per value, every date converted), clocked then
-// with the freeing of the lines and a polling wait of up to 10 ms: lines -> ms.
-double measuredBefore(int lines)
-{
-    switch (lines) {
-    case 2000:
-        return 97.5;
-    case 20000:
-        return 952.0;
-    case 100000:
-        return 5417.1;
-    default:
-        return 0;
-    }
-}
 
 const char *const kLanguages[] = {"english", "arabic", "coptic", "german", "french", "dutch", "spanish", "italian",
                                   "turkish", "simplified_chinese", "traditional_chinese", "portuguese", "urdu",
@@ -120,52 +109,188 @@ void fill(const QString &path, int lines)
     sqlite3_close(db);
 }
 
-// The same statement as the reader's, every column read over the bare C API into
-// flat arrays: integers as integers, texts decoded once into QString.
-struct PlainRows
+// A column of the join read as the reader reads it: a text decoded into UTF-16,
+// anything else kept as an integer (NULL as a mark of its own).
+struct Column
 {
-    std::vector<qint64> integers;
-    std::vector<QString> texts;
-    qint64 rows = 0;
+    int at = 0;
+    bool text = false;
 };
 
-PlainRows plainJoin(const QString &path, int lines)
+constexpr qint64 kNull = std::numeric_limits<qint64>::min();
+
+// Decoded texts end to end in one buffer, each found by its place in it: the
+// decoding the reader does, without an allocation per text.
+struct Texts
 {
-    sqlite3 *db = nullptr;
-    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
-    sqlite3_stmt *statement = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             kReaderJoin, -1, &statement, nullptr),
-          db, "prepare join");
-    sqlite3_bind_int64(statement, 1, kBookId);
-    const int count = sqlite3_column_count(statement);
-    PlainRows plain;
-    std::vector<qint64> &integers = plain.integers;
-    std::vector<QString> &texts = plain.texts;
-    integers.reserve(size_t(lines) * 16);
-    texts.reserve(size_t(lines) * 31);
-    qint64 &rows = plain.rows;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < count; ++c) {
-            switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER:
-                integers.push_back(sqlite3_column_int64(statement, c));
-                break;
-            case SQLITE_TEXT: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-                texts.push_back(QString::fromUtf8(text, sqlite3_column_bytes(statement, c)));
-                break;
+    struct Span
+    {
+        qint64 start = 0;
+        qint32 length = -1; // -1: NULL
+    };
+
+    QString chars;
+    std::vector<Span> spans;
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+
+    void append(const char *utf8, int bytes)
+    {
+        // A UTF-8 byte makes at most one UTF-16 unit; resize leaves the new room
+        // unwritten and grows the buffer geometrically.
+        const qsizetype start = chars.size();
+        chars.resize(start + bytes);
+        const QChar *end = decoder.appendToBuffer(chars.data() + start, QByteArrayView(utf8, bytes));
+        const qsizetype length = end - chars.constData() - start;
+        chars.resize(start + length);
+        spans.push_back({start, qint32(length)});
+    }
+    void appendNull() { spans.push_back({chars.size(), -1}); }
+    // Keeps the buffers' room (resize, unlike clear, keeps the capacity).
+    void clear()
+    {
+        chars.resize(0);
+        spans.clear();
+    }
+};
+
+// The book as flat arrays: each line's integers and texts, and the index of its
+// section, whose columns are kept once.
+struct PlainBook
+{
+    std::vector<qint64> lineIntegers;
+    Texts lineTexts;
+    std::vector<qint32> lineSection;
+    std::vector<qint64> sectionIntegers;
+    Texts sectionTexts;
+    qint64 rows = 0;
+    qint64 sections = 0;
+
+    void clear()
+    {
+        lineIntegers.clear();
+        lineTexts.clear();
+        lineSection.clear();
+        sectionIntegers.clear();
+        sectionTexts.clear();
+        rows = 0;
+        sections = 0;
+    }
+};
+
+// The reader's statement and its count on a connection of their own, opened and
+// prepared once: the code under test keeps its file open and its statements
+// cached on the worker.
+class PlainReader
+{
+public:
+    explicit PlainReader(const QString &path)
+    {
+        // One thread uses it, as the worker its own connection: no mutex.
+        check(sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), _db,
+              "open");
+        check(sqlite3_prepare_v2(_db, kReaderJoin, -1, &_join, nullptr), _db, "prepare join");
+        check(sqlite3_prepare_v2(_db, "SELECT COUNT(*) FROM book_contents WHERE book_id = ?1", -1, &_count, nullptr),
+              _db, "prepare count");
+        // The join's columns are the line's, the section's and the text's, in the
+        // order of the tables; each table's own statement says how many are whose.
+        const int lineColumns = columnsOf("book_contents");
+        const int sectionColumns = columnsOf("section");
+        const int total = sqlite3_column_count(_join);
+        for (int c = 0; c < total; ++c) {
+            const char *declared = sqlite3_column_decltype(_join, c);
+            const bool text = declared && std::strcmp(declared, "TEXT") == 0;
+            const bool ofSection = c >= lineColumns && c < lineColumns + sectionColumns;
+            (ofSection ? _section : _line).push_back({c, text});
+            if (!ofSection)
+                ++(text ? _lineTexts : _lineIntegers);
+        }
+        _sectionId = lineColumns;
+    }
+    ~PlainReader()
+    {
+        sqlite3_finalize(_join);
+        sqlite3_finalize(_count);
+        sqlite3_close(_db);
+    }
+    PlainReader(const PlainReader &) = delete;
+    PlainReader &operator=(const PlainReader &) = delete;
+
+    // Into the arrays of the run before, emptied but not given back: the memory
+    // the reader's worker allocates from is just as warm after its first run.
+    void read(qint64 bookId, PlainBook &book)
+    {
+        book.clear();
+        sqlite3_bind_int64(_count, 1, bookId);
+        check(sqlite3_step(_count), _db, "count");
+        const auto lines = size_t(sqlite3_column_int64(_count, 0));
+        sqlite3_reset(_count);
+        book.lineIntegers.reserve(lines * _lineIntegers);
+        book.lineTexts.spans.reserve(lines * _lineTexts);
+        book.lineSection.reserve(lines);
+
+        sqlite3_bind_int64(_join, 1, bookId);
+        qint64 section = kNull;
+        int rc;
+        while ((rc = sqlite3_step(_join)) == SQLITE_ROW) {
+            read(_line, book.lineIntegers, book.lineTexts);
+            // A new run of lines starts with a section other than the line before's.
+            const qint64 id = integer(_sectionId);
+            if (id == kNull) {
+                book.lineSection.push_back(-1);
+            } else {
+                if (id != section) {
+                    read(_section, book.sectionIntegers, book.sectionTexts);
+                    section = id;
+                    ++book.sections;
+                }
+                book.lineSection.push_back(qint32(book.sections - 1));
             }
-            default:
-                break;
+            ++book.rows;
+        }
+        check(rc, _db, "step join");
+        sqlite3_reset(_join);
+    }
+
+private:
+    int columnsOf(const char *table)
+    {
+        sqlite3_stmt *statement = nullptr;
+        check(sqlite3_prepare_v2(_db, (QByteArray("SELECT * FROM ") + table).constData(), -1, &statement, nullptr), _db,
+              "prepare columns");
+        const int count = sqlite3_column_count(statement);
+        sqlite3_finalize(statement);
+        return count;
+    }
+
+    qint64 integer(int at) const
+    {
+        return sqlite3_column_type(_join, at) == SQLITE_NULL ? kNull : qint64(sqlite3_column_int64(_join, at));
+    }
+
+    void read(const std::vector<Column> &columns, std::vector<qint64> &integers, Texts &texts) const
+    {
+        for (const Column &column : columns) {
+            if (!column.text) {
+                integers.push_back(integer(column.at));
+            } else if (sqlite3_column_type(_join, column.at) == SQLITE_NULL) {
+                texts.appendNull();
+            } else {
+                // The pointer first, then the length: asking for the text settles its encoding.
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_join, column.at));
+                texts.append(text, sqlite3_column_bytes(_join, column.at));
             }
         }
-        ++rows;
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return plain;
-}
+
+    sqlite3 *_db = nullptr;
+    sqlite3_stmt *_join = nullptr;
+    sqlite3_stmt *_count = nullptr;
+    std::vector<Column> _line;
+    std::vector<Column> _section;
+    int _sectionId = 0;
+    size_t _lineIntegers = 0;
+    size_t _lineTexts = 0;
+};
 
 // Runs a task on a real event loop, so the answer from the worker is picked up at
 // once (the tests' polling wait would add its pause to the figure).
@@ -209,10 +334,15 @@ void measure(int lines)
     const UIBook book({.id = kBookId, .lines = lines});
     runTask(getSection(database, 1)); // opens the file outside the timed runs
 
+    PlainReader plain(path);
+    PlainBook plainBook;
+    plain.read(kBookId, plainBook); // warms the plain connection as getSection warmed the app's
+
     std::vector<double> app_ms;
     std::vector<double> plain_ms;
     qsizetype appLines = 0;
     qint64 plainLines = 0;
+    qint64 plainSections = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -223,24 +353,21 @@ void measure(int lines)
         }
 
         timer.restart();
-        {
-            const PlainRows plain = plainJoin(path, lines);
-            plain_ms.push_back(timer.nsecsElapsed() / 1e6);
-            plainLines = plain.rows;
-        }
+        plain.read(kBookId, plainBook);
+        plain_ms.push_back(timer.nsecsElapsed() / 1e6);
+        plainLines = plainBook.rows;
+        plainSections = plainBook.sections;
     }
-    if (appLines != lines || plainLines != lines) {
-        std::fprintf(stderr, "expected %d lines, got %lld and %lld\n", lines, qint64(appLines), plainLines);
+    const int sections = (lines + kLinesPerSection - 1) / kLinesPerSection;
+    if (appLines != lines || plainLines != lines || plainSections != sections) {
+        std::fprintf(stderr, "expected %d lines in %d sections, got %lld lines and %lld lines in %lld sections\n", lines,
+                     sections, qint64(appLines), plainLines, plainSections);
         std::exit(1);
     }
     const double appMedian = median(app_ms);
     const double plainMedian = median(plain_ms);
-    const double before = measuredBefore(lines);
-    std::printf("%7d lines, %4d sections | getBookContents %8.1f ms", lines,
-                (lines + kLinesPerSection - 1) / kLinesPerSection, appMedian);
-    if (before > 0)
-        std::printf(" (before: %8.1f ms)", before);
-    std::printf(" | bare C API join %7.1f ms | ratio %.2fx\n", plainMedian, appMedian / plainMedian);
+    std::printf("%7d lines, %4d sections | getBookContents %8.1f ms | bare C API, warm %7.1f ms | ratio %.2fx\n", lines,
+                sections, appMedian, plainMedian, appMedian / plainMedian);
 }
 
 }
@@ -255,7 +382,9 @@ int main(int argc, char **argv)
         sizes << QString::fromLocal8Bit(argv[i]).toInt();
     if (sizes.isEmpty())
         sizes = {2000, 20000, 100000};
-    std::printf("getBookContents (two left joins, every column) against the bare C API, median of %d runs\n", kRuns);
+    std::printf("getBookContents (two left joins, every column; a section's once per run of its lines) against the "
+                "bare C API decoding the same into flat arrays on a warm connection, median of %d runs\n",
+                kRuns);
     for (int lines : sizes)
         measure(lines);
     return 0;
