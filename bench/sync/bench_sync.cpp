@@ -6,7 +6,8 @@
 // beside them the limit: the same decoded pages written over the bare C API by a
 // prepared multi-row INSERT OR REPLACE (1000 rows a statement, one transaction
 // per table and page, JSON values bound as read, texts as UTF-8), SQLite's share
-// of it alone, and the section prune as one DELETE ... NOT IN.
+// of it alone, and each prune as one plain DELETE over the bare C API on a copy
+// of the same stored rows.
 //
 //   bench_sync [lines ...]   (default: 2000 20000 100000)
 
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -460,13 +462,6 @@ QCoro::Task<void> storeAll(SyncController *controller, QList<QJsonArray> pages)
         co_await controller->parseAndLoadResponse(rows);
 }
 
-QCoro::Task<void> pruneAll(const AppDatabase *db)
-{
-    co_await db->pruneOrphanedLines();
-    co_await db->pruneOrphanedSections();
-    co_await db->pruneOrphanedResponses();
-}
-
 void emptyTheBook(SyncTestEnvironment &env)
 {
     for (const char *table : {"book_contents", "section", "responses"})
@@ -478,28 +473,63 @@ qint64 storedRows(SyncTestEnvironment &env)
     return env.count("book_contents") + env.count("section") + env.count("responses");
 }
 
-// This machine's figures before storing bound UTF-8 and read the prunes' sets
-// once: lines -> {end to end s, storing rows/s, prunes ms}.
-struct Before
+// The three prunes as plain statements, prepared on a connection of their own to
+// a copy of the app's file: the lines past their book's count, then the sections
+// and the texts that no line names.
+class PlainPrunes
 {
-    double endToEnd = 0;
-    double storingRowsPerSecond = 0;
-    double prunesMs = 0;
-};
+public:
+    static constexpr int kCount = 3;
 
-Before measuredBefore(int lines)
-{
-    switch (lines) {
-    case 2000:
-        return {0.59, 26203, 5.2};
-    case 20000:
-        return {3.13, 46545, 472.4};
-    case 100000:
-        return {25.35, 36659, 14061.0};
-    default:
-        return {};
+    explicit PlainPrunes(const QString &path)
+    {
+        // One thread uses it, as the worker its own connection: no mutex.
+        check(sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), _db,
+              "open copy");
+        const char *const statements[kCount] = {
+            // Book by book (CROSS JOIN keeps that order), each one's surplus lines
+            // found through the lines' key, as the app deletes them.
+            "DELETE FROM book_contents WHERE rowid IN (SELECT bc.rowid FROM book AS b CROSS JOIN book_contents AS bc "
+            "ON bc.book_id = b.id AND bc.line_id > b.lines)",
+            "DELETE FROM section WHERE id NOT IN (SELECT section FROM book_contents WHERE section IS NOT NULL)",
+            "DELETE FROM responses WHERE response_id NOT IN "
+            "(SELECT response_id FROM book_contents WHERE response_id IS NOT NULL)",
+        };
+        for (int i = 0; i < kCount; ++i)
+            check(sqlite3_prepare_v2(_db, statements[i], -1, &_statements[i], nullptr), _db, "prepare prune");
     }
-}
+    ~PlainPrunes()
+    {
+        for (sqlite3_stmt *statement : _statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(_db);
+    }
+    PlainPrunes(const PlainPrunes &) = delete;
+    PlainPrunes &operator=(const PlainPrunes &) = delete;
+
+    // The rows the prune deleted.
+    qint64 run(int prune)
+    {
+        check(sqlite3_step(_statements[prune]), _db, "prune");
+        sqlite3_reset(_statements[prune]);
+        return sqlite3_changes64(_db);
+    }
+
+    qint64 count(const char *table)
+    {
+        sqlite3_stmt *statement = nullptr;
+        check(sqlite3_prepare_v2(_db, (QByteArray("SELECT COUNT(*) FROM ") + table).constData(), -1, &statement, nullptr),
+              _db, "count");
+        sqlite3_step(statement);
+        const qint64 n = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return n;
+    }
+
+private:
+    sqlite3 *_db = nullptr;
+    sqlite3_stmt *_statements[kCount] = {};
+};
 
 void run(int lines)
 {
@@ -516,17 +546,13 @@ void run(int lines)
         std::printf("%d lines: the sample server did not start: %s\n", lines, qPrintable(env.problem()));
         return;
     }
-    const Before before = measuredBefore(lines);
     std::printf("\nsynthetic book, %d lines, %d sections, three languages\n", lines, (lines + 39) / 40);
 
     const Figures endToEnd = downloadWithController(env, bookTable);
     std::printf("  end to end (downloadBooks to the end of the final steps, pages of %d rows): %lld rows in %.2f s"
-                " = %.0f rows/s",
+                " = %.0f rows/s\n",
                 SyncDocument::limit, static_cast<long long>(endToEnd.rows), endToEnd.total,
                 endToEnd.rows / endToEnd.total);
-    if (before.endToEnd > 0)
-        std::printf(" (before: %.2f s)", before.endToEnd);
-    std::printf("\n");
 
     // The same pages again, one step at a time.
     SyncController &controller = env.controller();
@@ -573,9 +599,50 @@ void run(int lines)
     }
     const double storing = median(storingRuns);
     const qint64 stored = storedRows(env);
-    timer.restart();
-    await(pruneAll(&env.database()));
-    const double prunes = seconds(timer);
+
+    // The prunes and their plain statements in turn, three times each, on the rows
+    // just stored and on a copy of them made before the first prune (the first runs
+    // delete what there is to delete, the rest find nothing left).
+    const char *const pruned[PlainPrunes::kCount] = {"book_contents", "section", "responses"};
+    QTemporaryDir pruneDir;
+    const QString copy = pruneDir.filePath(QStringLiteral("copy.db"));
+    await(env.database().connection().execute(QStringLiteral("VACUUM INTO ?1"), {copy}));
+    PlainPrunes plainPrunes(copy);
+    qint64 prunedRows[PlainPrunes::kCount] = {};
+    qint64 plainPrunedRows[PlainPrunes::kCount] = {};
+    for (int prune = 0; prune < PlainPrunes::kCount; ++prune) {
+        // Counting warms the copy's connection as storing warmed the app's.
+        prunedRows[prune] = env.count(QLatin1String(pruned[prune]));
+        if (plainPrunes.count(pruned[prune]) != prunedRows[prune]) {
+            std::printf("%d lines: the copy of %s does not hold the stored rows\n", lines, pruned[prune]);
+            return;
+        }
+    }
+    const AppDatabase &database = env.database();
+    const std::function<void()> appPrunes[PlainPrunes::kCount] = {
+        [&database] { await(database.pruneOrphanedLines()); },
+        [&database] { await(database.pruneOrphanedSections()); },
+        [&database] { await(database.pruneOrphanedResponses()); },
+    };
+    QList<double> pruneRuns[PlainPrunes::kCount];
+    QList<double> plainPruneRuns[PlainPrunes::kCount];
+    for (int run = 0; run < kRepeats; ++run) {
+        for (int prune = 0; prune < PlainPrunes::kCount; ++prune) {
+            timer.restart();
+            appPrunes[prune]();
+            pruneRuns[prune] << seconds(timer);
+            timer.restart();
+            const qint64 deleted = plainPrunes.run(prune);
+            plainPruneRuns[prune] << seconds(timer);
+            if (run == 0) {
+                prunedRows[prune] -= env.count(QLatin1String(pruned[prune]));
+                plainPrunedRows[prune] = deleted;
+            }
+        }
+    }
+    double prunes = 0;
+    for (const QList<double> &runs : pruneRuns)
+        prunes += median(runs);
 
     // The limit, on a file of its own.
     const qint64 bookId = env.scalar(QStringLiteral("SELECT id FROM book WHERE \"table\" = 'synthetic_book'")).toLongLong();
@@ -604,28 +671,30 @@ void run(int lines)
     }
     const double limit = median(limitRuns);
     const qint64 storedPlainly = plain.count("book_contents") + plain.count("section") + plain.count("responses");
-    timer.restart();
-    plain.exec(QStringLiteral("DELETE FROM section WHERE id NOT IN (SELECT section FROM book_contents WHERE section IS NOT NULL)"));
-    const double plainPrune = seconds(timer);
 
     std::printf("  %d pages, %lld rows, %.1f MB gzip on the wire, %.1f MB of JSON\n", int(raw.size()),
                 static_cast<long long>(rows), wireBytes / 1e6, jsonBytes / 1e6);
     std::printf("  transfer (signed post, raw bytes):   %6.2f s\n", transfer);
     std::printf("  decoding: inflate %.2f s + JSON %.2f s = %6.2f s\n", inflating, parsing, inflating + parsing);
-    std::printf("  storing (parseAndLoadResponse, median of %d): %6.2f s = %7.0f rows/s (%lld rows stored)", kRepeats, storing,
-                rows / storing, static_cast<long long>(stored));
-    if (before.storingRowsPerSecond > 0)
-        std::printf(" (before: %.0f rows/s)", before.storingRowsPerSecond);
-    std::printf("\n  limit (bare C API from the decoded pages, prepared multi-row insert, emptied tables): %6.2f s = %7.0f "
+    std::printf("  storing (parseAndLoadResponse, median of %d): %6.2f s = %7.0f rows/s (%lld rows stored)\n", kRepeats,
+                storing, rows / storing, static_cast<long long>(stored));
+    std::printf("  limit (bare C API from the decoded pages, prepared multi-row insert, emptied tables): %6.2f s = %7.0f "
                 "rows/s (%lld rows stored); storing runs at %.2fx the limit\n",
                 limit, rows / limit, static_cast<long long>(storedPlainly), limit / storing);
     std::printf("  (SQLite alone, from server rows made before the clock: %.2f s = %.0f rows/s; making those rows from "
                 "the JSON and grouping them: %.2f s)\n",
                 sqliteAlone, rows / sqliteAlone, grouping);
-    std::printf("  prunes (lines, sections, texts):     %8.1f ms", prunes * 1000);
-    if (before.prunesMs > 0)
-        std::printf(" (before: %.1f ms)", before.prunesMs);
-    std::printf("; plain section DELETE ... NOT IN: %.1f ms\n", plainPrune * 1000);
+    std::printf("  prunes, median of %d (rows the first run deleted), against one plain DELETE each over the bare C API:\n",
+                kRepeats);
+    const char *const pruneNames[PlainPrunes::kCount] = {"lines past their book's count", "sections no line names",
+                                                         "texts no line names"};
+    for (int prune = 0; prune < PlainPrunes::kCount; ++prune) {
+        const double app = median(pruneRuns[prune]);
+        const double bare = median(plainPruneRuns[prune]);
+        std::printf("    %-30s %8.1f ms (%lld) | plain %8.1f ms (%lld) | %.2fx the plain\n", pruneNames[prune], app * 1000,
+                    static_cast<long long>(prunedRows[prune]), bare * 1000, static_cast<long long>(plainPrunedRows[prune]),
+                    app / bare);
+    }
     std::printf("  the steps add up to %.2f s of the %.2f s end to end\n",
                 transfer + inflating + parsing + storing + prunes, endToEnd.total);
 }
