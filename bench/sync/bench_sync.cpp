@@ -474,18 +474,28 @@ qint64 storedRows(SyncTestEnvironment &env)
 }
 
 // The three prunes as plain statements, prepared on a connection of their own to
-// a copy of the app's file: the lines past their book's count, then the sections
-// and the texts that no line names.
+// a page by page copy of the app's file: the lines past their book's count, then
+// the sections and the texts that no line names.
 class PlainPrunes
 {
 public:
     static constexpr int kCount = 3;
 
-    explicit PlainPrunes(const QString &path)
+    PlainPrunes(const QString &original, const QString &path)
     {
         // One thread uses it, as the worker its own connection: no mutex.
-        check(sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), _db,
-              "open copy");
+        check(sqlite3_open_v2(path.toUtf8().constData(), &_db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
+              _db, "open copy");
+        sqlite3 *source = nullptr;
+        check(sqlite3_open_v2(original.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr), source,
+              "open original");
+        sqlite3_backup *backup = sqlite3_backup_init(_db, "main", source, "main");
+        if (!backup)
+            check(SQLITE_ERROR, _db, "copy");
+        check(sqlite3_backup_step(backup, -1), _db, "copy");
+        check(sqlite3_backup_finish(backup), _db, "copy");
+        sqlite3_close(source);
         const char *const statements[kCount] = {
             // Book by book (CROSS JOIN keeps that order), each one's surplus lines
             // found through the lines' key, as the app deletes them.
@@ -601,13 +611,12 @@ void run(int lines)
     const qint64 stored = storedRows(env);
 
     // The prunes and their plain statements in turn, three times each, on the rows
-    // just stored and on a copy of them made before the first prune (the first runs
-    // delete what there is to delete, the rest find nothing left).
+    // just stored and on a copy of the file made before the first prune (the first
+    // runs delete what there is to delete, the rest find nothing left).
     const char *const pruned[PlainPrunes::kCount] = {"book_contents", "section", "responses"};
     QTemporaryDir pruneDir;
-    const QString copy = pruneDir.filePath(QStringLiteral("copy.db"));
-    await(env.database().connection().execute(QStringLiteral("VACUUM INTO ?1"), {copy}));
-    PlainPrunes plainPrunes(copy);
+    PlainPrunes plainPrunes(env.scalar(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'")).toString(),
+                            pruneDir.filePath(QStringLiteral("copy.db")));
     qint64 prunedRows[PlainPrunes::kCount] = {};
     qint64 plainPrunedRows[PlainPrunes::kCount] = {};
     for (int prune = 0; prune < PlainPrunes::kCount; ++prune) {
