@@ -1,9 +1,9 @@
 // A hostile answer's rows: 20,000 columns each. Prints the time to build one such
 // row the way the sync does (keys found by hash once a row is wide), the plain way
-// beside it (the same keys and values, each key looked up in a hash from column
-// name to position that is filled as the row grows, with room for every key made
-// once), and the time to refuse the row for a table of 18 columns, which reads
-// none of its keys. Medians of several runs, the two ways taken in turn.
+// beside it (the same keys and values, each key looked up once in a hash from
+// column name to place that is filled as the row grows, with room for every key
+// made once), and the time to refuse the row for a table of 18 columns, which
+// reads none of its keys. Medians of several runs, the two ways taken in turn.
 
 #include "database/server_row.h"
 #include "enums/errors.h"
@@ -29,7 +29,7 @@ struct PlainRow
 {
     QStringList keys;
     QVariantList values;
-    QHash<QString, qsizetype> positions;
+    QHash<QString, qsizetype> positions; // a key's place in keys and values, plus one
 };
 
 PlainRow plainRow(const QJsonObject &object)
@@ -39,14 +39,16 @@ PlainRow plainRow(const QJsonObject &object)
     row.values.reserve(object.size());
     row.positions.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
+        // One lookup per key: a new key's slot starts at 0, so places count from 1.
         const QString key = it.key();
-        if (const auto known = row.positions.constFind(key); known != row.positions.constEnd()) {
-            row.values[*known] = it.value().toVariant();
+        qsizetype &place = row.positions[key];
+        if (place > 0) {
+            row.values[place - 1] = it.value().toVariant();
             continue;
         }
-        row.positions.insert(key, row.keys.size());
         row.keys.append(key);
         row.values.append(it.value().toVariant());
+        place = row.keys.size();
     }
     return row;
 }
