@@ -164,6 +164,17 @@ void check(int rc, sqlite3 *db, const char *what)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
+qint64 countRows(sqlite3 *db, const char *table)
+{
+    sqlite3_stmt *statement = nullptr;
+    check(sqlite3_prepare_v2(db, (QByteArray("SELECT COUNT(*) FROM ") + table).constData(), -1, &statement, nullptr), db,
+          "count");
+    sqlite3_step(statement);
+    const qint64 n = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return n;
+}
+
 // A file of its own with the app's schema, written over the bare C API.
 class RawStore
 {
@@ -302,16 +313,7 @@ public:
         }
     }
 
-    qint64 count(const char *table)
-    {
-        sqlite3_stmt *statement = nullptr;
-        check(sqlite3_prepare_v2(_db, (QByteArray("SELECT COUNT(*) FROM ") + table).constData(), -1, &statement, nullptr),
-              _db, "count");
-        sqlite3_step(statement);
-        const qint64 n = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-        return n;
-    }
+    qint64 count(const char *table) { return countRows(_db, table); }
 
 private:
     sqlite3_stmt *prepared(const QString &table, const QStringList &keys, int rows)
@@ -525,16 +527,7 @@ public:
         return sqlite3_changes64(_db);
     }
 
-    qint64 count(const char *table)
-    {
-        sqlite3_stmt *statement = nullptr;
-        check(sqlite3_prepare_v2(_db, (QByteArray("SELECT COUNT(*) FROM ") + table).constData(), -1, &statement, nullptr),
-              _db, "count");
-        sqlite3_step(statement);
-        const qint64 n = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-        return n;
-    }
+    qint64 count(const char *table) { return countRows(_db, table); }
 
 private:
     sqlite3 *_db = nullptr;
