@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int columns = 20000;
-constexpr int runs = 5;
+constexpr int runs = 15;
 
 // The plain way: keys and values in arrival order, positions by hash.
 struct PlainRow
