@@ -13,4 +13,4 @@ vmk_add_library(NAME vmk_account
     ${_vmk_app_dir}/services/firebase/firebase_exception.cpp ${_vmk_app_dir}/services/firebase/firebase_exception.h
     ${_vmk_app_dir}/services/firebase/firebase_options.h
     ${_vmk_app_dir}/services/firebase/firebase_user.h
-  LIBS Qt6::Core QCoro6::Core vmk_platform vmk_content_types vmk_l10n)
+  LIBS Qt6::Core QCoro6::Core vmk_platform vmk_l10n vmk_enums)

@@ -9,4 +9,4 @@ vmk_add_library(NAME vmk_reader_model
     ${CMAKE_CURRENT_LIST_DIR}/../database/book_contents_queries.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../database/book_contents_queries.h
   LIBS Qt6::Core Qt6::Concurrent QCoro6::Core vmk_content_types vmk_database vmk_reader_controller vmk_preferences
-       vmk_l10n vmk_text_tools vmk_platform)
+       vmk_l10n vmk_text_tools vmk_platform vmk_db_connection vmk_enums)

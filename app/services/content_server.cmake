@@ -14,4 +14,4 @@ vmk_add_library(NAME vmk_sync_services
     ${CMAKE_CURRENT_LIST_DIR}/sync_request.cpp ${CMAKE_CURRENT_LIST_DIR}/sync_request.h
     ${CMAKE_CURRENT_LIST_DIR}/sync_request_builder.cpp ${CMAKE_CURRENT_LIST_DIR}/sync_request_builder.h
   LIBS Qt6::Core Qt6::Concurrent Qt6::Network QCoro6::Core QCoro6::Network ZLIB::ZLIB vmk_platform vmk_database
-    vmk_content_types)
+       vmk_db_connection vmk_enums)

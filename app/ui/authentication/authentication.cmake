@@ -1,7 +1,4 @@
 # The account screens: sign in, sign up and the password-reset request.
-if(TARGET vmk_authentication)
-  return()
-endif()
 vmk_add_library(NAME vmk_authentication
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/account_patterns.cpp ${CMAKE_CURRENT_LIST_DIR}/account_patterns.h
@@ -10,4 +7,4 @@ vmk_add_library(NAME vmk_authentication
     ${CMAKE_CURRENT_LIST_DIR}/form_field.cpp ${CMAKE_CURRENT_LIST_DIR}/form_field.h
     ${CMAKE_CURRENT_LIST_DIR}/sign_in_page.cpp ${CMAKE_CURRENT_LIST_DIR}/sign_in_page.h
     ${CMAKE_CURRENT_LIST_DIR}/sign_up_page.cpp ${CMAKE_CURRENT_LIST_DIR}/sign_up_page.h
-  LIBS Qt6::Widgets QCoro6::Core vmk_platform vmk_l10n vmk_account vmk_theme)
+  LIBS Qt6::Widgets QCoro6::Core vmk_platform vmk_l10n vmk_account vmk_ui_core)

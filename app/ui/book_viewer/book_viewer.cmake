@@ -1,12 +1,8 @@
 # The book reader: its screen, the list of rows with its two views, the drawer,
 # and the rows themselves with the embedded readings. Included by app/ui.
-if(TARGET vmk_book_viewer)
-  return()
-endif()
 vmk_add_library(NAME vmk_book_viewer
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/book_reader.cpp ${CMAKE_CURRENT_LIST_DIR}/book_reader.h
-    ${CMAKE_CURRENT_LIST_DIR}/../core/wakelock.cpp ${CMAKE_CURRENT_LIST_DIR}/../core/wakelock.h
     ${CMAKE_CURRENT_LIST_DIR}/book_reader_state.cpp ${CMAKE_CURRENT_LIST_DIR}/book_reader_state.h
     ${CMAKE_CURRENT_LIST_DIR}/book_list_view.cpp ${CMAKE_CURRENT_LIST_DIR}/book_list_view.h
     ${CMAKE_CURRENT_LIST_DIR}/book_view.cpp ${CMAKE_CURRENT_LIST_DIR}/book_view.h
@@ -20,5 +16,6 @@ vmk_add_library(NAME vmk_book_viewer
     ${CMAKE_CURRENT_LIST_DIR}/reader_top_bar.cpp ${CMAKE_CURRENT_LIST_DIR}/reader_top_bar.h
     ${CMAKE_CURRENT_LIST_DIR}/row_layout.cpp ${CMAKE_CURRENT_LIST_DIR}/row_layout.h
     ${CMAKE_CURRENT_LIST_DIR}/section_drawer.cpp ${CMAKE_CURRENT_LIST_DIR}/section_drawer.h
-  LIBS Qt6::Widgets QCoro6::Core vmk_engine vmk_reader_model vmk_reader_controller vmk_preferences vmk_sync_controller
-       vmk_database vmk_deep_links vmk_calendar vmk_l10n vmk_content_types vmk_platform vmk_text_tools)
+  LIBS Qt6::Widgets QCoro6::Core vmk_reader_model vmk_reader_controller vmk_preferences vmk_sync_controller
+       vmk_database vmk_deep_links vmk_calendar vmk_l10n vmk_content_types vmk_platform vmk_text_tools vmk_ui_core
+       vmk_enums)

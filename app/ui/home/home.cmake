@@ -1,9 +1,4 @@
-# The home screen: the book grid, the calendar banner, the sync and download buttons,
-# with the small platform pieces they need (connectivity, a repeating button, text
-# that shrinks to fit).
-if(TARGET vmk_home)
-  return()
-endif()
+# The home screen: the book grid, the calendar banner, the sync and download buttons.
 vmk_add_library(NAME vmk_home
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/banner_slot.cpp ${CMAKE_CURRENT_LIST_DIR}/banner_slot.h
@@ -19,10 +14,6 @@ vmk_add_library(NAME vmk_home
     ${CMAKE_CURRENT_LIST_DIR}/refresh_indicator.cpp ${CMAKE_CURRENT_LIST_DIR}/refresh_indicator.h
     ${CMAKE_CURRENT_LIST_DIR}/season_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/season_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/sync_button.cpp ${CMAKE_CURRENT_LIST_DIR}/sync_button.h
-    ${CMAKE_CURRENT_LIST_DIR}/../core/connectivity.cpp ${CMAKE_CURRENT_LIST_DIR}/../core/connectivity.h
-    ${CMAKE_CURRENT_LIST_DIR}/../core/fit_text_label.cpp ${CMAKE_CURRENT_LIST_DIR}/../core/fit_text_label.h
-    ${CMAKE_CURRENT_LIST_DIR}/../core/long_press_button.cpp ${CMAKE_CURRENT_LIST_DIR}/../core/long_press_button.h
-    ${CMAKE_CURRENT_LIST_DIR}/../core/window_control.cpp ${CMAKE_CURRENT_LIST_DIR}/../core/window_control.h
   LIBS Qt6::Widgets Qt6::Network QCoro6::Core vmk_platform vmk_engine vmk_database vmk_calendar vmk_l10n
-       vmk_content_types vmk_sync_controller vmk_sync_services vmk_preferences vmk_account vmk_reader_model
-       vmk_deep_links vmk_theme)
+       vmk_sync_controller vmk_sync_services vmk_preferences vmk_account vmk_reader_model vmk_deep_links vmk_ui_core
+       vmk_enums)

@@ -1,7 +1,4 @@
 # The first-launch tour, with the pictures of its pages built into the library.
-if(TARGET vmk_introduction)
-  return()
-endif()
 vmk_add_library(NAME vmk_introduction
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/fitted_image.cpp ${CMAKE_CURRENT_LIST_DIR}/fitted_image.h
@@ -9,7 +6,7 @@ vmk_add_library(NAME vmk_introduction
     ${CMAKE_CURRENT_LIST_DIR}/page_dots.cpp ${CMAKE_CURRENT_LIST_DIR}/page_dots.h
     ${CMAKE_CURRENT_LIST_DIR}/tour_button.cpp ${CMAKE_CURRENT_LIST_DIR}/tour_button.h
     ${CMAKE_CURRENT_LIST_DIR}/web_app_text.cpp ${CMAKE_CURRENT_LIST_DIR}/web_app_text.h
-  LIBS Qt6::Widgets vmk_platform vmk_l10n vmk_preferences vmk_content_types vmk_sync_controller vmk_theme vmk_report vmk_settings)
+  LIBS Qt6::Widgets vmk_platform vmk_l10n vmk_preferences vmk_sync_controller vmk_ui_core vmk_report vmk_settings)
 qt_add_resources(vmk_introduction vmk_introduction_images
   PREFIX "/"
   BASE ${PROJECT_SOURCE_DIR}

@@ -1,8 +1,5 @@
 # The settings screen, the reader's quick settings, the appearance dialog and the
 # language-column editor. Included by app/ui.
-if(TARGET vmk_settings)
-  return()
-endif()
 vmk_add_library(NAME vmk_settings
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/appearance_picker_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/appearance_picker_dialog.h
@@ -28,4 +25,4 @@ vmk_add_library(NAME vmk_settings
     ${CMAKE_CURRENT_LIST_DIR}/theme_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/theme_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/toggle_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/toggle_widget.h
   LIBS Qt6::Widgets QCoro6::Core vmk_platform vmk_database vmk_l10n vmk_content_types vmk_preferences vmk_account
-       vmk_sync_controller vmk_reader_model vmk_theme vmk_book_viewer vmk_home)
+       vmk_sync_controller vmk_reader_model vmk_ui_core vmk_book_viewer vmk_enums vmk_sync_services)
