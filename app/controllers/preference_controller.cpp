@@ -584,6 +584,20 @@ void PreferenceController::toggleSectionCollapse(int bookId, int sectionId)
     notify(&PreferenceController::collapsedSectionsChanged);
 }
 
+void PreferenceController::collapseSections(int bookId, const QList<int> &sectionIds)
+{
+    QStringList collapsed = _collapsedSections;
+    for (const int sectionId : sectionIds) {
+        const QString key = getCollapseKey(bookId, sectionId);
+        if (!collapsed.contains(key))
+            collapsed.append(key);
+    }
+    if (collapsed.size() == _collapsedSections.size())
+        return;
+    _collapsedSections = collapsed;
+    notify(&PreferenceController::collapsedSectionsChanged);
+}
+
 // ---- store -------------------------------------------------------------------------------
 
 void PreferenceController::clearPreferences()

@@ -137,6 +137,10 @@ public:
     static QString getCollapseKey(int bookId, int sectionId);
     bool isSectionCollapsed(int bookId, int sectionId) const;
     void toggleSectionCollapse(int bookId, int sectionId);
+    // Collapses those of the sections that are not collapsed yet, with one
+    // notification for all of them (a book opening with many sections that its
+    // content collapses).
+    void collapseSections(int bookId, const QList<int> &sectionIds);
 
     // Empties the store; the live settings stay until the next start restores defaults.
     void clearPreferences();

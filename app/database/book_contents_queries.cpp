@@ -1,6 +1,7 @@
 #include "database/book_contents_queries.h"
 
 #include "controllers/book_reader_controller.h"
+#include "models/book_store.h"
 #include "database/app_database.h"
 #include "database/book_completeness.h"
 #include "database/connection/sql_executor.h"
@@ -10,23 +11,18 @@
 #include "enums/errors.h"
 #include "platform/diagnostics.h"
 
-#include <qcorofuture.h>
-
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
 
-// The lines as the worker makes them, behind a pointer: the worker's answer is
-// copied out of the future that carries it, and copying a book's worth of lines
-// would cost as much as making them.
-using BookLines = std::shared_ptr<QList<BookLine>>;
+using Store = std::shared_ptr<const BookStore>;
 
 // Every column of the aliased table, each under the key "alias.column" that the
 // table objects read back with a prefix.
@@ -36,6 +32,11 @@ void selectEveryColumn(const TableInfo &table, QStringList &into)
     for (const TableColumn &column : table.columnList())
         into << column.nameInQuery() + QStringLiteral(" AS ")
                     + SqlIdentifier::quote(alias + QLatin1Char('.') + column.name());
+}
+
+std::optional<qint64> integerAt(const StatementRow &row, int column)
+{
+    return StoredValue::toInteger(row, column);
 }
 
 class BookLinesQuery
@@ -61,19 +62,19 @@ public:
             + _bc.bookId().nameInQuery() + QStringLiteral(" = ?1");
     }
 
-    // Runs on the worker: the rows are read in place as they are stepped, and
-    // every line is made here but for its controller, which only the UI thread
-    // may look up.
-    BookLines read(SqlExecutor &db, const QVariant &bookId) const
+    // Runs on the worker: the rows are read in place as they are stepped, their
+    // texts decoded straight into the store's blocks, with no record per line.
+    Store read(SqlExecutor &db, const QVariant &bookId) const
     {
-        const auto book = std::make_shared<QList<BookLine>>();
-        QList<BookLine> &lines = *book;
+        // Counted first (the key's own index, without reading a line), so the
+        // arrays are laid out once instead of moved on every growth.
+        const ResultSet count = db.select(_countSql, {bookId});
+        BookStore::Builder store(qsizetype(std::max<qint64>(0, count.isEmpty() ? 0 : count.rowValues(0).at(0).toLongLong())));
         QList<int> bcAt, sAt, rAt;
-        int sectionIdAt = -1;
         StoredDateTimes dates;
         // A section's joined row is the same for every line of it: it is read
-        // once, and its lines share the one record, which nobody changes.
-        QHash<qint64, SharedRecord<UISection>> sections;
+        // once, when its first run starts.
+        QHash<qint64, UISection> sections;
         const auto positions = [&](const StatementRow &row) {
             QStringList names;
             names.reserve(row.columnCount());
@@ -82,49 +83,89 @@ public:
             bcAt = _bc.columnPositions(names, QStringLiteral("bc"));
             sAt = _s.columnPositions(names, QStringLiteral("s"));
             rAt = _r.columnPositions(names, QStringLiteral("r"));
-            sectionIdAt = sAt.at(0);
         };
+        const int lineIdAt = columnIndex(_bc, _bc.lineId());
+        const int roleAt = columnIndex(_bc, _bc.role());
+        const int seasonAt = columnIndex(_bc, _bc.season());
+        const int chapterAt = columnIndex(_bc, _bc.chapter());
+        const int verseAt = columnIndex(_bc, _bc.verse());
+        const int sectionIdAt = columnIndex(_s, _s.id());
+        const int responseIdAt = columnIndex(_r, _r.responseId());
+        const int updatedAtAt = columnIndex(_r, _r.updatedAt());
+        const int firstTextAt = columnIndex(_r, _r.english());
+        const int referenceAt = columnIndex(_r, _r.bibleReference());
         const auto append = [&](const StatementRow &row) {
-            const BookContent stored = _bc.read(row, bcAt, dates);
-            std::optional<Role> role;
-            if (const auto index = stored.role(); index) {
+            BookStore::Builder::Line line;
+            line.lineId = integerAt(row, bcAt.at(lineIdAt));
+            if (const std::optional<qint64> index = integerAt(row, bcAt.at(roleAt)); index) {
                 if (*index < 0 || *index > 14)
                     throw RangeError::value(*index, 0, 14, QStringLiteral("role"));
                 if (*index != 0)
-                    role = static_cast<Role>(*index);
+                    line.role = static_cast<Role>(*index);
             }
-            SharedRecord<UISection> section;
-            if (row.kind(sectionIdAt) == StatementRow::Kind::Integer) {
-                const qint64 id = row.integer(sectionIdAt);
-                auto known = sections.constFind(id);
-                if (known == sections.constEnd())
-                    known = sections.insert(id, UISection(_s.read(row, sAt, dates).fields()));
-                section = *known;
-            } else {
-                section = UISection(_s.read(row, sAt, dates).fields());
-            }
-            SharedRecord<Response> text;
-            Response response = _r.read(row, rAt, dates);
+            line.season = row.kind(bcAt.at(seasonAt)) != StatementRow::Kind::Null;
+            line.chapter = integerAt(row, bcAt.at(chapterAt));
+            line.verse = integerAt(row, bcAt.at(verseAt));
+            const int sectionId = sAt.at(sectionIdAt);
+            if (row.kind(sectionId) == StatementRow::Kind::Integer)
+                line.sectionId = row.integer(sectionId);
             // The text's key is its primary key: NULL exactly when no text was joined.
-            if (response.responseId().has_value())
-                text = std::move(response);
-            lines.append(BookLine(std::move(text), role,
-                                  {.lineId = stored.lineId(),
-                                   .chapter = stored.chapter(),
-                                   .verse = stored.verse(),
-                                   .season = stored.season().has_value() ? std::optional<Season>(Season()) : std::nullopt,
-                                   .section = std::move(section)},
-                                  QPointer<BookReaderController>()));
+            const int responseId = rAt.at(responseIdAt);
+            line.hasResponse = row.kind(responseId) != StatementRow::Kind::Null;
+            if (line.hasResponse) {
+                line.responseId = integerAt(row, responseId);
+                // Kept as stored; only a line that is asked for makes a date-time
+                // of it, which costs the system's time zone every time.
+                const int updatedAt = rAt.at(updatedAtAt);
+                if (row.kind(updatedAt) == StatementRow::Kind::Integer)
+                    line.updatedAt = row.integer(updatedAt);
+                else if (const std::optional<QDateTime> updated = dates.read(row, updatedAt))
+                    line.updatedAt = StoredValue::toStoredSeconds(*updated);
+            }
+            std::optional<UISection> section;
+            if (store.startsRun(line)) {
+                if (line.sectionId) {
+                    auto known = sections.constFind(*line.sectionId);
+                    if (known == sections.constEnd())
+                        known = sections.insert(*line.sectionId, UISection(_s.read(row, sAt, dates).fields()));
+                    section = *known;
+                } else {
+                    section = UISection();
+                }
+            }
+            store.beginLine(line, std::move(section));
+            if (!line.hasResponse)
+                return;
+            for (int column = 0; column < BookStore::textColumns; ++column) {
+                const int at = rAt.at(column == BookStore::readingReferenceColumn ? referenceAt : firstTextAt + column);
+                switch (row.kind(at)) {
+                case StatementRow::Kind::Null:
+                    break;
+                case StatementRow::Kind::Text:
+                    store.text(column, row.utf8(at));
+                    break;
+                default:
+                    store.text(column, StoredValue::toText(row, at));
+                    break;
+                }
+            }
         };
-        // Counted first (the key's own index, without reading a line), so the
-        // lines are laid out once instead of moved on every growth.
-        const ResultSet count = db.select(_countSql, {bookId});
-        lines.reserve(qsizetype(std::max<qint64>(0, count.isEmpty() ? 0 : count.rowValues(0).at(0).toLongLong())));
         db.selectEach(_sql, {bookId}, positions, append);
-        return book;
+        return store.finish();
     }
 
 private:
+    // A column's place in its table's declaration order, as columnPositions lists them.
+    static int columnIndex(const TableInfo &table, const TableColumn &column)
+    {
+        const QList<TableColumn> &columns = table.columnList();
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).name() == column.name())
+                return int(i);
+        }
+        return -1;
+    }
+
     BookContents _bc;
     Section _s;
     Responses _r;
@@ -132,23 +173,50 @@ private:
     QString _countSql;
 };
 
-QCoro::Task<QList<BookLine>> assembleLines(QCoro::Task<BookLines> pending, std::function<bool()> wanted = {})
+QCoro::Task<Store> readStore(const AppDatabase &database, const UIBook &book)
 {
-    const BookLines book = co_await std::move(pending);
-    if ((wanted && !wanted()) || book->isEmpty())
-        co_return QList<BookLine>();
-    // Every line reaches the reader's controller, which lives in the dependency
-    // container of the UI thread: it is looked up here, once, and handed to the
-    // lines on a pool thread, so that a long book does not hold the screen.
+    // Without an id NULL is bound, which matches no line (not even those stored under
+    // a placeholder id such as -1).
+    const QVariant bookId = StoredValue::bindable(book.id());
+    return database.connection().run<Store>(
+        [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
+}
+
+QCoro::Task<Store> keepIfWanted(QCoro::Task<Store> pending, QPointer<const QObject> caller)
+{
+    Store store = co_await std::move(pending);
+    if (!caller)
+        co_return BookStore::Builder().finish();
+    co_return store;
+}
+
+// Every line of the store as a BookLine of its own, with the section rows as
+// stored: the lines of one section share its one record, whose firstLineId is
+// left for the reader to set.
+QCoro::Task<QList<BookLine>> linesOf(QCoro::Task<Store> pending)
+{
+    const Store store = co_await std::move(pending);
+    QList<BookLine> lines;
+    if (store->isEmpty())
+        co_return lines;
     const QPointer<BookReaderController> controller(BookReaderController::registered());
-    // Kept in a local rather than awaited as a temporary: the compiler would
-    // destroy the temporary's captures once too often.
-    QFuture<void> handed = QtConcurrent::run([book, controller] {
-        for (BookLine &line : *book)
-            line.bookReaderController = controller;
-    });
-    co_await handed;
-    QList<BookLine> lines = std::move(*book);
+    std::vector<SharedRecord<UISection>> sections(std::size_t(store->runCount()));
+    std::map<std::optional<qint64>, SharedRecord<UISection>> byId;
+    for (qsizetype run = 0; run < store->runCount(); ++run) {
+        UISection section = *store->runSection(int(run));
+        section.setFirstLineId(std::nullopt);
+        auto known = byId.find(section.id());
+        if (known == byId.end())
+            known = byId.emplace(section.id(), SharedRecord<UISection>(std::move(section))).first;
+        sections[std::size_t(run)] = known->second;
+    }
+    lines.reserve(store->size());
+    for (qsizetype i = 0; i < store->size(); ++i) {
+        BookLine line = store->line(i, controller);
+        if (store->runOf(i) >= 0)
+            line.section = sections[std::size_t(store->runOf(i))];
+        lines.append(std::move(line));
+    }
     co_return lines;
 }
 
@@ -178,20 +246,18 @@ QCoro::Task<std::optional<SectionData>> firstSection(QCoro::Task<ResultSet> pend
 
 QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book)
 {
-    // Without an id NULL is bound, which matches no line (not even those stored under
-    // a placeholder id such as -1).
-    const QVariant bookId = StoredValue::bindable(book.id());
-    auto pending = database.connection().run<BookLines>(
-        [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
-    return assembleLines(std::move(pending));
+    return linesOf(readStore(database, book));
 }
 
 QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book, const QObject *caller)
 {
-    const QVariant bookId = StoredValue::bindable(book.id());
-    auto pending = database.connection().run<BookLines>(
-        [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
-    return assembleLines(std::move(pending), [guard = QPointer<const QObject>(caller)] { return !guard.isNull(); });
+    return linesOf(keepIfWanted(readStore(database, book), QPointer<const QObject>(caller)));
+}
+
+QCoro::Task<std::shared_ptr<const BookStore>> getBookStore(const AppDatabase &database, const UIBook &book,
+                                                           const QObject *caller)
+{
+    return keepIfWanted(readStore(database, book), QPointer<const QObject>(caller));
 }
 
 QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book)

@@ -8,9 +8,12 @@
 
 #include <QList>
 
+#include <memory>
+
 #include <optional>
 
 class AppDatabase;
+class BookStore;
 class QObject;
 
 // What the reader asks of the content database when it opens a book. Each runs
@@ -28,6 +31,11 @@ QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const 
 // the user left): then no line is built, since building one registers the
 // reader's controller wherever the user is now, and the list is empty.
 QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book, const QObject *caller);
+
+// The same lines as the reader keeps them: one store, filled on the worker, with
+// the lines grouped into section runs. Empty once `caller` (when given) is gone.
+QCoro::Task<std::shared_ptr<const BookStore>> getBookStore(const AppDatabase &database, const UIBook &book,
+                                                           const QObject *caller = nullptr);
 
 // Whether at least as many lines are stored as the catalogue row announces (a
 // book that announces none has enough; a book without an id counts none) and

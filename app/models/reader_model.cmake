@@ -3,6 +3,7 @@
 vmk_add_library(NAME vmk_reader_model
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/book_line.cpp ${CMAKE_CURRENT_LIST_DIR}/book_line.h
+    ${CMAKE_CURRENT_LIST_DIR}/book_store.cpp ${CMAKE_CURRENT_LIST_DIR}/book_store.h
     ${CMAKE_CURRENT_LIST_DIR}/shared_record.h
     ${CMAKE_CURRENT_LIST_DIR}/ui_book.cpp ${CMAKE_CURRENT_LIST_DIR}/ui_book.h
     ${CMAKE_CURRENT_LIST_DIR}/ui_section.cpp ${CMAKE_CURRENT_LIST_DIR}/ui_section.h

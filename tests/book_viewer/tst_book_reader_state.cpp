@@ -39,7 +39,7 @@ RouteState route(const QString &bookSlug, const QString &sectionSlug = {}, const
 }
 
 // "H<section>" for a header, the line id for a line.
-QStringList shape(const QList<PageLine> &rows)
+QStringList shape(const PageLines &rows)
 {
     QStringList out;
     for (const PageLine &row : rows) {
@@ -51,7 +51,7 @@ QStringList shape(const QList<PageLine> &rows)
     return out;
 }
 
-QList<bool> labels(const QList<PageLine> &rows)
+QList<bool> labels(const PageLines &rows)
 {
     QList<bool> out;
     for (const PageLine &row : rows)
@@ -89,7 +89,7 @@ private slots:
     void unknownBookKeepsTheSpinner();
     void visibleRowsGiveSectionAndProgress();
     void abandonedLoadBuildsNoLines();
-    void rowsShareTheBooksLines();
+    void rowsReferToTheBooksLines();
     void settingsChangesKeepThePlace();
 
 private:
@@ -367,23 +367,28 @@ void TestBookReaderState::abandonedLoadBuildsNoLines()
     QVERIFY(!leftBehind);
 }
 
-void TestBookReaderState::rowsShareTheBooksLines()
+void TestBookReaderState::rowsReferToTheBooksLines()
 {
     fillBook();
     const auto reader = open(route(QStringLiteral("7")));
-    const QList<PageLine> &rows = reader->pageLines;
+    const PageLines &rows = reader->pageLines;
+    // The rows are references into the one store of the book's lines.
+    QCOMPARE(rows.rows()->store(), reader->bookLines.store().get());
     // Row 2 is line 2, the second line of the first run (section 10).
-    QVERIFY(rows.at(2).line.response.sharesWith(reader->bookLines.at(1).response));
+    QCOMPARE(rows.at(2).line.response, reader->bookLines.at(1).response);
+    QCOMPARE(rows.at(2).line.lineId, reader->bookLines.at(1).lineId);
     // The lines of a run share the run's section, which its header shares too.
     QVERIFY(rows.at(2).line.section.sharesWith(rows.at(1).line.section));
     QVERIFY(rows.at(0).line.section.sharesWith(rows.at(1).line.section));
     QVERIFY(!rows.at(8).line.section.sharesWith(rows.at(1).line.section));
 
+    // A filter keeps references to the same rows, not copies of them.
     _fixture->preferences().setRoleVisibilities({{Role::deacon, false}});
     reader->rebuildContent();
+    QCOMPARE(reader->filteredPageLines.rows(), rows.rows());
     for (const PageLine &row : reader->filteredPageLines) {
-        const PageLine &source = rows.at(row.rowKey);
-        QVERIFY(row.line.response.sharesWith(source.line.response));
+        const PageLine source = rows.at(row.rowKey);
+        QCOMPARE(row.line.response, source.line.response);
         QVERIFY(row.line.section.sharesWith(source.line.section));
     }
 }

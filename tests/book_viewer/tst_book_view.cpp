@@ -627,7 +627,7 @@ void TestBookView::copiedLinkNamesTheLineButNotForAHeader()
     fillBook();
     QVERIFY(openReader(route(QStringLiteral("7"))));
     BookView *view = _reader->bookView();
-    const QList<PageLine> &rows = view->list()->rows();
+    const PageLines &rows = view->list()->rows();
     QVERIFY(rows.at(0).isHeader);
 
     view->_showDropDownMenu(3, view->mapToGlobal(QPoint(100, 100)));

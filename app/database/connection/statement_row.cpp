@@ -44,6 +44,14 @@ QString StatementRow::text(int column) const
     return QString::fromUtf8(bytes, _lib->sqlite3_column_bytes(_statement, column));
 }
 
+QByteArrayView StatementRow::utf8(int column) const
+{
+    const auto *bytes = reinterpret_cast<const char *>(_lib->sqlite3_column_text(_statement, column));
+    if (!bytes)
+        return QByteArrayView();
+    return QByteArrayView(bytes, _lib->sqlite3_column_bytes(_statement, column));
+}
+
 QVariant StatementRow::value(int column) const
 {
     switch (kind(column)) {

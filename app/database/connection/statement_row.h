@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -29,6 +30,8 @@ public:
     double real(int column) const;
     // The stored UTF-8 text, decoded once.
     QString text(int column) const;
+    // The stored UTF-8 bytes of a text, valid until the next step; null for NULL.
+    QByteArrayView utf8(int column) const;
     // The value as a select's result set holds it (qint64, double, QString, QByteArray or null).
     QVariant value(int column) const;
 

@@ -3,6 +3,9 @@
 #include "ui/book_viewer/row_layout.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+#include <QVarLengthArray>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -13,13 +16,6 @@
 #include <climits>
 
 namespace {
-
-// Laid-out rows and measured heights belong to a row as it was labelled: the
-// same row with and without its role label is two different layouts.
-int layoutKey(const PageLine &row)
-{
-    return row.rowKey * 2 + (row.showRole ? 1 : 0);
-}
 
 // Presses held this long become long presses.
 constexpr int longPressMs = 500;
@@ -51,29 +47,23 @@ BookListView::BookListView(QWidget *parent)
 
 BookListView::~BookListView() = default;
 
-void BookListView::setRows(QList<PageLine> rows)
+void BookListView::setRows(PageLines rows)
 {
     replaceRows(std::move(rows));
     relayout();
 }
 
-bool BookListView::replaceRows(QList<PageLine> rows)
+bool BookListView::replaceRows(PageLines rows)
 {
     std::optional<int> anchorKey;
     if (_anchor >= 0 && _anchor < _rows.size())
-        anchorKey = _rows.at(_anchor).rowKey;
+        anchorKey = _rows.key(_anchor);
     _rows = std::move(rows);
     // Rows come in the order of their keys (a filter keeps a subsequence of the
     // book's rows), which lets the top row be found again by a binary search.
-    // Only rows without a key are written to: writing to a list shared with the
-    // reader's state would copy it whole.
     _keysAscending = true;
-    for (qsizetype i = 0; i < _rows.size(); ++i) {
-        if (_rows.at(i).rowKey < 0)
-            _rows[i].rowKey = int(i);
-        if (i > 0 && _rows.at(i - 1).rowKey >= _rows.at(i).rowKey)
-            _keysAscending = false;
-    }
+    for (qsizetype i = 1; i < _rows.size() && _keysAscending; ++i)
+        _keysAscending = _rows.key(i - 1) < _rows.key(i);
     reestimate();
     if (!anchorKey)
         return false;
@@ -83,32 +73,65 @@ bool BookListView::replaceRows(QList<PageLine> rows)
         return true;
     }
     // The top row was filtered away: the next row that is still shown.
-    const auto next = std::lower_bound(_rows.cbegin(), _rows.cend(), *anchorKey,
-                                       [](const PageLine &row, int key) { return row.rowKey < key; });
-    _anchor = int(next - _rows.cbegin());
+    _anchor = int(firstIndexFrom(*anchorKey));
     _anchorOffset = 0;
     return false;
+}
+
+qsizetype BookListView::firstIndexFrom(int key) const
+{
+    qsizetype low = 0;
+    qsizetype high = _rows.size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (_rows.key(middle) < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 int BookListView::indexOfKey(int key) const
 {
     if (_keysAscending) {
-        const auto it = std::lower_bound(_rows.cbegin(), _rows.cend(), key,
-                                         [](const PageLine &row, int k) { return row.rowKey < k; });
-        return it != _rows.cend() && it->rowKey == key ? int(it - _rows.cbegin()) : -1;
+        const qsizetype at = firstIndexFrom(key);
+        return at < _rows.size() && _rows.key(at) == key ? int(at) : -1;
     }
     for (qsizetype i = 0; i < _rows.size(); ++i) {
-        if (_rows.at(i).rowKey == key)
+        if (_rows.key(i) == key)
             return int(i);
     }
     return -1;
+}
+
+int BookListView::measured(int layoutKey) const
+{
+    return layoutKey >= 0 && std::size_t(layoutKey) < _measured.size() ? _measured[std::size_t(layoutKey)] : -1;
+}
+
+void BookListView::setMeasured(int layoutKey, int height)
+{
+    if (layoutKey < 0)
+        return;
+    if (std::size_t(layoutKey) >= _measured.size())
+        _measured.resize(std::size_t(layoutKey) + 1, -1);
+    if (_measured[std::size_t(layoutKey)] < 0)
+        ++_measuredCount;
+    _measured[std::size_t(layoutKey)] = height;
+}
+
+void BookListView::forgetMeasured()
+{
+    _measured.assign(_measured.size(), -1);
+    _measuredCount = 0;
 }
 
 int BookListView::applyStyle(const ReaderStyle &style)
 {
     const int oldHeight = _anchor < count() ? _heights.height(_anchor) : 0;
     _style = style;
-    _measured.clear();
+    forgetMeasured();
     _layouts.clear();
     return oldHeight;
 }
@@ -128,7 +151,7 @@ void BookListView::setReaderStyle(const ReaderStyle &style)
     relayout();
 }
 
-void BookListView::setContent(QList<PageLine> rows, const ReaderStyle &style)
+void BookListView::setContent(PageLines rows, const ReaderStyle &style)
 {
     const int oldHeight = applyStyle(style);
     if (replaceRows(std::move(rows)))
@@ -136,34 +159,76 @@ void BookListView::setContent(QList<PageLine> rows, const ReaderStyle &style)
     relayout();
 }
 
+namespace {
+
+// The heights of every row from the lengths of its texts, as a worker makes them.
+QList<int> estimateAll(const PageLines &rows, const ReaderStyle &style, int width)
+{
+    std::vector<int> columns;
+    for (const Language &language : style.languages)
+        columns.push_back(BookStore::columnOfKey(language.langKey()));
+    std::vector<std::uint8_t> kinds;
+    std::vector<int> lengths;
+    rows.describe(columns, kinds, lengths);
+    const RowLayout::Estimate estimate(style, width);
+    const bool labels = style.roleLabelsShown();
+    QList<int> heights(rows.size());
+    int *height = heights.data();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::uint8_t kind = kinds[std::size_t(i)];
+        height[i] = estimate.height(kind & PageLines::headerKind, labels && (kind & PageLines::labelKind),
+                                    lengths.data() + std::size_t(i) * columns.size());
+    }
+    return heights;
+}
+
+} // namespace
+
 void BookListView::reestimate()
 {
-    const qsizetype languages = _style.languages.size();
-    if (_lengthLanguages != _style.languages) {
-        _lengthLanguages = _style.languages;
-        _textLengths.clear();
-    }
-    int maxKey = -1;
-    for (const PageLine &row : std::as_const(_rows))
-        maxKey = qMax(maxKey, row.rowKey);
-    if (qsizetype(_textLengths.size()) < (maxKey + 1) * languages)
-        _textLengths.resize(std::size_t((maxKey + 1) * languages), -1);
-
-    QList<int> heights(_rows.size());
-    for (qsizetype i = 0; i < _rows.size(); ++i) {
-        const PageLine &row = _rows.at(i);
-        auto it = _measured.constFind(layoutKey(row));
-        if (it != _measured.constEnd()) {
-            heights[i] = *it;
-            continue;
+    // The heights measured already, and a plain guess for every other row: the
+    // estimates from the lengths of the texts follow from a worker, since making
+    // them for a long book would hold the screen. Rows on screen are measured
+    // when they are painted, so nothing visible waits for them.
+    const std::vector<int> typical(std::size_t(_style.languages.size()), 60);
+    const int guess = RowLayout::Estimate(_style, _width).height(false, false, typical.data());
+    QList<int> heights(_rows.size(), guess);
+    if (_measuredCount > 0) {
+        int *height = heights.data();
+        for (qsizetype i = 0; i < _rows.size(); ++i) {
+            if (const int known = measured(layoutKey(int(i))); known >= 0)
+                height[i] = known;
         }
-        int *lengths = _textLengths.data() + std::size_t(row.rowKey) * std::size_t(languages);
-        if (languages > 0 && lengths[0] < 0)
-            RowLayout::textLengths(row, _style, lengths);
-        heights[i] = RowLayout::estimateHeight(row, _style, _width, lengths);
     }
     _heights.reset(heights);
     restartMeasuring();
+
+    const quint64 generation = ++_estimates;
+    if (_rows.isEmpty())
+        return;
+    auto *watcher = new QFutureWatcher<QList<int>>(this);
+    connect(watcher, &QFutureWatcher<QList<int>>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // Rows, style or width changed meanwhile: a newer estimate is on its way.
+        if (generation == _estimates)
+            applyEstimates(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(estimateAll, _rows, _style, _width));
+}
+
+void BookListView::applyEstimates(QList<int> estimates)
+{
+    if (estimates.size() != _rows.size())
+        return;
+    int *height = estimates.data();
+    for (qsizetype i = 0; i < _rows.size(); ++i) {
+        if (const int known = measured(layoutKey(int(i))); known >= 0)
+            height[i] = known;
+    }
+    // The position is a row and an offset into it: new heights of other rows
+    // move nothing on screen, only the scroll bar's range and place.
+    _heights.reset(estimates);
+    syncScrollBar();
 }
 
 void BookListView::restartMeasuring()
@@ -180,12 +245,11 @@ void BookListView::measureSlice()
     QElapsedTimer slice;
     slice.start();
     while (_idleCursor < count() && slice.nsecsElapsed() < measureSliceNs) {
-        const PageLine &row = _rows.at(_idleCursor);
-        const int key = layoutKey(row);
-        if (!_measured.contains(key)) {
+        const int key = layoutKey(_idleCursor);
+        if (measured(key) < 0) {
             // Measured and thrown away: a paintable layout is kept only near the viewport.
-            const int height = RowLayout(row, _style, _width).height();
-            _measured.insert(key, height);
+            const int height = RowLayout(_rows.at(_idleCursor), _style, _width).height();
+            setMeasured(key, height);
             _heights.setHeight(_idleCursor, height);
         }
         ++_idleCursor;
@@ -199,13 +263,12 @@ void BookListView::measureSlice()
 
 const RowLayout *BookListView::layoutOf(int index)
 {
-    const PageLine &row = _rows.at(index);
-    const int key = layoutKey(row);
+    const int key = layoutKey(index);
     if (RowLayout *cached = _layouts.object(key))
         return cached;
-    auto *layout = new RowLayout(row, _style, _width);
+    auto *layout = new RowLayout(_rows.at(index), _style, _width);
     ++_layoutCount;
-    _measured.insert(key, layout->height());
+    setMeasured(key, layout->height());
     _heights.setHeight(index, layout->height());
     _layouts.insert(key, layout);
     return layout;
@@ -483,7 +546,7 @@ void BookListView::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     if (viewport()->width() != _width) {
         _width = viewport()->width();
-        _measured.clear();
+        forgetMeasured();
         _layouts.clear();
         reestimate();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/book_viewer/book_rows.h"
 #include "ui/book_viewer/item_position.h"
 #include "ui/book_viewer/page_line.h"
 #include "ui/book_viewer/reader_style.h"
@@ -39,13 +40,13 @@ public:
     ~BookListView() override;
 
     // New rows; the row at the top stays at the top when it is still among them
-    // (else the next one that is). Rows keep their measured heights by rowKey.
-    void setRows(QList<PageLine> rows);
-    // New settings to draw with: every row is laid out again.
+    // (else the next one that is). Rows keep their measured heights by key.
+    void setRows(PageLines rows);
+    // New settings to draw with: a new generation of laid-out rows, the top row kept.
     void setReaderStyle(const ReaderStyle &style);
     // Both at once, estimating the rows once.
-    void setContent(QList<PageLine> rows, const ReaderStyle &style);
-    const QList<PageLine> &rows() const { return _rows; }
+    void setContent(PageLines rows, const ReaderStyle &style);
+    const PageLines &rows() const { return _rows; }
     const ReaderStyle &readerStyle() const { return _style; }
     int count() const { return int(_rows.size()); }
 
@@ -115,8 +116,9 @@ private:
     const RowLayout *layoutOf(int index);
     int measuredHeight(int index);
     void reestimate();
+    void applyEstimates(QList<int> estimates);
     // New rows without laying anything out; true when the top row is among them.
-    bool replaceRows(QList<PageLine> rows);
+    bool replaceRows(PageLines rows);
     // Takes the style and drops what was laid out with the old one; returns the
     // top row's height before, to keep the place inside it in proportion.
     int applyStyle(const ReaderStyle &style);
@@ -142,18 +144,27 @@ private:
 
     // The row of a key, or -1.
     int indexOfKey(int key) const;
+    // The first row whose key is at least key (rows in the order of their keys).
+    qsizetype firstIndexFrom(int key) const;
 
-    QList<PageLine> _rows;
+    // The layout key of a row: a row with and without its role label is laid
+    // out twice.
+    int layoutKey(int index) const { return _rows.key(index) * 2 + (_rows.showRole(index) ? 1 : 0); }
+    // A measured height by layout key (-1: not measured), valid for the current
+    // style and width.
+    int measured(int layoutKey) const;
+    void setMeasured(int layoutKey, int height);
+    void forgetMeasured();
+
+    PageLines _rows;
     bool _keysAscending = true;
     ReaderStyle _style;
     int _width = 0;
     RowHeightTree _heights;
-    // Measured heights by row key, valid for the current style and width.
-    QHash<int, int> _measured;
-    // Text lengths per row key and language (-1: not counted yet), for the
-    // estimates; kept while the chosen languages stay the same.
-    std::vector<int> _textLengths;
-    QList<Language> _lengthLanguages;
+    std::vector<int> _measured;
+    int _measuredCount = 0;
+    // Each reestimate's number: only the latest one's estimates are taken.
+    quint64 _estimates = 0;
     QCache<int, RowLayout> _layouts;
     int _layoutCount = 0;
 

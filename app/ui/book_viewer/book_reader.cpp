@@ -274,19 +274,30 @@ void BookReader::rebuild()
 
 void BookReader::preferencesChanged()
 {
-    if (_state->book && !_state->isLoading && !_state->hasError)
+    if (!_state->book || _state->isLoading || _state->hasError)
+        return;
+    // Only hidden roles and collapsed sections change which rows show; any other
+    // setting draws the same rows anew, the top row kept.
+    if (_state->filterChanged()) {
         _state->rebuildContent();
+        return;
+    }
+    _view->list()->setReaderStyle(readerStyle());
+    _view->setPresentationMode(_state->preferenceController()->presentationMode());
+}
+
+ReaderStyle BookReader::readerStyle() const
+{
+    // The reader's own book: the collapse state of its headers is that book's.
+    return ReaderStyle::fromPreferences(*_state->preferenceController(), ownBookId());
 }
 
 void BookReader::applyContent()
 {
-    PreferenceController *preferences = _state->preferenceController();
-    // The reader's own book: the collapse state of its headers is that book's.
-    const ReaderStyle style = ReaderStyle::fromPreferences(*preferences, ownBookId());
     // The list paints the book's background itself; the bar and the panel over
     // it keep the interface's colours.
-    _view->list()->setContent(_state->filteredPageLines, style);
-    _view->setPresentationMode(preferences->presentationMode());
+    _view->list()->setContent(_state->filteredPageLines, readerStyle());
+    _view->setPresentationMode(_state->preferenceController()->presentationMode());
     if (!_contentShown) {
         _contentShown = true;
         _view->list()->jumpTo(_state->initialIndex.value_or(0));

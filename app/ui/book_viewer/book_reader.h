@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/book_viewer/page_line.h"
+#include "ui/book_viewer/reader_style.h"
 #include "ui/core/wakelock.h"
 
 #include <QPointer>
@@ -73,6 +74,7 @@ private:
     void rebuild();
     void preferencesChanged();
     void applyContent();
+    ReaderStyle readerStyle() const;
     void layoutOverlays();
     // The view starts under the bar's visible part, so that the bar covers no row.
     void placeView();

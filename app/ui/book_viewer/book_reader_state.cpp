@@ -16,6 +16,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <chrono>
 
 namespace {
@@ -28,9 +30,35 @@ bool isCongregation(const std::optional<Role> &role)
     return role == Role::congregationNorth || role == Role::congregationSouth;
 }
 
-bool hasReadingReference(const PageLine &row)
+// The role labels of rows given by their roles and whether they carry a reading
+// reference, in order: a label where the role changes (the two congregations
+// count as one) or where a Bible reading follows another, for roles that name
+// a speaker, and never in the book without role labels.
+template<class RoleOf, class ReferenceOf>
+std::vector<bool> roleLabels(qsizetype rows, RoleOf roleOf, ReferenceOf referenceOf, bool bookShowsRoles)
 {
-    return row.line.response && row.line.response->bibleReference() && !row.line.response->bibleReference()->isEmpty();
+    std::vector<bool> labels(std::size_t(rows), false);
+    std::optional<Role> lastLabelled;
+    bool previousReference = false;
+    for (qsizetype i = 0; i < rows; ++i) {
+        const std::optional<Role> role = roleOf(i);
+        bool newRole = false;
+        if (lastLabelled && lastLabelled == role) {
+            newRole = false;
+        } else if (isCongregation(lastLabelled) && isCongregation(role)) {
+            newRole = false;
+        } else {
+            newRole = true;
+            lastLabelled = role;
+        }
+        const bool reference = referenceOf(i);
+        const bool biblePair = i > 0 && previousReference && reference;
+        previousReference = reference;
+        // A role that names nobody (the verses of a reading, the end of a
+        // section) has no label to show.
+        labels[std::size_t(i)] = (newRole || biblePair) && PageLine::namesSpeaker(role) && bookShowsRoles;
+    }
+    return labels;
 }
 
 // The controller of this visit. The first reader registers it, so that it goes
@@ -82,16 +110,15 @@ SyncController *BookReaderState::syncController() const
     return container.put(std::make_unique<SyncController>());
 }
 
-QCoro::Task<QList<BookLine>> BookReaderState::getData()
+QCoro::Task<BookLines> BookReaderState::getData()
 {
     return loadBook(QPointer<BookReaderState>(this));
 }
 
-QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState> self)
+QCoro::Task<BookLines> BookReaderState::loadBook(QPointer<BookReaderState> self)
 {
-    QList<BookLine> lines;
     if (!self)
-        co_return lines;
+        co_return BookLines();
     bool failed = false;
     self->isLoading = true;
     Q_EMIT self->changed();
@@ -106,7 +133,7 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
         const qint64 id = *self->bookID;
         const std::optional<BookData> row = co_await database->getBookFromId(id);
         if (!self)
-            co_return lines;
+            co_return BookLines();
         if (!row) {
             const QString message = QStringLiteral("Book is null");
             throw StateError(message);
@@ -118,7 +145,7 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
         const UIBook book = *self->book;
         const bool present = co_await isBookPresent(*database, book);
         if (!self)
-            co_return lines;
+            co_return BookLines();
         if (!present) {
             self->isDownloading = true;
             Q_EMIT self->changed();
@@ -127,103 +154,87 @@ QCoro::Task<QList<BookLine>> BookReaderState::loadBook(QPointer<BookReaderState>
             tables << book.table().value_or(QString());
             co_await sync->downloadBooks(tables);
             if (!self)
-                co_return lines;
+                co_return BookLines();
             self->isDownloading = false;
             Q_EMIT self->changed();
         }
 
-        // Guarded: a load the user walked away from builds no line (building one
-        // would register a reader controller on whatever route is current).
-        lines = co_await getBookContents(*database, book, self.data());
+        // Guarded: a load the user walked away from keeps nothing.
+        const std::shared_ptr<const BookStore> store = co_await getBookStore(*database, book, self.data());
         if (!self)
-            co_return lines;
-        self->bookLines = std::move(lines);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!self)
-            co_return lines;
-        // Runs before the rows are made (not after): the rows share their line's
-        // section, so the run's first line must be in it when the rows are made.
+            co_return BookLines();
+        const QPointer<BookReaderController> controller(BookReaderController::registered());
+        self->bookLines = BookLines(store, controller);
         self->buildSections();
-        QList<PageLine> rows =
-            co_await PageProcessor::getAllPageLinesVerticalScroll(database, self->bookLines, self.data());
-        if (!self)
-            co_return lines;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            rows[i].rowKey = int(i);
-        self->pageLines = std::move(rows);
-        lines = self->bookLines;
-        // Filtering and showing a long book are steps of their own, so that none
-        // holds the screen together with the last rows made.
+        // The rows are made in steps of their own.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)
-            co_return lines;
+            co_return BookLines();
+        std::shared_ptr<const BookRows> rows =
+            co_await PageProcessor::rowsOf(database, store, controller, self.data());
+        if (!self)
+            co_return BookLines();
+        self->pageLines = PageLines(std::move(rows));
     } catch (const std::exception &error) {
         failed = true;
         diagnostic(vmkReader(), QStringLiteral("Failed to fetch book data: ") + QString::fromUtf8(error.what()));
     }
     if (!self)
-        co_return lines;
+        co_return BookLines();
     self->isLoading = false;
     self->hasError = failed;
     if (!failed) {
         self->filterRows();
+        // Showing the rows is a step of its own, after the filtering.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)
-            co_return lines;
+            co_return BookLines();
         Q_EMIT self->contentChanged();
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)
-            co_return lines;
+            co_return BookLines();
     }
     Q_EMIT self->changed();
     if (!self)
-        co_return lines;
+        co_return BookLines();
     // A copy: the task's result is moved out of whatever is returned.
-    co_return QList<BookLine>(self->bookLines);
+    co_return BookLines(self->bookLines);
 }
 
 void BookReaderState::buildSections()
 {
     const qint64 bookId = book && book->id() ? *book->id() : 0;
-    bool started = false;
-    std::optional<qint64> previous;
-    // The lines of a run carry the same joined section row, so once the run's
-    // first line is in it they are equal and share the run's one record.
-    SharedRecord<UISection> run;
-    for (BookLine &line : bookLines) {
-        if (!line.section)
-            continue;
-        const std::optional<qint64> id = line.section->id();
-        if (started && id == previous) {
-            line.section = run;
-            continue;
-        }
-        started = true;
-        previous = id;
-        UISection section = *line.section;
-        section.setFirstLineId(line.lineId);
-        line.section = std::move(section);
-        run = line.section;
+    const BookStore *store = bookLines.store().get();
+    if (!store)
+        return;
+    // The store grouped the lines into runs as it read them, each run's section
+    // holding the run's first line.
+    QList<int> collapsedByContent;
+    sections.reserve(sections.size() + store->runCount());
+    for (qsizetype run = 0; run < store->runCount(); ++run) {
+        const UISection &section = *store->runSection(int(run));
+        const std::optional<qint64> id = section.id();
         // A line whose section row is not stored has nothing to name in the
         // drawer or to collapse.
         if (!id)
             continue;
-        sections.append(*run);
-        if (run->isCollapsed() == 1 && !_preferenceController->isSectionCollapsed(int(bookId), int(*id)))
-            _preferenceController->toggleSectionCollapse(int(bookId), int(*id));
+        sections.append(section);
+        if (section.isCollapsed() == 1)
+            collapsedByContent.append(int(*id));
     }
+    // Collapsed again on every opening; a section the user collapsed stays so.
+    _preferenceController->collapseSections(int(bookId), collapsedByContent);
 }
 
-QList<PageLine> BookReaderState::_generatePageLines() const
+BookReaderState::Filter BookReaderState::currentFilter() const
 {
-    const qint64 bookId = book && book->id() ? *book->id() : 0;
-    QSet<Role> hidden;
+    Filter filter;
     for (const auto &[role, visible] : _preferenceController->roleVisibilities()) {
         if (!visible)
-            hidden.insert(role);
+            filter.hiddenRoles.insert(role);
     }
     // The collapse keys of this book, read once rather than once per row.
-    QSet<qint64> collapsed;
+    const qint64 bookId = book && book->id() ? *book->id() : 0;
     const QString prefix = QString::number(bookId) + QLatin1Char('_');
     for (const QString &key : _preferenceController->collapsedSections()) {
         if (!key.startsWith(prefix))
@@ -231,56 +242,57 @@ QList<PageLine> BookReaderState::_generatePageLines() const
         bool ok = false;
         const qint64 section = key.mid(prefix.size()).toLongLong(&ok);
         if (ok)
-            collapsed.insert(section);
+            filter.collapsed.insert(section);
     }
+    return filter;
+}
 
-    // The rows are new on every run, but their storage is the list of the run
-    // before last, which the view has let go by now: a book's worth of fresh
-    // memory on every settings change costs more than making the rows.
-    QList<PageLine> rows = std::move(_spareRows);
-    rows.clear();
-    rows.reserve(pageLines.size());
-    for (const PageLine &row : pageLines) {
-        const std::optional<qint64> section = row.line.section ? row.line.section->id() : std::nullopt;
-        if (row.isHeader) {
+bool BookReaderState::filterChanged() const
+{
+    return !_filtered || !(*_filtered == currentFilter());
+}
+
+PageLines BookReaderState::_generatePageLines() const
+{
+    const Filter filter = currentFilter();
+    const PageLines &all = pageLines;
+    std::vector<std::uint32_t> kept;
+    kept.reserve(std::size_t(all.size()));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all.isHeader(i)) {
             // The run of a section whose row is not stored keeps its lines but
             // gets no header: there is no name to show and nothing to collapse.
-            if (!section)
+            if (!all.sectionId(i))
                 continue;
         } else {
-            if (!row.line.section)
+            if (!all.hasSection(i))
                 continue;
-            if (section && collapsed.contains(*section))
+            if (const std::optional<qint64> section = all.sectionId(i); section && filter.collapsed.contains(*section))
                 continue;
         }
-        if (row.line.role && hidden.contains(*row.line.role))
+        if (const std::optional<Role> role = all.role(i); role && filter.hiddenRoles.contains(*role))
             continue;
-        rows.append(row);
+        kept.push_back(std::uint32_t(all.rowIndex(i)));
     }
-    return _addRolesToLines(std::move(rows));
+    const BookRows &rows = *all.rows();
+    std::vector<bool> labels = roleLabels(
+        qsizetype(kept.size()), [&](qsizetype i) { return rows.role(kept[std::size_t(i)]); },
+        [&](qsizetype i) { return rows.row(kept[std::size_t(i)]).readingReference; },
+        !(book && book->id() == bookWithoutRoleLabels));
+    return PageLines(all.rows(), std::move(kept), std::move(labels));
 }
 
 QList<PageLine> BookReaderState::_addRolesToLines(QList<PageLine> rows) const
 {
-    const bool bookShowsRoles = !(book && book->id() == bookWithoutRoleLabels);
-    std::optional<Role> lastLabelled;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        PageLine &row = rows[i];
-        const std::optional<Role> role = row.line.role;
-        bool newRole = false;
-        if (lastLabelled && lastLabelled == role) {
-            newRole = false;
-        } else if (isCongregation(lastLabelled) && isCongregation(role)) {
-            newRole = false;
-        } else {
-            newRole = true;
-            lastLabelled = role;
-        }
-        const bool biblePair = i > 0 && hasReadingReference(rows.at(i - 1)) && hasReadingReference(row);
-        // A role that names nobody (the verses of a reading, the end of a
-        // section) has no label to show.
-        row.showRole = (newRole || biblePair) && PageLine::namesSpeaker(role) && bookShowsRoles;
-    }
+    const std::vector<bool> labels = roleLabels(
+        rows.size(), [&](qsizetype i) { return rows.at(i).line.role; },
+        [&](qsizetype i) {
+            const SharedRecord<Response> &response = rows.at(i).line.response;
+            return response && response->bibleReference() && !response->bibleReference()->isEmpty();
+        },
+        !(book && book->id() == bookWithoutRoleLabels));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i].showRole = labels[std::size_t(i)];
     return rows;
 }
 
@@ -292,9 +304,8 @@ void BookReaderState::rebuildContent()
 
 void BookReaderState::filterRows()
 {
-    QList<PageLine> rows = _generatePageLines();
-    _spareRows = std::move(filteredPageLines);
-    filteredPageLines = std::move(rows);
+    _filtered = currentFilter();
+    filteredPageLines = _generatePageLines();
     decideInitialIndex();
 }
 
@@ -303,32 +314,29 @@ void BookReaderState::decideInitialIndex()
     if (initialIndex || (!lineID && !sectionID))
         return;
     initialIndex = 0;
-    for (qsizetype i = 0; i < filteredPageLines.size(); ++i) {
-        const BookLine &line = filteredPageLines.at(i).line;
-        if (lineID ? line.lineId == lineID : (line.section && line.section->id() == sectionID)) {
+    const PageLines &rows = filteredPageLines;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (lineID ? rows.lineId(i) == lineID : (rows.hasSection(i) && rows.sectionId(i) == sectionID)) {
             initialIndex = int(i);
             return;
         }
     }
 }
 
-std::optional<UISection> BookReaderState::getVisibleSection(const QList<PageLine> &rows,
-                                                            const QList<ItemPosition> &positions)
+std::optional<UISection> BookReaderState::getVisibleSection(const PageLines &rows, const QList<ItemPosition> &positions)
 {
     for (const ItemPosition &position : positions) {
         if (position.index < 0 || position.index >= rows.size()) {
             diagnostic(vmkReader(), QStringLiteral("Can't find current section: no row %1").arg(position.index));
             return std::nullopt;
         }
-        const PageLine &row = rows.at(position.index);
-        if (!row.isHeader)
-            return row.line.section;
+        if (!rows.isHeader(position.index))
+            return rows.section(position.index);
     }
     return std::nullopt;
 }
 
-std::optional<double> BookReaderState::getBookProgress(const QList<PageLine> &rows,
-                                                       const QList<ItemPosition> &positions)
+std::optional<double> BookReaderState::getBookProgress(const PageLines &rows, const QList<ItemPosition> &positions)
 {
     if (positions.isEmpty() || rows.isEmpty())
         return std::nullopt;
@@ -363,10 +371,13 @@ void BookReaderState::_toggleMenu()
 
 std::optional<int> BookReaderState::firstRowOfSection(const UISection &section) const
 {
-    for (qsizetype i = 0; i < filteredPageLines.size(); ++i) {
-        const BookLine &line = filteredPageLines.at(i).line;
-        if (line.section && *line.section == section)
-            return int(i);
+    const PageLines &rows = filteredPageLines;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.hasSection(i) && rows.sectionId(i) == section.id()) {
+            const SharedRecord<UISection> own = rows.section(i);
+            if (own && *own == section)
+                return int(i);
+        }
     }
     return std::nullopt;
 }

@@ -4,17 +4,21 @@
 #include <qcorotask.h>
 
 #include "models/book_line.h"
+#include "models/book_store.h"
 #include "models/ui_book.h"
 #include "models/ui_section.h"
+#include "ui/book_viewer/book_rows.h"
 #include "ui/book_viewer/item_position.h"
 #include "ui/book_viewer/page_line.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class AppDatabase;
 class BookReaderController;
@@ -28,6 +32,10 @@ struct RouteState;
 // with their role labels, the row to open at, and the section at the top of the
 // view with the reading progress. The screen rebuilds on changed() and hands
 // filteredPageLines to its view on contentChanged().
+//
+// The book's lines are held once, in a store the database worker fills; the rows
+// and the filtered rows refer to them by index, and a BookLine or PageLine is
+// made only for a row that is asked for.
 class BookReaderState final : public QObject
 {
     Q_OBJECT
@@ -44,26 +52,28 @@ public:
     // Loads the book (see the members below for what changes). Never fails: a
     // failure writes its diagnostic line and sets hasError. The state may be
     // deleted while the task runs.
-    QCoro::Task<QList<BookLine>> getData();
+    QCoro::Task<BookLines> getData();
 
     // One entry of `sections` per section run; the content's collapsed-by-default
     // sections collapse again on every opening.
     void buildSections();
     // The rows left after the collapsed sections and the hidden roles, with the
     // role labels decided.
-    QList<PageLine> _generatePageLines() const;
+    PageLines _generatePageLines() const;
     QList<PageLine> _addRolesToLines(QList<PageLine> rows) const;
-    // Filters again (every settings notification) and decides the opening row once.
+    // Filters again and decides the opening row once.
     void rebuildContent();
+    // Whether the settings filter differently than the rows shown were filtered:
+    // another font size or colour only draws them anew.
+    bool filterChanged() const;
 
     // From the rows on screen: the section at the top and the reading progress.
     void _scrollListener(const QList<ItemPosition> &positions);
     // The first reported row that is not a header gives the section; none, absent.
-    static std::optional<UISection> getVisibleSection(const QList<PageLine> &rows,
-                                                      const QList<ItemPosition> &positions);
+    static std::optional<UISection> getVisibleSection(const PageLines &rows, const QList<ItemPosition> &positions);
     // (i + 1) / rows with i the last reported row; 0 when i is 0; absent when
     // nothing is reported.
-    static std::optional<double> getBookProgress(const QList<PageLine> &rows, const QList<ItemPosition> &positions);
+    static std::optional<double> getBookProgress(const PageLines &rows, const QList<ItemPosition> &positions);
 
     void _toggleMenu();
 
@@ -78,7 +88,7 @@ public:
     std::optional<qint64> bookID;
     std::optional<qint64> sectionID;
     std::optional<qint64> lineID;
-    QList<BookLine> bookLines;
+    BookLines bookLines;
     QList<UISection> sections;
     QString currentSectionTitle;
     std::optional<UISection> currentSection;
@@ -87,8 +97,8 @@ public:
     bool isLoading = false;
     bool hasError = false;
     bool scrollDrawerOnOpen = true;
-    QList<PageLine> pageLines;
-    QList<PageLine> filteredPageLines;
+    PageLines pageLines;
+    PageLines filteredPageLines;
     std::optional<int> initialIndex;
 
 Q_SIGNALS:
@@ -99,14 +109,22 @@ Q_SIGNALS:
     void currentSectionChanged();
 
 private:
-    static QCoro::Task<QList<BookLine>> loadBook(QPointer<BookReaderState> self);
+    static QCoro::Task<BookLines> loadBook(QPointer<BookReaderState> self);
     SyncController *syncController() const;
     // Filters again and decides the opening row, without telling the screen.
     void filterRows();
     void decideInitialIndex();
 
-    // The storage of the filtered rows before the current ones, for the next run.
-    mutable QList<PageLine> _spareRows;
+    // What the rows shown were filtered by: the hidden roles and this book's
+    // collapsed sections.
+    struct Filter
+    {
+        QSet<Role> hiddenRoles;
+        QSet<qint64> collapsed;
+        bool operator==(const Filter &) const = default;
+    };
+    Filter currentFilter() const;
+    std::optional<Filter> _filtered;
     PreferenceController *_preferenceController = nullptr;
     BookReaderController *_bookReaderController = nullptr;
     AppDatabase *_database = nullptr;

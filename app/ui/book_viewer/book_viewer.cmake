@@ -4,6 +4,7 @@ vmk_add_library(NAME vmk_book_viewer
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/book_reader.cpp ${CMAKE_CURRENT_LIST_DIR}/book_reader.h
     ${CMAKE_CURRENT_LIST_DIR}/book_reader_state.cpp ${CMAKE_CURRENT_LIST_DIR}/book_reader_state.h
+    ${CMAKE_CURRENT_LIST_DIR}/book_rows.cpp ${CMAKE_CURRENT_LIST_DIR}/book_rows.h
     ${CMAKE_CURRENT_LIST_DIR}/book_list_view.cpp ${CMAKE_CURRENT_LIST_DIR}/book_list_view.h
     ${CMAKE_CURRENT_LIST_DIR}/book_view.cpp ${CMAKE_CURRENT_LIST_DIR}/book_view.h
     ${CMAKE_CURRENT_LIST_DIR}/book_view_horizontal.cpp ${CMAKE_CURRENT_LIST_DIR}/book_view_horizontal.h

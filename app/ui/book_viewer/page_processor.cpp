@@ -1,5 +1,7 @@
 #include "ui/book_viewer/page_processor.h"
 
+#include "ui/book_viewer/book_rows.h"
+
 #include "database/app_database.h"
 #include "database/book_contents_queries.h"
 #include "enums/errors.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -45,20 +48,6 @@ std::optional<qint64> wholeNumber(const std::optional<QString> &text)
 std::optional<qint64> optionalOf(const std::optional<int> &value)
 {
     return value ? std::optional<qint64>(*value) : std::nullopt;
-}
-
-// The run's first line as the section's header: its id, text and section (shared,
-// not copied) with the role of a section title and nothing else of the line.
-PageLine headerFor(const BookLine &line)
-{
-    BookLine header = line;
-    header.role = Role::sectionTitle;
-    header.season.reset();
-    header.chapter.reset();
-    header.verse.reset();
-    header.updatedAt.reset();
-    header.citationRange.reset();
-    return PageLine(std::move(header), true);
 }
 
 // A row's line made from the reading's own line: the same section and reader
@@ -175,18 +164,33 @@ QString PageProcessor::citationRange(const BibleReference &reference, const QStr
         + pairText(reference.endChapter, reference.endVerse, locale);
 }
 
-QCoro::Task<QList<PageLine>> PageProcessor::getAllPageLinesVerticalScroll(const AppDatabase *database,
-                                                                          QList<BookLine> lines, const QObject *caller)
+namespace {
+
+// What the walk over a book's lines reads of them and how it hands over its rows,
+// whether the lines come as a list or as the reader's store.
+struct LineSource
 {
-    const QPointer<const QObject> guard(caller);
-    const bool guarded = caller != nullptr;
-    QList<PageLine> rows;
-    rows.reserve(lines.size() + lines.size() / 8);
+    qsizetype size = 0;
+    std::function<bool(qsizetype)> hasSection;
+    std::function<std::optional<qint64>(qsizetype)> sectionId;
+    // The reading reference of a line that stands for a reading, else absent.
+    std::function<std::optional<QString>(qsizetype)> directive;
+    std::function<BookLine(qsizetype)> line;
+    std::function<void(qsizetype)> addHeader;
+    std::function<void(qsizetype)> addLine;
+    std::function<void(qsizetype, QList<PageLine>)> addReading;
+};
+
+// A header at the start of every section run, and in place of each line that
+// stands for a reading the reading's rows; false when the caller went away.
+QCoro::Task<bool> walkLines(const AppDatabase *database, LineSource source, QPointer<const QObject> guard,
+                            bool guarded)
+{
     bool inRun = false;
     std::optional<qint64> runSection;
     QElapsedTimer slice;
     slice.start();
-    for (const BookLine &line : std::as_const(lines)) {
+    for (qsizetype i = 0; i < source.size; ++i) {
         if (slice.nsecsElapsed() > sliceNs) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             slice.restart();
@@ -194,23 +198,79 @@ QCoro::Task<QList<PageLine>> PageProcessor::getAllPageLinesVerticalScroll(const 
         // Whoever asked is gone: the rows are not wanted, and making more of
         // them would only cost time.
         if (guarded && !guard)
-            co_return QList<PageLine>();
-        const std::optional<qint64> section = line.section ? line.section->id() : std::nullopt;
-        if (!inRun || !line.section || section != runSection) {
-            inRun = line.section.has_value();
+            co_return false;
+        const bool hasSection = source.hasSection(i);
+        const std::optional<qint64> section = hasSection ? source.sectionId(i) : std::nullopt;
+        if (!inRun || !hasSection || section != runSection) {
+            inRun = hasSection;
             runSection = section;
-            rows.append(headerFor(line));
+            source.addHeader(i);
         }
-        const std::optional<QString> directive = line.response ? line.response->bibleReference() : std::nullopt;
-        if (directive && !directive->isEmpty()) {
+        if (const std::optional<QString> directive = source.directive(i)) {
             const ReadingReference reference = readDirective(*directive);
-            rows.append(co_await getReadingReference(database, reference, line));
+            source.addReading(i, co_await PageProcessor::getReadingReference(database, reference, source.line(i)));
             slice.restart();
         } else {
-            rows.append(PageLine(line, false));
+            source.addLine(i);
         }
     }
-    co_return rows;
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<QList<PageLine>> PageProcessor::getAllPageLinesVerticalScroll(const AppDatabase *database,
+                                                                          QList<BookLine> lines, const QObject *caller)
+{
+    auto rows = std::make_shared<BookRows>();
+    rows->reserve(lines.size() + lines.size() / 8);
+    LineSource source;
+    source.size = lines.size();
+    source.hasSection = [&lines](qsizetype i) { return lines.at(i).section.has_value(); };
+    source.sectionId = [&lines](qsizetype i) { return lines.at(i).section->id(); };
+    source.directive = [&lines](qsizetype i) -> std::optional<QString> {
+        const BookLine &line = lines.at(i);
+        if (line.response && line.response->bibleReference() && !line.response->bibleReference()->isEmpty())
+            return line.response->bibleReference();
+        return std::nullopt;
+    };
+    source.line = [&lines](qsizetype i) { return lines.at(i); };
+    source.addHeader = [&](qsizetype i) { rows->appendAdded(BookRows::headerLineOf(lines.at(i)), -1, true); };
+    source.addLine = [&](qsizetype i) { rows->appendAdded(lines.at(i), -1); };
+    source.addReading = [&](qsizetype, QList<PageLine> reading) {
+        for (PageLine &row : reading)
+            rows->appendAdded(std::move(row.line), -1);
+    };
+    if (!co_await walkLines(database, std::move(source), QPointer<const QObject>(caller), caller != nullptr))
+        co_return QList<PageLine>();
+    co_return PageLines(std::shared_ptr<const BookRows>(rows)).toList();
+}
+
+QCoro::Task<std::shared_ptr<const BookRows>> PageProcessor::rowsOf(const AppDatabase *database,
+                                                                   std::shared_ptr<const BookStore> store,
+                                                                   QPointer<BookReaderController> controller,
+                                                                   const QObject *caller)
+{
+    auto rows = std::make_shared<BookRows>(store, controller);
+    rows->reserve(store->size() + store->runCount());
+    const BookStore &lines = *store;
+    LineSource source;
+    source.size = lines.size();
+    source.hasSection = [&lines](qsizetype i) { return lines.runOf(i) >= 0; };
+    source.sectionId = [&lines](qsizetype i) { return lines.runSection(lines.runOf(i))->id(); };
+    source.directive = [&lines](qsizetype i) {
+        return lines.hasReadingReference(i) ? lines.text(i, BookStore::readingReferenceColumn) : std::nullopt;
+    };
+    source.line = [&lines, controller](qsizetype i) { return lines.line(i, controller); };
+    source.addHeader = [&](qsizetype i) { rows->appendHeader(i); };
+    source.addLine = [&](qsizetype i) { rows->appendLine(i); };
+    source.addReading = [&](qsizetype i, QList<PageLine> reading) {
+        for (PageLine &row : reading)
+            rows->appendAdded(std::move(row.line), lines.runOf(i));
+    };
+    if (!co_await walkLines(database, std::move(source), QPointer<const QObject>(caller), caller != nullptr))
+        co_return std::make_shared<const BookRows>();
+    co_return std::shared_ptr<const BookRows>(rows);
 }
 
 QCoro::Task<QList<PageLine>> PageProcessor::getReadingReference(const AppDatabase *database, ReadingReference reference,

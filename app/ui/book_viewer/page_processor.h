@@ -8,11 +8,16 @@
 #include "ui/book_viewer/page_line.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class AppDatabase;
+class BookReaderController;
+class BookRows;
+class BookStore;
 class QObject;
 
 // Turns a book's lines into the reader's rows: a header at the start of every
@@ -30,6 +35,12 @@ public:
     static QCoro::Task<QList<PageLine>> getAllPageLinesVerticalScroll(const AppDatabase *database,
                                                                       QList<BookLine> lines,
                                                                       const QObject *caller = nullptr);
+    // The same over the reader's store: the rows as references into it, the lines
+    // of the readings added. Empty once `caller` (when given) is gone.
+    static QCoro::Task<std::shared_ptr<const BookRows>> rowsOf(const AppDatabase *database,
+                                                               std::shared_ptr<const BookStore> store,
+                                                               QPointer<BookReaderController> controller,
+                                                               const QObject *caller = nullptr);
     // The rows of one directive of `line`: the day's lectionary readings ("kata")
     // or a fixed range ("import_bible"); none for any other kind.
     static QCoro::Task<QList<PageLine>> getReadingReference(const AppDatabase *database, ReadingReference reference,

@@ -61,17 +61,6 @@ qreal charWidthFactor(const Language &language)
     return 0.5;
 }
 
-// The stored text behind a column, without transliterating: a transliteration
-// is about as long as its source, and estimating must stay cheap.
-qsizetype textLength(const BookLine &line, const Language &language)
-{
-    QString key = language.langKey();
-    if (key.endsWith(QLatin1String("-t")))
-        key.chop(2);
-    const std::optional<QString> text = line.getLocalizedResponse(key);
-    return text ? text->size() : 0;
-}
-
 // Letters of a broken word that go on to the next line together, at least.
 constexpr int minimumWordPiece = 3;
 
@@ -480,42 +469,38 @@ void RowLayout::paint(QPainter &painter, const QPointF &topLeft) const
     painter.restore();
 }
 
-void RowLayout::textLengths(const PageLine &row, const ReaderStyle &style, int *lengths)
+RowLayout::Estimate::Estimate(const ReaderStyle &style, int width)
+    : _size(style.fontSize)
+    , _collapseMissing(style.collapseMissingColumns)
+    , _width(width)
 {
-    for (qsizetype i = 0; i < style.languages.size(); ++i)
-        lengths[i] = int(textLength(row.line, style.languages.at(i)));
+    for (const Language &language : style.languages) {
+        _lineHeights.append(_size * lineFactor(language));
+        _charWidths.append(_size * charWidthFactor(language));
+    }
 }
 
-int RowLayout::estimateHeight(const PageLine &row, const ReaderStyle &style, int width)
+int RowLayout::Estimate::height(bool header, bool roleLabel, const int *lengths) const
 {
-    QVarLengthArray<int, 8> lengths(style.languages.size());
-    textLengths(row, style, lengths.data());
-    return estimateHeight(row, style, width, lengths.data());
-}
-
-int RowLayout::estimateHeight(const PageLine &row, const ReaderStyle &style, int width, const int *lengths)
-{
-    const qreal size = style.fontSize;
-    if (row.isHeader)
-        return int(std::ceil(2 * (verticalPadding + 2) + 2 * size * 1.2 * 1.4));
+    if (header)
+        return int(std::ceil(2 * (verticalPadding + 2) + 2 * _size * 1.2 * 1.4));
     qreal y = 2 * verticalPadding;
-    if (row.showsRoleLabel(style))
-        y += size * 1.4 + 2;
+    if (roleLabel)
+        y += _size * 1.4 + 2;
+    const qsizetype languages = _lineHeights.size();
     int columns = 0;
-    for (qsizetype i = 0; i < style.languages.size(); ++i)
-        columns += !style.collapseMissingColumns || lengths[i] > 0 ? 1 : 0;
+    for (qsizetype i = 0; i < languages; ++i)
+        columns += !_collapseMissing || lengths[i] > 0 ? 1 : 0;
     if (columns == 0)
         return int(y);
-    const qreal cellWidth = qMax<qreal>(8, qreal(width - 2 * horizontalPadding) / columns - 2 * cellPadding);
+    const qreal cellWidth = qMax<qreal>(8, qreal(_width - 2 * horizontalPadding) / columns - 2 * cellPadding);
     qreal tallest = 0;
-    for (qsizetype i = 0; i < style.languages.size(); ++i) {
-        if (style.collapseMissingColumns && lengths[i] == 0)
+    for (qsizetype i = 0; i < languages; ++i) {
+        if (_collapseMissing && lengths[i] == 0)
             continue;
-        const Language &language = style.languages.at(i);
-        const qreal lineHeight = size * lineFactor(language);
-        const qreal perLine = qMax<qreal>(1, std::floor(cellWidth / (size * charWidthFactor(language))));
+        const qreal perLine = qMax<qreal>(1, std::floor(cellWidth / _charWidths[i]));
         const qreal lines = qMax<qreal>(1, std::ceil(qreal(lengths[i]) / perLine));
-        tallest = qMax(tallest, lines * lineHeight);
+        tallest = qMax(tallest, lines * _lineHeights[i]);
     }
     return int(std::ceil(y + tallest));
 }

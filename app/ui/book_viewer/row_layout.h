@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <vector>
@@ -38,12 +39,25 @@ public:
     // starts with whole lines. A header is never cut.
     qreal lineTopAtOrAbove(qreal y) const;
 
-    // A height from the text lengths alone, without laying anything out.
-    static int estimateHeight(const PageLine &row, const ReaderStyle &style, int width);
-    // The same from the lengths of the row's texts in the style's languages, in
-    // their order (textLengths), which the list keeps across settings changes.
-    static int estimateHeight(const PageLine &row, const ReaderStyle &style, int width, const int *lengths);
-    static void textLengths(const PageLine &row, const ReaderStyle &style, int *lengths);
+    // Heights from the text lengths alone, without laying anything out, for the
+    // rows of one style and width.
+    class Estimate final
+    {
+    public:
+        Estimate(const ReaderStyle &style, int width);
+        // From the lengths of the row's texts in the style's languages, in their
+        // order (a header needs none).
+        int height(bool header, bool roleLabel, const int *lengths) const;
+
+    private:
+        qreal _size = 0;
+        bool _collapseMissing = true;
+        int _width = 0;
+        // Per language: its line height, and the characters a line of the full
+        // row width holds.
+        QVarLengthArray<qreal, 8> _lineHeights;
+        QVarLengthArray<qreal, 8> _charWidths;
+    };
 
     // For tests and the report of what is drawn.
     struct CellGeometry

@@ -1,0 +1,212 @@
+#include "ui/book_viewer/book_rows.h"
+
+#include "controllers/book_reader_controller.h"
+
+namespace {
+
+bool readingReferenceOf(const BookLine &line)
+{
+    return line.response && line.response->bibleReference() && !line.response->bibleReference()->isEmpty();
+}
+
+std::int8_t storedRole(const std::optional<Role> &role)
+{
+    return role ? std::int8_t(enumIndex(*role)) : std::int8_t(-1);
+}
+
+} // namespace
+
+BookRows::BookRows(std::shared_ptr<const BookStore> store, QPointer<BookReaderController> controller)
+    : _store(std::move(store))
+    , _controller(std::move(controller))
+{
+}
+
+std::shared_ptr<const BookRows> BookRows::fromPageLines(const QList<PageLine> &rows)
+{
+    auto made = std::make_shared<BookRows>();
+    made->reserve(rows.size());
+    made->_keys.reserve(std::size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const PageLine &row = rows.at(i);
+        made->appendAdded(row.line, -1, row.isHeader);
+        made->_keys.push_back(row.rowKey >= 0 ? row.rowKey : int(i));
+    }
+    return made;
+}
+
+BookLine BookRows::headerLineOf(BookLine line)
+{
+    line.role = Role::sectionTitle;
+    line.season.reset();
+    line.chapter.reset();
+    line.verse.reset();
+    line.updatedAt.reset();
+    line.citationRange.reset();
+    return line;
+}
+
+PageLine BookRows::pageLine(qsizetype index) const
+{
+    const Row &at = row(index);
+    PageLine page(bookLine(index), at.header);
+    page.rowKey = key(index);
+    return page;
+}
+
+BookLine BookRows::bookLine(qsizetype index) const
+{
+    const Row &at = row(index);
+    if (at.added)
+        return _added.at(at.source);
+    BookLine line = _store->line(at.source, _controller);
+    return at.header ? headerLineOf(std::move(line)) : line;
+}
+
+std::optional<Role> BookRows::role(qsizetype index) const
+{
+    const std::int8_t stored = row(index).role;
+    return stored < 0 ? std::nullopt : std::optional<Role>(static_cast<Role>(stored));
+}
+
+bool BookRows::hasSection(qsizetype index) const
+{
+    const Row &at = row(index);
+    if (at.run >= 0)
+        return true;
+    return at.added && _added.at(at.source).section.has_value();
+}
+
+std::optional<qint64> BookRows::sectionId(qsizetype index) const
+{
+    const Row &at = row(index);
+    if (at.run >= 0)
+        return _store->runSection(at.run)->id();
+    if (at.added && _added.at(at.source).section)
+        return _added.at(at.source).section->id();
+    return std::nullopt;
+}
+
+std::optional<qint64> BookRows::lineId(qsizetype index) const
+{
+    const Row &at = row(index);
+    return at.added ? _added.at(at.source).lineId : _store->lineId(at.source);
+}
+
+int BookRows::addedTextLength(const Row &at, int column) const
+{
+    const BookLine &line = _added.at(at.source);
+    if (!line.response || column < 0 || column >= BookStore::textColumns)
+        return 0;
+    const std::optional<QString> &text = BookStore::textOf(*line.response, column);
+    return text ? int(text->size()) : 0;
+}
+
+void BookRows::appendHeader(qsizetype storeLine)
+{
+    Row row;
+    row.source = std::uint32_t(storeLine);
+    row.run = _store->runOf(storeLine);
+    row.header = true;
+    row.role = storedRole(Role::sectionTitle);
+    row.readingReference = _store->hasReadingReference(storeLine);
+    _rows.push_back(row);
+}
+
+void BookRows::appendLine(qsizetype storeLine)
+{
+    Row row;
+    row.source = std::uint32_t(storeLine);
+    row.run = _store->runOf(storeLine);
+    row.role = storedRole(_store->role(storeLine));
+    row.readingReference = _store->hasReadingReference(storeLine);
+    _rows.push_back(row);
+}
+
+void BookRows::appendAdded(BookLine line, int run, bool header)
+{
+    Row row;
+    row.source = std::uint32_t(_added.size());
+    row.run = run;
+    row.added = true;
+    row.header = header;
+    row.role = storedRole(header ? std::optional<Role>(Role::sectionTitle) : line.role);
+    row.readingReference = readingReferenceOf(line);
+    _added.append(std::move(line));
+    _rows.push_back(row);
+}
+
+PageLines::PageLines(std::shared_ptr<const BookRows> rows)
+    : _rows(std::move(rows))
+{
+}
+
+PageLines::PageLines(std::shared_ptr<const BookRows> rows, std::vector<std::uint32_t> keys, std::vector<bool> labels)
+    : _rows(std::move(rows))
+    , _all(false)
+    , _keys(std::move(keys))
+    , _labels(std::move(labels))
+{
+}
+
+PageLines::PageLines(const QList<PageLine> &rows)
+    : _rows(BookRows::fromPageLines(rows))
+    , _all(false)
+{
+    _keys.reserve(std::size_t(rows.size()));
+    _labels.reserve(std::size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        _keys.push_back(std::uint32_t(i));
+        _labels.push_back(rows.at(i).showRole);
+    }
+}
+
+PageLine PageLines::at(qsizetype index) const
+{
+    PageLine page = _rows->pageLine(rowIndex(index));
+    page.showRole = showRole(index);
+    return page;
+}
+
+SharedRecord<UISection> PageLines::section(qsizetype index) const
+{
+    const BookRows::Row &at = row(index);
+    if (at.run >= 0 && _rows->store())
+        return _rows->store()->runSection(at.run);
+    if (at.added)
+        return _rows->_added.at(at.source).section;
+    return {};
+}
+
+void PageLines::describe(const std::vector<int> &columns, std::vector<std::uint8_t> &kinds,
+                         std::vector<int> &lengths) const
+{
+    const qsizetype count = size();
+    const std::size_t languages = columns.size();
+    kinds.resize(std::size_t(count));
+    lengths.resize(std::size_t(count) * languages);
+    const BookRows &rows = *_rows;
+    for (qsizetype i = 0; i < count; ++i) {
+        const BookRows::Row &at = rows.row(rowIndex(i));
+        const bool label = !_all && _labels[std::size_t(i)] && at.role >= 0 && !at.header;
+        kinds[std::size_t(i)] = std::uint8_t((at.header ? headerKind : 0) | (label ? labelKind : 0));
+        int *into = lengths.data() + std::size_t(i) * languages;
+        if (at.header) {
+            std::fill(into, into + languages, 0);
+            continue;
+        }
+        for (std::size_t l = 0; l < languages; ++l) {
+            const int column = columns[l];
+            into[l] = column < 0 ? 0 : at.added ? rows.addedTextLength(at, column) : rows._store->textLength(at.source, column);
+        }
+    }
+}
+
+QList<PageLine> PageLines::toList() const
+{
+    QList<PageLine> list;
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        list.append(at(i));
+    return list;
+}

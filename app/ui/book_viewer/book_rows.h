@@ -1,0 +1,167 @@
+#pragma once
+
+#include "models/book_line.h"
+#include "models/book_store.h"
+#include "ui/book_viewer/page_line.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BookReaderController;
+
+// Every display row of an open book, in order, before any filter: a header per
+// section run and a row per line, as references into the book's store, and the
+// lines that readings add (citations and verses), which the store does not
+// hold. Never changed once made; a PageLine is made only for a row asked for.
+class BookRows final
+{
+public:
+    struct Row
+    {
+        // The store's line (header and line rows), or the index of an added line.
+        std::uint32_t source = 0;
+        // The row's section run in the store, -1 when it has none there.
+        std::int32_t run = -1;
+        bool added = false;
+        bool header = false;
+        // The role the row takes part in the labels with (a header's is sectionTitle); -1: none.
+        std::int8_t role = -1;
+        // The row's response carries a reading reference that is not empty.
+        bool readingReference = false;
+    };
+
+    BookRows() = default;
+    BookRows(std::shared_ptr<const BookStore> store, QPointer<BookReaderController> controller);
+    // Rows made elsewhere, as they are (tests, the settings preview).
+    static std::shared_ptr<const BookRows> fromPageLines(const QList<PageLine> &rows);
+
+    qsizetype size() const { return qsizetype(_rows.size()); }
+    const Row &row(qsizetype index) const { return _rows[std::size_t(index)]; }
+    const BookStore *store() const { return _store.get(); }
+
+    // The row as the views show it (without its role label; the filter decides that).
+    PageLine pageLine(qsizetype index) const;
+    BookLine bookLine(qsizetype index) const;
+    std::optional<Role> role(qsizetype index) const;
+    // Whether the row's line has a section, and its id.
+    bool hasSection(qsizetype index) const;
+    std::optional<qint64> sectionId(qsizetype index) const;
+    std::optional<qint64> lineId(qsizetype index) const;
+    // The length of a column's text (BookStore::columnOfKey), 0 when absent.
+    int textLength(qsizetype index, int column) const
+    {
+        const Row &at = row(index);
+        return at.added ? addedTextLength(at, column) : _store->textLength(at.source, column);
+    }
+    // The key of a row: its place among all rows, or the key a row made elsewhere came with.
+    int key(qsizetype index) const { return _keys.empty() ? int(index) : _keys[std::size_t(index)]; }
+
+    // A run's first line as the section's header: its id, text and section with
+    // the role of a section title and nothing else of the line.
+    static BookLine headerLineOf(BookLine line);
+
+    // Building, for the page processor.
+    void appendHeader(qsizetype storeLine);
+    void appendLine(qsizetype storeLine);
+    void appendAdded(BookLine line, int run, bool header = false);
+    void reserve(qsizetype rows) { _rows.reserve(std::size_t(rows)); }
+
+private:
+    int addedTextLength(const Row &row, int column) const;
+
+    std::shared_ptr<const BookStore> _store;
+    QPointer<BookReaderController> _controller;
+    std::vector<Row> _rows;
+    QList<BookLine> _added;
+    // The keys a list of rows made elsewhere came with.
+    std::vector<int> _keys;
+
+    friend class PageLines;
+};
+
+// Rows as a view shows them: all of a book's rows, or those a filter kept, each
+// with its role label decided, and each known by its key, its place among all
+// the book's rows. Copies share the rows. Reads like a list of PageLine.
+class PageLines final
+{
+public:
+    PageLines() = default;
+    // Every row, without role labels.
+    explicit PageLines(std::shared_ptr<const BookRows> rows);
+    // The rows of those keys, with their labels.
+    PageLines(std::shared_ptr<const BookRows> rows, std::vector<std::uint32_t> keys, std::vector<bool> labels);
+    // A list made elsewhere: its rows keep their keys (their place in the list when unset).
+    PageLines(const QList<PageLine> &rows);
+
+    qsizetype size() const { return _all ? _rows->size() : qsizetype(_keys.size()); }
+    bool isEmpty() const { return size() == 0; }
+    PageLine at(qsizetype index) const;
+    PageLine operator[](qsizetype index) const { return at(index); }
+    PageLine first() const { return at(0); }
+    PageLine last() const { return at(size() - 1); }
+
+    // Cheap reads of one row, without making it.
+    int key(qsizetype index) const { return _rows->key(rowIndex(index)); }
+    bool isHeader(qsizetype index) const { return row(index).header; }
+    bool showRole(qsizetype index) const { return !_all && _labels[std::size_t(index)]; }
+    std::optional<Role> role(qsizetype index) const { return _rows->role(rowIndex(index)); }
+    bool hasSection(qsizetype index) const { return _rows->hasSection(rowIndex(index)); }
+    std::optional<qint64> sectionId(qsizetype index) const { return _rows->sectionId(rowIndex(index)); }
+    std::optional<qint64> lineId(qsizetype index) const { return _rows->lineId(rowIndex(index)); }
+    int run(qsizetype index) const { return row(index).run; }
+    int textLength(qsizetype index, int column) const { return _rows->textLength(rowIndex(index), column); }
+    // The section of the row's line, as a record (without making the line).
+    SharedRecord<UISection> section(qsizetype index) const;
+
+    // For every row, in one pass: whether it is a header, whether it shows a
+    // role label, and the lengths of its texts in the given columns (`columns`
+    // of them a row, -1 for none), into arrays of size() and size() x columns.
+    void describe(const std::vector<int> &columns, std::vector<std::uint8_t> &kinds, std::vector<int> &lengths) const;
+    static constexpr std::uint8_t headerKind = 1;
+    static constexpr std::uint8_t labelKind = 2;
+
+    const std::shared_ptr<const BookRows> &rows() const { return _rows; }
+    // The row of all the book's rows at this place.
+    qsizetype rowIndex(qsizetype index) const { return _all ? index : qsizetype(_keys[std::size_t(index)]); }
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PageLine;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = PageLine;
+        const_iterator(const PageLines *lines, qsizetype at) : _lines(lines), _at(at) {}
+        PageLine operator*() const { return _lines->at(_at); }
+        const_iterator &operator++()
+        {
+            ++_at;
+            return *this;
+        }
+        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a._at == b._at; }
+
+    private:
+        const PageLines *_lines;
+        qsizetype _at;
+    };
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+    // As a list of its own (tests, callers that keep a copy).
+    QList<PageLine> toList() const;
+
+private:
+    const BookRows::Row &row(qsizetype index) const { return _rows->row(rowIndex(index)); }
+
+    std::shared_ptr<const BookRows> _rows = std::make_shared<const BookRows>();
+    bool _all = true;
+    std::vector<std::uint32_t> _keys;
+    std::vector<bool> _labels;
+};
