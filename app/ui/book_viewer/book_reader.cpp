@@ -95,6 +95,13 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     _quickSettingsPanel->layout()->addWidget(_quickSettingsScroll);
     _quickSettingsSlide = new QPropertyAnimation(_quickSettingsPanel, "pos", this);
     _quickSettingsSlide->setDuration(quickSettingsSlideMs);
+    // Out of sight the panel is hidden too: its settings are laid out when it
+    // first slides in, not with the book, and the focus never lands in it.
+    _quickSettingsPanel->hide();
+    connect(_quickSettingsSlide, &QPropertyAnimation::finished, this, [this] {
+        if (!_state->bookReaderController()->quickSettingsOpen())
+            _quickSettingsPanel->hide();
+    });
     _topBar = new ReaderTopBar(_contentPage);
     // The view follows the bar as it slides.
     _topBar->installEventFilter(this);
@@ -351,6 +358,8 @@ void BookReader::layoutOverlays()
     placeView();
     const bool open = _state->bookReaderController()->quickSettingsOpen();
     _quickSettingsPanel->setGeometry(0, quickSettingsTop(open), size.width(), quickSettingsHeight());
+    if (_quickSettingsSlide->state() != QAbstractAnimation::Running)
+        _quickSettingsPanel->setVisible(open);
     _drawer->setGeometry(0, 0, size.width(), size.height());
     _quickSettingsPanel->raise();
     _topBar->raise();
@@ -363,8 +372,11 @@ void BookReader::slideQuickSettings(bool open)
     _quickSettingsPanel->resize(_contentPage->width(), quickSettingsHeight());
     const QPoint target(0, quickSettingsTop(open));
     _quickSettingsSlide->stop();
+    if (open)
+        _quickSettingsPanel->show();
     if (!isVisible()) {
         _quickSettingsPanel->move(target);
+        _quickSettingsPanel->setVisible(open);
         return;
     }
     _quickSettingsSlide->setStartValue(_quickSettingsPanel->pos());
