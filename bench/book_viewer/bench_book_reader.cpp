@@ -1,19 +1,21 @@
 // The reader over the synthetic book of the sample content (English, Coptic and
 // Arabic, 40 lines a section, every fiftieth section collapsed by the content,
-// speaking roles in turn) at 2,000, 20,000 and 100,000 lines, in a 1200 x 800
-// window. Each size runs in a process of its own, so that its peak memory is its
-// own. For each size:
+// speaking roles in turn) at 2,000, 20,000 and 100,000 lines, opened by its route
+// from the home screen of the real root view, in a 1200 x 800 window. Each size
+// runs in a process of its own, so that its peak memory is its own. For each size:
 //   open          the reader's first painted frame (its spinner) to the list's
 //                 first painted frame;
 //   longest stall the longest the UI thread kept a 1 ms timer waiting, from the
-//                 reader's creation to 300 ms after the list's first frame;
-//   peak memory   the peak resident size with the book open;
-//   font +2       font size 14 -> 16, to the painted frame;
+//                 reader's creation to 300 ms after the list's first frame, and
+//                 the UI thread's own CPU time in that longest wait;
+//   peak memory   the peak resident size with the book open, beside the resident
+//                 size of the home screen with the catalogue alone;
+//   font +2       font size 14 -> 16 to the painted frame, and later 16 -> 18;
 //   hide a role   hiding the deacon's lines, to the painted frame.
-// The limit beside each: the same join with the same columns stepped over the
-// bare SQLite C API plus laying out and painting the rows on screen (open);
-// laying out and painting the rows on screen alone (font, role); the resident
-// size before the reader opened plus the book's text as UTF-16 (memory).
+// The limit: the same join with the same columns stepped over the bare SQLite C
+// API into flat arrays (the texts packed into one buffer), plus laying out and
+// painting the rows on screen; each measured warm, the median of five, in the
+// same run.
 //
 // Run without arguments for the table; `--lines N` runs one size.
 
@@ -24,12 +26,14 @@
 #include "controllers/preference_controller.h"
 #include "database/app_database.h"
 #include "database/connection/database_connection.h"
+#include "platform/key_value_store.h"
 #include "ui/book_viewer/book_list_view.h"
 #include "ui/book_viewer/book_reader.h"
 #include "ui/book_viewer/book_view.h"
 #include "ui/book_viewer/reader_style.h"
 #include "ui/book_viewer/row_layout.h"
 #include "ui/core/navigator.h"
+#include "ui/my_app.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,10 +45,13 @@
 #include <QTimer>
 
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -53,20 +60,6 @@ constexpr int kPerSection = 40;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 const int kSizes[] = {2000, 20000, 100000};
-
-// The reader as it stood before its rows shared the book's lines (rows copied
-// whole on every change, the drawer rebuilt on every update), measured with
-// this benchmark on this machine (medians of three runs): open, stall, peak MB,
-// font, role at each size.
-struct Figures
-{
-    double open = 0, stall = 0, peak = 0, font = 0, role = 0;
-};
-const std::map<int, Figures> kBefore = {
-    {2000, {149, 76, 59, 33, 16}},
-    {20000, {1093, 521, 224, 179, 88}},
-    {100000, {5147, 2484, 954, 765, 689}},
-};
 
 QString databasePath()
 {
@@ -139,61 +132,77 @@ void fill(int lines)
     sqlite3_close(db);
 }
 
-struct PlainJoin
+template<class Run>
+double medianMs(int runs, Run run)
 {
-    double ms = 0;
-    qint64 rows = 0;
-    qint64 textBytes = 0; // the three texts of every line, as UTF-16
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// One line as plain arrays hold it.
+struct FlatLines
+{
+    std::vector<qint64> integers; // every integer column of every row, in order
+    std::vector<std::uint32_t> textEnds;
+    std::vector<char16_t> texts;
+    void clear()
+    {
+        integers.clear();
+        textEnds.clear();
+        texts.clear();
+    }
 };
 
-// The reader's statement stepped over the C API, every column read as the
-// cheapest plain value; then, untimed, the size of the texts as UTF-16.
-PlainJoin plainJoin()
+// The reader's statement over the C API on a warm connection, every column read
+// into flat arrays (integers as they are, texts decoded into one buffer): the
+// least any reader of these rows can do. The median of five runs after one to
+// warm the cache; the rows it saw.
+std::pair<double, qint64> plainJoin()
 {
-    PlainJoin result;
     sqlite3 *db = nullptr;
     check(sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
     sqlite3_stmt *statement = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             kReaderJoin, -1, &statement, nullptr),
-          db, "prepare join");
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_bind_int64(statement, 1, kBook);
-    const int count = sqlite3_column_count(statement);
-    qint64 touched = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        ++result.rows;
-        for (int c = 0; c < count; ++c) {
-            switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER:
-                touched += sqlite3_column_int64(statement, c);
-                break;
-            case SQLITE_TEXT:
-                touched += sqlite3_column_text(statement, c)[0];
-                break;
-            default:
-                break;
+    check(sqlite3_prepare_v2(db, kReaderJoin, -1, &statement, nullptr), db, "prepare join");
+    FlatLines flat;
+    qint64 rows = 0;
+    const auto run = [&] {
+        flat.clear();
+        rows = 0;
+        sqlite3_reset(statement);
+        sqlite3_bind_int64(statement, 1, kBook);
+        const int count = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < count; ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER:
+                    flat.integers.push_back(sqlite3_column_int64(statement, c));
+                    break;
+                case SQLITE_TEXT: {
+                    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(statement, c));
+                    const int units = sqlite3_column_bytes16(statement, c) / 2;
+                    flat.texts.insert(flat.texts.end(), text, text + units);
+                    flat.textEnds.push_back(std::uint32_t(flat.texts.size()));
+                    break;
+                }
+                default:
+                    break;
+                }
             }
         }
-    }
-    result.ms = timer.nsecsElapsed() / 1e6;
-    sqlite3_finalize(statement);
-    Q_UNUSED(touched);
-
-    check(sqlite3_prepare_v2(db,
-                             "SELECT r.english, r.coptic, r.arabic FROM book_contents AS bc "
-                             "JOIN responses AS r ON r.response_id = bc.response_id WHERE bc.book_id = ?1",
-                             -1, &statement, nullptr),
-          db, "prepare texts");
-    sqlite3_bind_int64(statement, 1, kBook);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < 3; ++c)
-            result.textBytes += sqlite3_column_bytes16(statement, c);
-    }
+    };
+    run();
+    const double ms = medianMs(5, run);
     sqlite3_finalize(statement);
     sqlite3_close(db);
-    return result;
+    return {ms, rows};
 }
 
 // "VmHWM" or "VmRSS" of this process, in MB.
@@ -248,23 +257,36 @@ qint64 runUntil(const QElapsedTimer &clock, Condition condition, int timeoutMs =
     return clock.nsecsElapsed();
 }
 
-// Lays out and paints the rows on screen, as the list does for one frame.
+// Lays out and paints the rows on screen, as the list does for one frame: the
+// median of five, after one to warm the font caches.
 double visibleRowsMs(BookListView *list)
 {
     const ReaderStyle style = list->readerStyle();
     const int width = list->viewport()->width();
     QImage frame(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    QElapsedTimer timer;
-    timer.start();
-    QPainter painter(&frame);
-    qreal y = 0;
-    for (const ItemPosition &position : list->visibleItems()) {
-        const RowLayout layout(list->rows().at(position.index), style, width);
-        layout.paint(painter, QPointF(0, y));
-        y += layout.height();
-    }
-    painter.end();
-    return timer.nsecsElapsed() / 1e6;
+    const QList<ItemPosition> visible = list->visibleItems();
+    std::vector<PageLine> rows;
+    for (const ItemPosition &position : visible)
+        rows.push_back(list->rows().at(position.index));
+    const auto run = [&] {
+        QPainter painter(&frame);
+        qreal y = 0;
+        for (const PageLine &row : rows) {
+            const RowLayout layout(row, style, width);
+            layout.paint(painter, QPointF(0, y));
+            y += layout.height();
+        }
+    };
+    run();
+    return medianMs(5, run);
+}
+
+// The CPU time of the calling thread, in ns.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 int runOne(int lines)
@@ -272,36 +294,58 @@ int runOne(int lines)
     ReaderFixture fixture;
     fixture.addBook(kBook, lines, QStringLiteral("Synthetic Book (benchmarks)"));
     fill(lines);
+    // The home screen of the real root view, past the tour, with the catalogue
+    // stored; nothing answers for the server, so nothing is downloaded.
+    qputenv("VMK_CONTENT_HOST", "127.0.0.1:9");
+    KeyValueStore *appData = runTask(KeyValueStore::open(QStringLiteral("appData")));
+    appData->write(QStringLiteral("isFirstLaunch"), false);
 
     QElapsedTimer clock;
     clock.start();
-    // The stall probe: a 1 ms timer, and the longest wait between two of its ticks.
+    auto app = std::make_unique<MyApp>();
+    app->resize(kWidth, kHeight);
+    app->show();
+    const qint64 homeSettled = clock.nsecsElapsed() + 2000 * 1000000ll;
+    runUntil(clock, [&] { return clock.nsecsElapsed() >= homeSettled; });
+    const double homeMb = memoryMb("VmRSS");
+
+    // The stall probe: a 1 ms timer, and the longest wait between two of its
+    // ticks, with the UI thread's own CPU time in that wait.
     qint64 lastTick = clock.nsecsElapsed();
+    qint64 lastCpu = threadCpuNs();
     qint64 longestGap = 0;
+    qint64 longestGapCpu = 0;
     bool probing = true;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (probing)
-            longestGap = qMax(longestGap, now - lastTick);
+        const qint64 cpu = threadCpuNs();
+        if (probing && now - lastTick > longestGap) {
+            longestGap = now - lastTick;
+            longestGapCpu = cpu - lastCpu;
+        }
         lastTick = now;
+        lastCpu = cpu;
     });
 
-    const double baseMb = memoryMb("VmRSS");
     resetPeakMemory();
-
-    RouteState route;
-    route.parameters.insert(QStringLiteral("bookSlug"), QString::number(kBook) + QStringLiteral("-synthetic-book"));
     probe.start();
     lastTick = clock.nsecsElapsed();
-    auto reader = std::make_unique<BookReader>(route);
-    PaintCounter readerPaints(reader.get());
+    lastCpu = threadCpuNs();
+    if (!app->navigator()->pushNamed(QStringLiteral("/book/%1-synthetic-book").arg(kBook))) {
+        std::fprintf(stderr, "the reader's route was refused\n");
+        return 1;
+    }
+    auto *reader = qobject_cast<BookReader *>(app->navigator()->currentScreen());
+    if (!reader) {
+        std::fprintf(stderr, "the route shows no reader\n");
+        return 1;
+    }
+    PaintCounter readerPaints(reader);
     BookListView *list = reader->bookView()->list();
     PaintCounter listPaints(list->viewport());
-    reader->resize(kWidth, kHeight);
-    reader->show();
     const qint64 readerPainted = runUntil(clock, [&] { return readerPaints.paints > 0; });
     const qint64 firstFrame = runUntil(clock, [&] { return listPaints.paints > 0 && list->count() > 0; });
     if (readerPainted < 0 || firstFrame < 0) {
@@ -314,42 +358,48 @@ int runOne(int lines)
     const double peakMb = memoryMb("VmHWM");
     const int shownRows = list->count();
 
-    // Font size +2, the top row kept.
+    // Font size +2, the top row kept; then +2 again.
     int paints = listPaints.paints;
     list->jumpTo(list->count() / 2);
     runUntil(clock, [&] { return listPaints.paints > paints; });
-    const int topKey = list->rows().at(list->anchorIndex()).rowKey;
-    paints = listPaints.paints;
-    qint64 start = clock.nsecsElapsed();
-    fixture.preferences().setFontSize(16);
-    const qint64 fontPainted =
-        runUntil(clock, [&] { return listPaints.paints > paints && list->readerStyle().fontSize == 16; });
-    const double fontMs = (fontPainted - start) / 1e6;
-    const bool fontKept = list->rows().at(list->anchorIndex()).rowKey == topKey;
+    const int topKey = list->rows().key(list->anchorIndex());
+    const auto fontChange = [&](double size) {
+        const int before = listPaints.paints;
+        const qint64 start = clock.nsecsElapsed();
+        fixture.preferences().setFontSize(size);
+        const qint64 painted =
+            runUntil(clock, [&] { return listPaints.paints > before && list->readerStyle().fontSize == size; });
+        return (painted - start) / 1e6;
+    };
+    const double fontMs = fontChange(16);
+    const qint64 pause = clock.nsecsElapsed() + 500 * 1000000ll;
+    runUntil(clock, [&] { return clock.nsecsElapsed() >= pause; });
+    const double laterFontMs = fontChange(18);
+    const bool fontKept = list->rows().key(list->anchorIndex()) == topKey;
 
     // Hiding a role: the top row stays, or the next shown row takes its place.
-    const int keyBefore = list->rows().at(list->anchorIndex()).rowKey;
+    const int keyBefore = list->rows().key(list->anchorIndex());
     paints = listPaints.paints;
-    start = clock.nsecsElapsed();
+    const qint64 start = clock.nsecsElapsed();
     fixture.preferences().setRoleVisibilities({{Role::deacon, false}});
     const qint64 rolePainted = runUntil(clock, [&] { return listPaints.paints > paints && list->count() < shownRows; });
     const double roleMs = (rolePainted - start) / 1e6;
-    const int keyAfter = list->rows().at(list->anchorIndex()).rowKey;
+    const int keyAfter = list->rows().key(list->anchorIndex());
     const bool roleKept = keyAfter == keyBefore
-        || (keyAfter > keyBefore && list->anchorIndex() > 0
-            && list->rows().at(list->anchorIndex() - 1).rowKey < keyBefore);
+        || (keyAfter > keyBefore && list->anchorIndex() > 0 && list->rows().key(list->anchorIndex() - 1) < keyBefore);
 
     const double visibleMs = visibleRowsMs(list);
-    const PlainJoin join = plainJoin();
-    if (join.rows != lines) {
-        std::fprintf(stderr, "the join gave %lld rows\n", join.rows);
+    const auto [joinMs, joinRows] = plainJoin();
+    if (joinRows != lines) {
+        std::fprintf(stderr, "the join gave %lld rows\n", joinRows);
         return 1;
     }
-    std::printf("RESULT lines=%d rows=%d open=%.1f stall=%.1f peak=%.1f font=%.1f role=%.1f join=%.1f "
-                "visible=%.1f base=%.1f text=%.1f kept=%d\n",
-                lines, shownRows, (firstFrame - readerPainted) / 1e6, longestGap / 1e6, peakMb, fontMs, roleMs,
-                join.ms, visibleMs, baseMb, join.textBytes / 1048576.0, fontKept && roleKept ? 1 : 0);
+    std::printf("RESULT lines=%d rows=%d open=%.1f stall=%.1f stallcpu=%.1f peak=%.1f home=%.1f font=%.1f "
+                "font2=%.1f role=%.1f join=%.1f visible=%.1f kept=%d\n",
+                lines, shownRows, (firstFrame - readerPainted) / 1e6, longestGap / 1e6, longestGapCpu / 1e6, peakMb,
+                homeMb, fontMs, laterFontMs, roleMs, joinMs, visibleMs, fontKept && roleKept ? 1 : 0);
     std::fflush(stdout);
+    app.reset();
     return 0;
 }
 
@@ -379,37 +429,42 @@ int runAll(const QString &self)
     }
 
     std::printf("reader, synthetic book, 3 languages, 40 lines a section, %d x %d\n", kWidth, kHeight);
-    std::printf("%-34s | %-26s | %-26s | %s\n", "", "before", "now", "limit");
-    std::printf("%-34s | %8s %8s %8s | %8s %8s %8s | %8s %8s %8s\n", "lines", "2,000", "20,000", "100,000", "2,000",
-                "20,000", "100,000", "2,000", "20,000", "100,000");
-    const auto row = [&](const char *name, double Figures::*before, const char *now,
+    std::printf("%-40s | %-26s | %-26s | %s\n", "", "measured", "limit", "ratio");
+    std::printf("%-40s | %8s %8s %8s | %8s %8s %8s | %6s %6s %6s\n", "lines", "2,000", "20,000", "100,000", "2,000",
+                "20,000", "100,000", "2k", "20k", "100k");
+    const auto row = [&](const char *name, const char *now,
                          const std::function<double(std::map<QString, double> &)> &limit) {
-        QString line = QStringLiteral("%1 |").arg(QLatin1String(name), -34);
-        for (const int lines : kSizes)
-            line += QStringLiteral(" %1").arg(cell(kBefore.at(lines).*before), 8);
-        line += QStringLiteral(" |");
+        QString line = QStringLiteral("%1 |").arg(QLatin1String(name), -40);
         for (const int lines : kSizes)
             line += QStringLiteral(" %1").arg(cell(results[lines][QLatin1String(now)]), 8);
         line += QStringLiteral(" |");
         for (const int lines : kSizes)
             line += QStringLiteral(" %1").arg(limit ? cell(limit(results[lines])) : QStringLiteral("-"), 8);
+        line += QStringLiteral(" |");
+        for (const int lines : kSizes) {
+            const double bound = limit ? limit(results[lines]) : 0;
+            line += QStringLiteral(" %1").arg(
+                bound > 0 ? QString::number(results[lines][QLatin1String(now)] / bound, 'f', 2) : QStringLiteral("-"), 6);
+        }
         std::printf("%s\n", qPrintable(line));
     };
-    row("open: reader painted -> first frame", &Figures::open, "open",
-        [](auto &r) { return r[QStringLiteral("join")] + r[QStringLiteral("visible")]; });
-    row("longest UI-thread stall, ms", &Figures::stall, "stall", {});
-    row("peak memory, MB", &Figures::peak, "peak",
-        [](auto &r) { return r[QStringLiteral("base")] + r[QStringLiteral("text")]; });
-    row("font size +2 to painted frame, ms", &Figures::font, "font",
-        [](auto &r) { return r[QStringLiteral("visible")]; });
-    row("hide a role to painted frame, ms", &Figures::role, "role",
-        [](auto &r) { return r[QStringLiteral("visible")]; });
-    std::printf("limits: open = bare C API join of the same columns + the rows on screen laid out and painted; "
-                "font, role = the rows on screen alone; memory = before opening + the text as UTF-16\n");
+    const auto openLimit = [](auto &r) { return r[QStringLiteral("join")] + r[QStringLiteral("visible")]; };
+    const auto paintLimit = [](auto &r) { return r[QStringLiteral("visible")]; };
+    row("open: reader painted -> first frame, ms", "open", openLimit);
+    row("longest UI-thread stall, ms", "stall", {});
+    row("  its UI-thread CPU, ms", "stallcpu", {});
+    row("peak memory, MB (limit: home screen)", "peak", [](auto &r) { return r[QStringLiteral("home")]; });
+    row("font size 14 -> 16 to painted frame, ms", "font", paintLimit);
+    row("later, font 16 -> 18, ms", "font2", paintLimit);
+    row("hide a role to painted frame, ms", "role", paintLimit);
+    std::printf("limits: open = bare C API join of the same columns into flat arrays + the rows on screen laid out "
+                "and painted (warm, medians of five); font, role = the rows on screen alone; memory: the ratio is the "
+                "peak to the home screen's resident size\n");
     for (const int lines : kSizes) {
-        std::printf("%d lines: %.0f rows shown, bare join %.1f ms, rows on screen %.1f ms, top row %s\n", lines,
-                    results[lines][QStringLiteral("rows")], results[lines][QStringLiteral("join")],
-                    results[lines][QStringLiteral("visible")],
+        std::printf("%d lines: %.0f rows shown, home screen %.1f MB, bare join %.1f ms, rows on screen %.1f ms, "
+                    "top row %s\n",
+                    lines, results[lines][QStringLiteral("rows")], results[lines][QStringLiteral("home")],
+                    results[lines][QStringLiteral("join")], results[lines][QStringLiteral("visible")],
                     results[lines][QStringLiteral("kept")] > 0 ? "kept" : "LOST");
     }
     return 0;
