@@ -16,6 +16,7 @@
 #include "ui/book_viewer/book_reader.h"
 #include "ui/book_viewer/book_reader_state.h"
 #include "ui/book_viewer/book_view.h"
+#include "ui/core/circular_progress_indicator.h"
 #include "ui/core/navigator.h"
 
 #include <QApplication>
@@ -83,6 +84,10 @@ void TestBookReaderDownload::missingBookDownloadsFirst()
     reader.resize(900, 700);
     reader.show();
     QCOMPARE(reader.currentPage(), BookReader::Page::loading);
+    // A spinner, which turns into a circle of the download's progress.
+    const auto *ring = reader.findChild<CircularProgressIndicator *>(QStringLiteral("loadingSpinner"));
+    QVERIFY(ring && ring->isVisible());
+    QCOMPARE(ring->value(), std::nullopt);
     QVERIFY(QTest::qWaitFor([&] { return reader.currentPage() == BookReader::Page::content; }, 60000));
     QVERIFY(sawDownload);
     QVERIFY(sawProgressCircle);

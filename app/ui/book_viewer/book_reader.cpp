@@ -1,6 +1,8 @@
 #include "ui/book_viewer/book_reader.h"
 
+#include "ui/core/app_theme.h"
 #include "ui/core/back_arrow.h"
+#include "ui/core/circular_progress_indicator.h"
 
 #include "ui/core/wakelock.h"
 
@@ -21,7 +23,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -61,11 +62,9 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     auto *loadingColumn = new QVBoxLayout(_loadingPage);
     loadingColumn->setContentsMargins(0, 0, 0, 0);
     loadingColumn->addWidget(appBar(QString(), _loadingPage));
-    _spinner = new QProgressBar(_loadingPage);
+    _spinner = new CircularProgressIndicator(_loadingPage);
     _spinner->setObjectName(QStringLiteral("loadingSpinner"));
-    _spinner->setRange(0, 0);
-    _spinner->setTextVisible(false);
-    _spinner->setFixedWidth(160);
+    _spinner->setFixedSize(48, 48);
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(_spinner, 0, Qt::AlignCenter);
     loadingColumn->addStretch(1);
@@ -159,6 +158,7 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     }
 
     _topBar->setShown(controller->menuShown(), false);
+    applyColors();
     rebuild();
     // The load starts once the screen is up, after its first frame.
     QTimer::singleShot(0, this, [this] { _state->getData(); });
@@ -212,9 +212,7 @@ BookReader::Page BookReader::currentPage() const
 
 std::optional<double> BookReader::spinnerValue() const
 {
-    if (_spinner->maximum() == 0)
-        return std::nullopt;
-    return _spinner->value() / double(_spinner->maximum());
+    return _spinner->value();
 }
 
 void BookReader::setQuickSettingsFactory(QuickSettingsFactory factory)
@@ -262,10 +260,9 @@ void BookReader::rebuild()
 
     const double progress = _sync ? _sync->syncProgress() : 0.0;
     if (_state->isDownloading && progress > 0) {
-        _spinner->setRange(0, 1000);
-        _spinner->setValue(qRound(qBound(0.0, progress, 1.0) * 1000));
+        _spinner->setValue(qBound(0.0, progress, 1.0));
     } else {
-        _spinner->setRange(0, 0);
+        _spinner->setValue(std::nullopt);
     }
 
     _topBar->setTitle(_state->currentSectionTitle);
@@ -314,6 +311,18 @@ void BookReader::applyContent()
 qint64 BookReader::ownBookId() const
 {
     return _state->book ? _state->book->id().value_or(0) : 0;
+}
+
+void BookReader::applyColors()
+{
+    _spinner->setValueColor(QColor::fromRgba(AppTheme::current().primary));
+}
+
+void BookReader::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (_scheme.changedBy(event))
+        applyColors();
 }
 
 bool BookReader::eventFilter(QObject *watched, QEvent *event)

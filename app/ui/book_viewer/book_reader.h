@@ -2,6 +2,7 @@
 
 #include "ui/book_viewer/page_line.h"
 #include "ui/book_viewer/reader_style.h"
+#include "ui/core/scheme_watch.h"
 #include "ui/core/wakelock.h"
 
 #include <QPointer>
@@ -13,8 +14,8 @@
 
 class BookReaderState;
 class BookView;
+class CircularProgressIndicator;
 class QLabel;
-class QProgressBar;
 class QPropertyAnimation;
 class QScrollArea;
 class QStackedLayout;
@@ -68,6 +69,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QWidget *appBar(const QString &title, QWidget *parent);
@@ -75,6 +77,7 @@ private:
     void preferencesChanged();
     void applyContent();
     ReaderStyle readerStyle() const;
+    void applyColors();
     void layoutOverlays();
     // The view starts under the bar's visible part, so that the bar covers no row.
     void placeView();
@@ -91,7 +94,7 @@ private:
     BookReaderState *_state = nullptr;
     QStackedLayout *_pages = nullptr;
     QWidget *_loadingPage = nullptr;
-    QProgressBar *_spinner = nullptr;
+    CircularProgressIndicator *_spinner = nullptr;
     QWidget *_errorPage = nullptr;
     QWidget *_contentPage = nullptr;
     BookView *_view = nullptr;
@@ -102,6 +105,7 @@ private:
     SectionDrawer *_drawer = nullptr;
     QPointer<SyncController> _sync;
     bool _contentShown = false;
+    SchemeWatch _scheme;
     // The screen stays awake while a book is open (a projector must not blank
     // mid-service), for as long as any reader is open.
     Wakelock::Hold _wakelock;

@@ -1,7 +1,9 @@
 #include "ui/book_viewer/section_drawer.h"
 
 #include "controllers/preference_controller.h"
+#include "ui/core/app_theme.h"
 #include "ui/core/button_text.h"
+#include "ui/core/circular_progress_indicator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -74,16 +75,21 @@ SectionDrawer::SectionDrawer(PreferenceController *preferences, QWidget *parent)
     column->addLayout(buttons);
 
     _body = new QStackedWidget(_panel);
-    auto *spinner = new QProgressBar(_body);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
+    // While the book loads: a spinner, in the middle of the list's place.
+    auto *loading = new QWidget(_body);
+    auto *centre = new QVBoxLayout(loading);
+    _spinner = new CircularProgressIndicator(loading);
+    _spinner->setObjectName(QStringLiteral("drawerSpinner"));
+    _spinner->setFixedSize(36, 36);
+    _spinner->setValueColor(QColor::fromRgba(AppTheme::current().primary));
+    centre->addWidget(_spinner, 0, Qt::AlignCenter);
     _list = new QListWidget(_body);
     _list->setObjectName(QStringLiteral("sectionList"));
     _list->setWordWrap(true);
     // Only the section at the top of the view is marked; a click goes there
     // rather than leaving a selection of its own behind.
     _list->setSelectionMode(QAbstractItemView::NoSelection);
-    _body->addWidget(spinner);
+    _body->addWidget(loading);
     _body->addWidget(_list);
     column->addWidget(_body, 1);
 
@@ -256,6 +262,13 @@ void SectionDrawer::mousePressEvent(QMouseEvent *event)
     if (!_panel->geometry().contains(event->position().toPoint()))
         close();
     event->accept();
+}
+
+void SectionDrawer::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (_scheme.changedBy(event))
+        _spinner->setValueColor(QColor::fromRgba(AppTheme::current().primary));
 }
 
 void SectionDrawer::paintEvent(QPaintEvent *)

@@ -2,12 +2,14 @@
 
 #include "models/language.h"
 #include "models/ui_section.h"
+#include "ui/core/scheme_watch.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <optional>
 
+class CircularProgressIndicator;
 class PreferenceController;
 class QLabel;
 class QListWidget;
@@ -53,6 +55,7 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -71,6 +74,7 @@ private:
     QPushButton *_mainButton = nullptr;
     QPushButton *_otherButton = nullptr;
     QStackedWidget *_body = nullptr;
+    CircularProgressIndicator *_spinner = nullptr;
     QListWidget *_list = nullptr;
     QPropertyAnimation *_slide = nullptr;
     QList<UISection> _sections;
@@ -80,4 +84,5 @@ private:
     std::optional<Language> _listLanguage;
     bool _open = false;
     bool _scrollOnOpen = true;
+    SchemeWatch _scheme;
 };

@@ -1,11 +1,13 @@
 # What the screens share: the colour schemes, the text theme and fonts, the navigator and
 # its routes' licence texts, and the small platform pieces (connectivity, window
-# control, keeping the screen awake, a repeating button, text that shrinks to fit).
+# control, keeping the screen awake, a repeating button, text that shrinks to fit, a
+# progress ring).
 vmk_add_library(NAME vmk_ui_core
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/app_theme.cpp ${CMAKE_CURRENT_LIST_DIR}/app_theme.h
     ${CMAKE_CURRENT_LIST_DIR}/back_arrow.h
     ${CMAKE_CURRENT_LIST_DIR}/button_text.h
+    ${CMAKE_CURRENT_LIST_DIR}/circular_progress_indicator.cpp ${CMAKE_CURRENT_LIST_DIR}/circular_progress_indicator.h
     ${CMAKE_CURRENT_LIST_DIR}/connectivity.cpp ${CMAKE_CURRENT_LIST_DIR}/connectivity.h
     ${CMAKE_CURRENT_LIST_DIR}/fit_text_label.cpp ${CMAKE_CURRENT_LIST_DIR}/fit_text_label.h
     ${CMAKE_CURRENT_LIST_DIR}/license_registry.cpp ${CMAKE_CURRENT_LIST_DIR}/license_registry.h

@@ -5,7 +5,7 @@
 #include "platform/diagnostics.h"
 #include "services/error_text.h"
 #include "ui/core/app_theme.h"
-#include "ui/home/circular_progress_indicator.h"
+#include "ui/core/circular_progress_indicator.h"
 #include "ui/home/home_icons.h"
 
 #include <QPainter>

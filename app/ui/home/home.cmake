@@ -4,7 +4,6 @@ vmk_add_library(NAME vmk_home
     ${CMAKE_CURRENT_LIST_DIR}/banner_slot.cpp ${CMAKE_CURRENT_LIST_DIR}/banner_slot.h
     ${CMAKE_CURRENT_LIST_DIR}/book_grid.cpp ${CMAKE_CURRENT_LIST_DIR}/book_grid.h
     ${CMAKE_CURRENT_LIST_DIR}/book_tile.cpp ${CMAKE_CURRENT_LIST_DIR}/book_tile.h
-    ${CMAKE_CURRENT_LIST_DIR}/circular_progress_indicator.cpp ${CMAKE_CURRENT_LIST_DIR}/circular_progress_indicator.h
     ${CMAKE_CURRENT_LIST_DIR}/date_picker_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/date_picker_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/download_button.cpp ${CMAKE_CURRENT_LIST_DIR}/download_button.h
     ${CMAKE_CURRENT_LIST_DIR}/download_progress_tile.cpp ${CMAKE_CURRENT_LIST_DIR}/download_progress_tile.h

@@ -11,7 +11,7 @@
 #include "ui/home/banner_slot.h"
 #include "ui/home/book_grid.h"
 #include "ui/home/book_tile.h"
-#include "ui/home/circular_progress_indicator.h"
+#include "ui/core/circular_progress_indicator.h"
 #include "ui/home/home_icons.h"
 #include "ui/home/home_state.h"
 #include "ui/home/refresh_indicator.h"

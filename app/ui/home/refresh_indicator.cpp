@@ -1,7 +1,7 @@
 #include "ui/home/refresh_indicator.h"
 
 #include "ui/core/app_theme.h"
-#include "ui/home/circular_progress_indicator.h"
+#include "ui/core/circular_progress_indicator.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -8,7 +8,7 @@
 #include "services/session_manager.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/fit_text_label.h"
-#include "ui/home/circular_progress_indicator.h"
+#include "ui/core/circular_progress_indicator.h"
 #include "ui/home/home_icons.h"
 
 #include <QEvent>

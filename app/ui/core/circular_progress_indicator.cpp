@@ -1,4 +1,4 @@
-#include "ui/home/circular_progress_indicator.h"
+#include "ui/core/circular_progress_indicator.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
