@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -422,14 +423,22 @@ void TestReaderScreen::drawerOpenedByDragTakesTheFirstTap_data()
 {
     QTest::addColumn<bool>("presentation");
     QTest::addColumn<int>("mainLanguage");
-    QTest::newRow("scrolling view, Arabic") << false << int(LANGUAGES::ar);
-    QTest::newRow("presentation view, English") << true << int(LANGUAGES::en);
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("held");
+    // A long drag, or a short one held on past a long press: a press that opened
+    // the drawer opens no line menu, which would take the tap meant for the drawer.
+    QTest::newRow("scrolling view, Arabic") << false << int(LANGUAGES::ar) << 12 << false;
+    QTest::newRow("presentation view, English") << true << int(LANGUAGES::en) << 12 << false;
+    QTest::newRow("scrolling view, short drag held") << false << int(LANGUAGES::en) << 1 << true;
+    QTest::newRow("presentation view, short drag held") << true << int(LANGUAGES::ar) << 1 << true;
 }
 
 void TestReaderScreen::drawerOpenedByDragTakesTheFirstTap()
 {
     QFETCH(bool, presentation);
     QFETCH(int, mainLanguage);
+    QFETCH(int, steps);
+    QFETCH(bool, held);
     fillBook();
     _fixture->preferences().setMainLang(lang(LANGUAGES(mainLanguage)));
     QVERIFY(openInWindow(presentation));
@@ -440,12 +449,22 @@ void TestReaderScreen::drawerOpenedByDragTakesTheFirstTap()
     const int y = viewport->height() / 2;
     QPoint at(viewport->width() - 20, y);
     QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    for (int step = 0; step < 12; ++step) {
-        at.rx() -= 10;
+    for (int step = 0; step < steps; ++step) {
+        at.rx() -= steps > 1 ? 10 : 3;
         QTest::mouseMove(viewport, at);
     }
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
     QVERIFY(drawer->isOpen());
+    if (held) {
+        // Held until the press would have become a long press: a timer started
+        // after the list's own, of the same length, fires after it.
+        QTimer heldLongEnough;
+        heldLongEnough.setSingleShot(true);
+        QSignalSpy fired(&heldLongEnough, &QTimer::timeout);
+        heldLongEnough.start(BookListView::longPressMs);
+        QVERIFY(fired.wait(BookListView::longPressMs * 10));
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QVERIFY(!_reader->bookView()->lineMenu() || !_reader->bookView()->lineMenu()->isVisible());
     // The tap comes once the drawer has slid in and centred its list.
     const auto *slide = drawer->findChild<QPropertyAnimation *>();
     QTRY_COMPARE(slide->state(), QAbstractAnimation::Stopped);

@@ -17,8 +17,6 @@
 
 namespace {
 
-// Presses held this long become long presses.
-constexpr int longPressMs = 500;
 constexpr int animationFrameMs = 16;
 // Idle measuring never holds the event loop longer than this.
 constexpr qint64 measureSliceNs = 4'000'000;
@@ -592,6 +590,9 @@ void BookListView::mouseMoveEvent(QMouseEvent *event)
     _press->lastPosition = position;
     if (!_press->swiped && step.x() <= -2 && step.y() == 0) {
         _press->swiped = true;
+        // The press is a gesture now: held on, it must not open the line menu
+        // over the drawer it opened, where the menu would take the first tap.
+        _longPress.stop();
         Q_EMIT leftSwipe();
     }
     const QPoint moved = event->globalPosition().toPoint() - _press->globalPosition;

@@ -35,6 +35,8 @@ class BookListView final : public QAbstractScrollArea
 public:
     // Laid-out rows kept for painting.
     static constexpr int layoutCacheSize = 300;
+    // Presses held this long become long presses.
+    static constexpr int longPressMs = 500;
 
     explicit BookListView(QWidget *parent = nullptr);
     ~BookListView() override;
