@@ -178,6 +178,31 @@ private:
 
 // A store's lines, read like a list of BookLine: each is made when asked for,
 // with the reader's controller. Copies share the store.
+// Walks a list whose elements are made on demand from an index: each step gives
+// a new value rather than a reference into the list.
+template<typename List, typename Value>
+class IndexIterator
+{
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = qsizetype;
+    using pointer = void;
+    using reference = Value;
+    IndexIterator(const List *list, qsizetype at) : _list(list), _at(at) {}
+    Value operator*() const { return _list->at(_at); }
+    IndexIterator &operator++()
+    {
+        ++_at;
+        return *this;
+    }
+    friend bool operator==(const IndexIterator &a, const IndexIterator &b) { return a._at == b._at; }
+
+private:
+    const List *_list;
+    qsizetype _at;
+};
+
 class BookLines final
 {
 public:
@@ -194,27 +219,7 @@ public:
     BookLine operator[](qsizetype index) const { return at(index); }
     const std::shared_ptr<const BookStore> &store() const { return _store; }
 
-    class const_iterator
-    {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = BookLine;
-        using difference_type = qsizetype;
-        using pointer = void;
-        using reference = BookLine;
-        const_iterator(const BookLines *lines, qsizetype at) : _lines(lines), _at(at) {}
-        BookLine operator*() const { return _lines->at(_at); }
-        const_iterator &operator++()
-        {
-            ++_at;
-            return *this;
-        }
-        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a._at == b._at; }
-
-    private:
-        const BookLines *_lines;
-        qsizetype _at;
-    };
+    using const_iterator = IndexIterator<BookLines, BookLine>;
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 

@@ -130,27 +130,7 @@ public:
     // The row of all the book's rows at this place.
     qsizetype rowIndex(qsizetype index) const { return _all ? index : qsizetype(_keys[std::size_t(index)]); }
 
-    class const_iterator
-    {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = PageLine;
-        using difference_type = qsizetype;
-        using pointer = void;
-        using reference = PageLine;
-        const_iterator(const PageLines *lines, qsizetype at) : _lines(lines), _at(at) {}
-        PageLine operator*() const { return _lines->at(_at); }
-        const_iterator &operator++()
-        {
-            ++_at;
-            return *this;
-        }
-        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a._at == b._at; }
-
-    private:
-        const PageLines *_lines;
-        qsizetype _at;
-    };
+    using const_iterator = IndexIterator<PageLines, PageLine>;
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 
