@@ -161,6 +161,9 @@ private Q_SLOTS:
         QVERIFY(sync);
         // What the banner slot showed whenever a download started.
         QStringList titles;
+        // Showing the screen may have let the first download start already.
+        if (home->bannerSlot()->showsProgress())
+            titles << home->bannerSlot()->progressTile()->title();
         connect(sync, &SyncController::isSyncingChanged, this, [&] {
             if (sync->isSyncing() && home->bannerSlot()->showsProgress())
                 titles << home->bannerSlot()->progressTile()->title();
