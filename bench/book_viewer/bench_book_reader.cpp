@@ -167,7 +167,10 @@ struct FlatLines
 std::pair<double, qint64> plainJoin()
 {
     sqlite3 *db = nullptr;
-    check(sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+    // One thread reads, as the app's worker reads its own connection: no mutex.
+    check(sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                          nullptr),
+          db, "open");
     sqlite3_stmt *statement = nullptr;
     check(sqlite3_prepare_v2(db, kReaderJoin, -1, &statement, nullptr), db, "prepare join");
     FlatLines flat;

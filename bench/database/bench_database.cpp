@@ -118,7 +118,10 @@ class PlainDatabase
 public:
     explicit PlainDatabase(const QString &path)
     {
-        if (sqlite3_open(path.toUtf8().constData(), &_db) != SQLITE_OK)
+        // One thread uses it, as the app's worker its own connection: no mutex.
+        if (sqlite3_open_v2(path.toUtf8().constData(), &_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK)
             throw std::runtime_error("cannot open");
         for (const QString &statement : AppDatabase::createStatements())
             exec(statement);

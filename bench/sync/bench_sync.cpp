@@ -181,7 +181,10 @@ class RawStore
 public:
     explicit RawStore(const QString &path)
     {
-        check(sqlite3_open(path.toUtf8().constData(), &_db), _db, "open");
+        // One thread uses it, as the app's worker its own connection: no mutex.
+        check(sqlite3_open_v2(path.toUtf8().constData(), &_db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
+              _db, "open");
         for (const QString &statement : AppDatabase::createStatements())
             exec(statement);
     }
