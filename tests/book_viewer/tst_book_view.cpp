@@ -18,6 +18,7 @@
 #include "ui/book_viewer/book_view_horizontal.h"
 #include "ui/book_viewer/reader_style.h"
 #include "ui/book_viewer/reader_top_bar.h"
+#include "ui/book_viewer/row_height_tree.h"
 #include "ui/book_viewer/row_layout.h"
 #include "ui/book_viewer/section_drawer.h"
 #include "ui/core/navigator.h"
@@ -145,6 +146,7 @@ private slots:
     void drawerOffersArabicOrElseEnglish();
     void justifiedRightToLeftLinesReachTheRightEdge();
 
+    void rowHeightTreeAgreesWithPlainSums();
     void jumpsPutRowsAtTheTopAndTheLastAtTheBottom();
     void filterAndFontChangesKeepTheTopRow();
     void onlyRowsNearTheViewportAreLaidOut();
@@ -323,6 +325,46 @@ void TestBookView::justifiedRightToLeftLinesReachTheRightEdge()
         // The logical start of a right-to-left line is its right end.
         const qreal right = line.cursorToX(line.textStart());
         QVERIFY2(qAbs(right - width) < 1.0, qPrintable(QStringLiteral("line %1 ends at %2").arg(i).arg(right)));
+    }
+}
+
+void TestBookView::rowHeightTreeAgreesWithPlainSums()
+{
+    // One tree, reset from large to small and back, as a list is refiltered:
+    // nothing of an earlier, longer tree may stay in the memory it reuses.
+    RowHeightTree tree;
+    QList<int> plain;
+    const auto agrees = [&](const char *step) {
+        QCOMPARE(tree.size(), int(plain.size()));
+        qint64 offset = 0;
+        for (int row = 0; row < plain.size(); ++row) {
+            QVERIFY2(tree.offsetOf(row) == offset, step);
+            QVERIFY2(tree.rowAt(offset) == row, step);
+            if (plain[row] > 1)
+                QVERIFY2(tree.rowAt(offset + plain[row] - 1) == row, step);
+            offset += plain[row];
+        }
+        QVERIFY2(tree.total() == offset, step);
+    };
+    const struct {
+        int count;
+        bool uniform;
+    } steps[] = {{1000, false}, {37, true}, {37, false}, {1, true}, {513, true}, {0, true}, {700, false}};
+    for (const auto &step : steps) {
+        plain.clear();
+        for (int row = 0; row < step.count; ++row)
+            plain << (step.uniform ? 23 : 1 + (row * 7919) % 97);
+        if (step.uniform)
+            tree.reset(step.count, 23);
+        else
+            tree.reset(plain);
+        agrees("after the reset");
+        if (step.count > 2) {
+            // A measured row changes every offset after it.
+            tree.setHeight(step.count / 2, 301);
+            plain[step.count / 2] = 301;
+            agrees("after a measured row");
+        }
     }
 }
 

@@ -190,15 +190,17 @@ void BookListView::reestimate()
     // when they are painted, so nothing visible waits for them.
     const std::vector<int> typical(std::size_t(_style.languages.size()), 60);
     const int guess = RowLayout::Estimate(_style, _width).height(false, false, typical.data());
-    QList<int> heights(_rows.size(), guess);
     if (_measuredCount > 0) {
+        QList<int> heights(_rows.size(), guess);
         int *height = heights.data();
         for (qsizetype i = 0; i < _rows.size(); ++i) {
             if (const int known = measured(layoutKey(int(i))); known >= 0)
                 height[i] = known;
         }
+        _heights.reset(std::move(heights));
+    } else {
+        _heights.reset(int(_rows.size()), guess);
     }
-    _heights.reset(heights);
     restartMeasuring();
 
     const quint64 generation = ++_estimates;
@@ -225,7 +227,7 @@ void BookListView::applyEstimates(QList<int> estimates)
     }
     // The position is a row and an offset into it: new heights of other rows
     // move nothing on screen, only the scroll bar's range and place.
-    _heights.reset(estimates);
+    _heights.reset(std::move(estimates));
     syncScrollBar();
 }
 

@@ -1,16 +1,29 @@
 #include "ui/book_viewer/row_height_tree.h"
 
-void RowHeightTree::reset(const QList<int> &heights)
+void RowHeightTree::reset(QList<int> heights)
 {
-    _heights = heights;
-    const qsizetype n = heights.size();
-    _tree = QList<qint64>(n + 1, 0);
+    _heights = std::move(heights);
+    const qsizetype n = _heights.size();
+    _tree.fill(0, n + 1);
+    qint64 *tree = _tree.data();
+    const int *height = _heights.constData();
     for (qsizetype i = 1; i <= n; ++i) {
-        _tree[i] += heights.at(i - 1);
+        tree[i] += height[i - 1];
         const qsizetype parent = i + (i & -i);
         if (parent <= n)
-            _tree[parent] += _tree[i];
+            tree[parent] += tree[i];
     }
+}
+
+void RowHeightTree::reset(int count, int height)
+{
+    _heights.fill(height, count);
+    _tree.resize(qsizetype(count) + 1);
+    qint64 *tree = _tree.data();
+    tree[0] = 0;
+    // A node holds the rows of its lowest set bit.
+    for (qsizetype i = 1; i <= count; ++i)
+        tree[i] = qint64(height) * (i & -i);
 }
 
 void RowHeightTree::setHeight(int row, int height)

@@ -10,10 +10,13 @@ class RowHeightTree final
 {
 public:
     RowHeightTree() = default;
-    explicit RowHeightTree(const QList<int> &heights) { reset(heights); }
+    explicit RowHeightTree(QList<int> heights) { reset(std::move(heights)); }
 
-    // Builds the tree in O(n).
-    void reset(const QList<int> &heights);
+    // Builds the tree in O(n), in the memory of the last tree where it fits, so
+    // that a long book's new heights do not fault in fresh pages each time.
+    void reset(QList<int> heights);
+    // Every row the same height, without a list to build the tree from.
+    void reset(int count, int height);
 
     int size() const { return int(_heights.size()); }
     int height(int row) const { return _heights.at(row); }
