@@ -10,6 +10,7 @@
 #include "engine/message_channel.h"
 #include "platform/deep_link_source.h"
 #include "platform/dependency_container.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
 #include "services/deep_linking_service.h"
@@ -26,14 +27,14 @@
 namespace {
 
 
-QCoro::Task<void> sizeWindowWhenReady()
+[[nodiscard]] QCoro::Task<void> sizeWindowWhenReady()
 {
     try {
         co_await WindowControl::waitUntilReadyToShow();
         // Started one after the other, none awaited: they only queue requests.
-        WindowControl::setMinimumSize(QSize(400, 400));
-        WindowControl::setSize(QSize(1024, 800));
-        WindowControl::maximize();
+        startDetached(WindowControl::setMinimumSize(QSize(400, 400)), vmkShell(), QStringLiteral("window sizing: "));
+        startDetached(WindowControl::setSize(QSize(1024, 800)), vmkShell(), QStringLiteral("window sizing: "));
+        startDetached(WindowControl::maximize(), vmkShell(), QStringLiteral("window sizing: "));
     } catch (const std::exception &e) {
         diagnostic(vmkShell(), QStringLiteral("window sizing: ") + QString::fromUtf8(e.what()));
     }
@@ -41,7 +42,7 @@ QCoro::Task<void> sizeWindowWhenReady()
 
 }
 
-QCoro::Task<void> appMain(EngineHost *host)
+[[nodiscard]] QCoro::Task<void> appMain(EngineHost *host)
 {
     // 1. Binding: ICU's default locale is the root, so no code picks up the
     //    process language by accident ("cop" has no ICU data of its own).
@@ -60,7 +61,7 @@ QCoro::Task<void> appMain(EngineHost *host)
 
     // 4-5. Window control; the sizing runs detached from start-up.
     co_await WindowControl::ensureInitialized();
-    sizeWindowWhenReady();
+    startDetached(sizeWindowWhenReady(), vmkShell(), QStringLiteral("window sizing: "));
 
     // 6. The fonts' licence, read when the registry is first collected.
     LicenseRegistry::addLicense(QStringLiteral("fonts"), host->assetsPath() + QStringLiteral("/assets/fonts/OFL.txt"));

@@ -2,23 +2,12 @@
 
 #include "app_main.h"
 #include "engine/app_entry.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
 #include "services/service.h"
 
 #include <QCoreApplication>
-
-namespace {
-QCoro::Task<void> runGuarded(EngineHost *host)
-{
-    try {
-        co_await appMain(host);
-    } catch (const std::exception &e) {
-        // Start-up stops at the failing step; the root view is never shown.
-        diagnostic(vmkShell(), QStringLiteral("start-up failed: ") + QString::fromUtf8(e.what()));
-    }
-}
-}
 
 extern "C" __attribute__((visibility("default"))) void vmk_app_main(EngineHost *host)
 {
@@ -30,5 +19,6 @@ extern "C" __attribute__((visibility("default"))) void vmk_app_main(EngineHost *
         // (left to the end of the process they close after it and Qt warns).
         Service::instance().clearConnectionCache();
     });
-    runGuarded(host);
+    // Start-up stops at a failing step; the root view is never shown.
+    startDetached(appMain(host), vmkShell(), QStringLiteral("start-up failed: "));
 }

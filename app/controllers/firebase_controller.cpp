@@ -67,7 +67,7 @@ FirebaseController *firebaseController()
     return container.put(std::make_unique<FirebaseController>());
 }
 
-QCoro::Task<void> startAccountBackEnd()
+[[nodiscard]] QCoro::Task<void> startAccountBackEnd()
 {
     try {
         co_await firebaseController()->initializeApp();
@@ -85,7 +85,7 @@ SnackBar generateSnackbar(const QString &text)
     return SnackBar{text};
 }
 
-QCoro::Task<void> signInWithEmail(QObject *context, QString email, QString password)
+[[nodiscard]] QCoro::Task<void> signInWithEmail(QObject *context, QString email, QString password)
 {
     QPointer<QObject> screen(context);
     try {
@@ -98,7 +98,7 @@ QCoro::Task<void> signInWithEmail(QObject *context, QString email, QString passw
     }
 }
 
-QCoro::Task<void> signUpWithEmailAndPassword(QObject *context, QString email, QString password)
+[[nodiscard]] QCoro::Task<void> signUpWithEmailAndPassword(QObject *context, QString email, QString password)
 {
     // Errors go to the sign-up screen, which tells the user: swallowed here, a failed
     // sign-up looked exactly like a button that does nothing.
@@ -107,7 +107,7 @@ QCoro::Task<void> signUpWithEmailAndPassword(QObject *context, QString email, QS
     co_await auth->createUserWithEmailAndPassword(std::move(email), std::move(password));
 }
 
-QCoro::Task<void> sendForgotPasswordEmail(QObject *context, QString email)
+[[nodiscard]] QCoro::Task<void> sendForgotPasswordEmail(QObject *context, QString email)
 {
     FirebaseAuth *auth = FirebaseAuth::instanceFor(Firebase::app());
     co_await auth->sendPasswordResetEmail(std::move(email));

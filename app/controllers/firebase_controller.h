@@ -29,7 +29,7 @@ public:
 
     // Initialises the default app with the platform's options. Fails with the options
     // error where none are configured, and then initialises nothing.
-    QCoro::Task<void> initializeApp();
+    [[nodiscard]] QCoro::Task<void> initializeApp();
 
     // The Authentication instance of the default app, or none; never throws.
     FirebaseAuth *initializeAuth();
@@ -52,7 +52,7 @@ FirebaseController *firebaseController();
 // Start-up's guarded step: initialises the back end and, when that fails (as it does
 // where no options are configured), writes the error's text as a diagnostic line and
 // returns normally so that start-up goes on.
-QCoro::Task<void> startAccountBackEnd();
+[[nodiscard]] QCoro::Task<void> startAccountBackEnd();
 
 // A snack bar whose only content is the text.
 SnackBar generateSnackbar(const QString &text);
@@ -64,8 +64,8 @@ SnackBar generateSnackbar(const QString &text);
 // Sign-in answers an authentication error with the couldNotSignYouIn snack bar;
 // any other error (the core "no-app" error where the back end never came up)
 // propagates to the awaiting caller.
-QCoro::Task<void> signInWithEmail(QObject *context, QString email, QString password);
+[[nodiscard]] QCoro::Task<void> signInWithEmail(QObject *context, QString email, QString password);
 // Nothing is caught: every error propagates to the caller, which reports it.
-QCoro::Task<void> signUpWithEmailAndPassword(QObject *context, QString email, QString password);
+[[nodiscard]] QCoro::Task<void> signUpWithEmailAndPassword(QObject *context, QString email, QString password);
 // Nothing is caught: every error propagates to the caller.
-QCoro::Task<void> sendForgotPasswordEmail(QObject *context, QString email);
+[[nodiscard]] QCoro::Task<void> sendForgotPasswordEmail(QObject *context, QString email);

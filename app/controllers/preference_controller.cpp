@@ -3,6 +3,8 @@
 #include "controllers/default_book_appearance_colors.h"
 #include "controllers/firebase_controller.h"
 #include "i18n/app_localizations.h"
+#include "platform/detached_task.h"
+#include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
 
 #include <QJsonArray>
@@ -385,6 +387,11 @@ QCoro::Task<void> PreferenceController::_syncWithCloud()
     co_return;
 }
 
+void PreferenceController::startSyncWithCloud()
+{
+    startDetached(_syncWithCloud(), vmkSettings(), QStringLiteral("Error syncing the settings: "));
+}
+
 void PreferenceController::applyUiLocale(const Language &language)
 {
     // "zh_Hans" and "zh_Hant" become Chinese in the Simplified and the Traditional
@@ -412,7 +419,7 @@ void PreferenceController::setLanguages(const QList<Language> &languages)
         codes.append(language.iso());
     _storage->write(kLanguages, codes);
     _languages = languages;
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::languagesChanged);
 }
 
@@ -423,7 +430,7 @@ void PreferenceController::setMainLang(const Language &language)
     // The UI texts change before anyone is told, so that views rebuilding on the
     // notifications below already read the new language.
     applyUiLocale(_mainLanguage);
-    _syncWithCloud();
+    startSyncWithCloud();
     setSectionLanguage(language);
     notify(&PreferenceController::mainLanguageChanged);
 }
@@ -434,7 +441,7 @@ void PreferenceController::setFontSize(double fontSize)
         return;
     _storage->write(kFontSize, fontSize);
     _fontSize = fontSize;
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::fontSizeChanged);
 }
 
@@ -459,7 +466,7 @@ void PreferenceController::setContrastMode(ContrastMode mode)
     _storage->write(kContrastMode, contrastModeName(mode));
     _contrastMode = mode;
     _bookAppearanceColors = colorsOf(mode);
-    _syncWithCloud();
+    startSyncWithCloud();
     Q_EMIT bookAppearanceColorsChanged();
     notify(&PreferenceController::contrastModeChanged);
 }
@@ -478,7 +485,7 @@ void PreferenceController::setBookAppearanceColors(const RoleColorMap &colors)
         _bookAppearanceColors = _customAppearanceColors;
         Q_EMIT bookAppearanceColorsChanged();
     }
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::customAppearanceColorsChanged);
 }
 
@@ -493,7 +500,7 @@ void PreferenceController::resetCustomAppearanceColors()
     }
     if (isCustomMode())
         Q_EMIT bookAppearanceColorsChanged();
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::customAppearanceColorsChanged);
 }
 
@@ -505,7 +512,7 @@ void PreferenceController::setRoleVisibilities(const RoleVisibilityMap &visibili
         if (_roleVisibilities.contains(role))
             _roleVisibilities.insert(role, visible);
     }
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::roleVisibilitiesChanged);
 }
 
@@ -517,7 +524,7 @@ void PreferenceController::restoreDefaultRoleVisibilities()
         if (const auto fallback = _defaultRoleVisibilities.value(role))
             _roleVisibilities.insert(role, *fallback);
     }
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::roleVisibilitiesChanged);
 }
 
@@ -525,7 +532,7 @@ void PreferenceController::setCollapseMissingColumns(bool collapse)
 {
     _storage->write(kCollapseMissingColumns, collapse);
     _collapseMissingColumns = collapse;
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::collapseMissingColumnsChanged);
 }
 
@@ -533,7 +540,7 @@ void PreferenceController::setShowLanguageDivider(bool show)
 {
     _storage->write(kShowLanguageDivider, show);
     _showLanguageDivider = show;
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::showLanguageDividerChanged);
 }
 
@@ -541,7 +548,7 @@ void PreferenceController::setPresentationMode(bool presentation)
 {
     _presentationMode = presentation;
     _storage->write(kPresentationMode, presentation);
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::presentationModeChanged);
 }
 
@@ -549,14 +556,14 @@ void PreferenceController::setTheme(ThemeMode mode)
 {
     _storage->write(kTheme, themeModeName(mode));
     _themeMode = mode;
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::themeModeChanged);
 }
 
 void PreferenceController::setSectionLanguage(const Language &language)
 {
     _sectionLanguage = language;
-    _syncWithCloud();
+    startSyncWithCloud();
     notify(&PreferenceController::sectionLanguageChanged);
 }
 

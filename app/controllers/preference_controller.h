@@ -202,8 +202,9 @@ private:
     void notify(void (PreferenceController::*fieldSignal)());
 
     // The account state is asked for on every change, and nothing is transferred:
-    // the settings stay on this machine. Started, never awaited.
-    QCoro::Task<void> _syncWithCloud();
+    // the settings stay on this machine. Started, never awaited (startSyncWithCloud).
+    [[nodiscard]] QCoro::Task<void> _syncWithCloud();
+    void startSyncWithCloud();
 
     FirebaseController *_firebaseController = nullptr;
     KeyValueStore *_storage = nullptr;

@@ -9,6 +9,7 @@
 #include "enums/errors.h"
 #include "i18n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "services/error_text.h"
@@ -99,8 +100,8 @@ bool sameColumns(const ServerRow &a, const ServerRow &b)
 // statement takes one run of rows with the same columns (at most 1000), so no
 // row gets NULL for a column it did not send (a missing subsection stays 0).
 // The date memo serves the whole page.
-QCoro::Task<void> storeChunks(const AppDatabase *database, QString table, QList<ServerRow> rows,
-                              DatabaseTransaction *transaction, std::shared_ptr<IsoDateText> dates)
+[[nodiscard]] QCoro::Task<void> storeChunks(const AppDatabase *database, QString table, QList<ServerRow> rows,
+                                            DatabaseTransaction *transaction, std::shared_ptr<IsoDateText> dates)
 {
     qsizetype start = 0;
     while (start < rows.size()) {
@@ -269,7 +270,7 @@ QCoro::Task<void> SyncController::syncBooks(std::optional<QList<SyncRequest>> sy
     auto job = std::make_shared<SyncJob>(std::move(syncRequestBody), syncStatus);
     _syncQueue.enqueue(job);
     if (!_queueRunning)
-        processQueue();
+        startDetached(processQueue(), vmkSync(), QStringLiteral("An error occurred running the sync queue: "));
     return awaitJob(std::move(job));
 }
 
@@ -555,8 +556,8 @@ QCoro::Task<void> SyncController::downloadInternalTablesTask(QPointer<SyncContro
             co_await self->syncBooks(body, SyncStatus::downloadingReadings);
         }
         // The day's readings are worked out again from the tables just stored. Not
-        // awaited; its own failure is reported by itself.
-        setCalendarToNow();
+        // awaited; it reports its own failure.
+        startDetached(setCalendarToNow(), vmkSync(), QStringLiteral("An error occurred setting the calendar's date: "));
     } catch (...) {
         diagnostic(vmkSync(), QStringLiteral("An error occurred downloading internal tables ") + currentErrorText());
     }

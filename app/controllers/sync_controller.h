@@ -57,37 +57,41 @@ public:
 
     // Queues a job (no body: the full request of the last update check, as it
     // stands at each page) and completes when it has ended; fails with its error.
-    QCoro::Task<void> syncBooks(std::optional<QList<SyncRequest>> syncRequestBody = std::nullopt,
-                                SyncStatus syncStatus = SyncStatus::downloadingBooks);
-    QCoro::Task<void> syncBooks(QList<SyncRequest> syncRequestBody, SyncStatus syncStatus = SyncStatus::downloadingBooks)
+    [[nodiscard]] QCoro::Task<void> syncBooks(std::optional<QList<SyncRequest>> syncRequestBody = std::nullopt,
+                                              SyncStatus syncStatus = SyncStatus::downloadingBooks);
+    [[nodiscard]] QCoro::Task<void> syncBooks(QList<SyncRequest> syncRequestBody,
+                                              SyncStatus syncStatus = SyncStatus::downloadingBooks)
     {
         return syncBooks(std::optional<QList<SyncRequest>>(std::move(syncRequestBody)), syncStatus);
     }
     // The lines, sections and texts of the books; never fails.
-    QCoro::Task<void> downloadBooks(QStringList tables, bool ignoreDates = false);
+    [[nodiscard]] QCoro::Task<void> downloadBooks(QStringList tables, bool ignoreDates = false);
     // The three lectionary tables, then today's date for the calendar; joins a
     // lectionary download already queued instead of adding one. Never fails.
-    QCoro::Task<void> downloadInternalTables();
+    [[nodiscard]] QCoro::Task<void> downloadInternalTables();
     // Refreshes the full request and the number of updates waiting. Never fails.
-    QCoro::Task<void> checkForSyncUpdate();
+    [[nodiscard]] QCoro::Task<void> checkForSyncUpdate();
     // Runs the queue until it is empty, then the final steps. Started by syncBooks.
-    QCoro::Task<void> processQueue();
+    [[nodiscard]] QCoro::Task<void> processQueue();
     // Stores the rows of one answer: one transaction per table, in the order the
     // tables first appear, 1000 rows a statement.
-    QCoro::Task<void> parseAndLoadResponse(QJsonArray rows);
+    [[nodiscard]] QCoro::Task<void> parseAndLoadResponse(QJsonArray rows);
 
     // The application reset: empties the queue (every waiting caller gets an
     // error), progress 0, status done. A running job stops at its next step.
     void reset();
 
     // ---- the request builders, over this controller's database
-    QCoro::Task<QList<SyncRequest>> getBookSync() const;
-    QCoro::Task<QList<SyncRequest>> getBookContentsSyncForBooks(QStringList tables, bool ignoreDates = false) const;
-    QCoro::Task<QList<SyncRequest>> getSectionSyncForBooks(QStringList tables, bool ignoreDates = false) const;
-    QCoro::Task<QList<SyncRequest>> getResponsesSyncForBooks(QStringList tables, bool ignoreDates = false) const;
-    QCoro::Task<QList<SyncRequest>> getSubsectionSync() const;
-    QCoro::Task<QList<SyncRequest>> getInternalTablesSync() const;
-    QCoro::Task<QList<SyncRequest>> getSyncRequest() const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getBookSync() const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getBookContentsSyncForBooks(QStringList tables,
+                                                                              bool ignoreDates = false) const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getSectionSyncForBooks(QStringList tables,
+                                                                         bool ignoreDates = false) const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getResponsesSyncForBooks(QStringList tables,
+                                                                           bool ignoreDates = false) const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getSubsectionSync() const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getInternalTablesSync() const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getSyncRequest() const;
 
     void onClose() override;
 
@@ -101,20 +105,22 @@ Q_SIGNALS:
     void updated();
 
 private:
-    QCoro::Task<void> runJob(std::shared_ptr<SyncJob> job);
+    [[nodiscard]] QCoro::Task<void> runJob(std::shared_ptr<SyncJob> job);
     QList<SyncRequest> bodyOf(const SyncJob &job) const;
-    static QCoro::Task<void> noteFinished(AppDatabase *database, SyncBookkeeping bookkeeping, QList<SyncScope> scopes);
-    QCoro::Task<void> finalSteps();
+    [[nodiscard]] static QCoro::Task<void> noteFinished(AppDatabase *database, SyncBookkeeping bookkeeping,
+                                                        QList<SyncScope> scopes);
+    [[nodiscard]] QCoro::Task<void> finalSteps();
     void endJob(const std::shared_ptr<SyncJob> &job, std::exception_ptr failure);
     void failAllJobs(const QString &reason);
 
-    static QCoro::Task<void> loadRows(AppDatabase *database, QJsonArray rows);
-    static QCoro::Task<void> awaitJob(std::shared_ptr<SyncJob> job);
-    static QCoro::Task<void> downloadBooksTask(QPointer<SyncController> self, AppDatabase *database,
-                                               QStringList tables, bool ignoreDates);
-    static QCoro::Task<void> downloadInternalTablesTask(QPointer<SyncController> self, AppDatabase *database);
-    static QCoro::Task<void> checkForSyncUpdateTask(QPointer<SyncController> self, AppDatabase *database);
-    static QCoro::Task<void> setCalendarToNow();
+    [[nodiscard]] static QCoro::Task<void> loadRows(AppDatabase *database, QJsonArray rows);
+    [[nodiscard]] static QCoro::Task<void> awaitJob(std::shared_ptr<SyncJob> job);
+    [[nodiscard]] static QCoro::Task<void> downloadBooksTask(QPointer<SyncController> self, AppDatabase *database,
+                                                             QStringList tables, bool ignoreDates);
+    [[nodiscard]] static QCoro::Task<void> downloadInternalTablesTask(QPointer<SyncController> self,
+                                                                      AppDatabase *database);
+    [[nodiscard]] static QCoro::Task<void> checkForSyncUpdateTask(QPointer<SyncController> self, AppDatabase *database);
+    [[nodiscard]] static QCoro::Task<void> setCalendarToNow();
 
     void setSyncRequest(QList<SyncRequest> requests);
     void setUpdateCount(qint64 count);

@@ -5,7 +5,7 @@
 #include <qcorofuture.h>
 
 namespace {
-QCoro::Task<void> waitForCompletion(QFuture<void> future)
+[[nodiscard]] QCoro::Task<void> waitForCompletion(QFuture<void> future)
 {
     co_await future;
     // Awaiting a void future does not rethrow; waiting on the finished one does.

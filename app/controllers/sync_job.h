@@ -32,7 +32,7 @@ public:
     void fail(std::exception_ptr error);
     bool isCompleted() const { return _completed; }
     // Completes when the job has ended; rethrows the job's error.
-    QCoro::Task<void> completed() const;
+    [[nodiscard]] QCoro::Task<void> completed() const;
 
     // The job left the queue before it ended (the application reset): it stops at
     // its next step and fails with `error`, and nothing it fetched after that is kept.

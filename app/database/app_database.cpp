@@ -21,8 +21,8 @@ namespace {
 // GCC 12 destroys a lambda written inside a co_await expression twice, so every
 // job for the worker is first bound to a named std::function and then awaited.
 template<typename R>
-QCoro::Task<R> runOn(std::shared_ptr<DatabaseConnection> connection, DatabaseTransaction *transaction,
-                     std::function<R(SqlExecutor &)> work)
+[[nodiscard]] QCoro::Task<R> runOn(std::shared_ptr<DatabaseConnection> connection, DatabaseTransaction *transaction,
+                                   std::function<R(SqlExecutor &)> work)
 {
     if (transaction)
         co_return co_await transaction->run<R>(std::move(work));

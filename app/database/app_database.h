@@ -47,23 +47,23 @@ public:
     static int migrationSteps(int from, SqlExecutor &database);
 
     // A statement of the caller's own, on the worker (inside the transaction when given).
-    QCoro::Task<ResultSet> customSelect(QString sql, QVariantList args = {},
-                                        DatabaseTransaction *transaction = nullptr) const;
+    [[nodiscard]] QCoro::Task<ResultSet> customSelect(QString sql, QVariantList args = {},
+                                                      DatabaseTransaction *transaction = nullptr) const;
     // Returns the number of rows changed.
-    QCoro::Task<qint64> customStatement(QString sql, QVariantList args = {},
-                                        DatabaseTransaction *transaction = nullptr) const;
+    [[nodiscard]] QCoro::Task<qint64> customStatement(QString sql, QVariantList args = {},
+                                                      DatabaseTransaction *transaction = nullptr) const;
 
     // BEGIN, the body, COMMIT; ROLLBACK and the failure passed on when anything fails.
-    QCoro::Task<void> transaction(std::function<QCoro::Task<void>(DatabaseTransaction &)> body) const;
+    [[nodiscard]] QCoro::Task<void> transaction(std::function<QCoro::Task<void>(DatabaseTransaction &)> body) const;
 
     // ---- maintenance
 
     // Deletes every row of every table in one transaction, foreign keys off
     // meanwhile; either every table is emptied or none is.
-    QCoro::Task<void> clearDatabase() const;
+    [[nodiscard]] QCoro::Task<void> clearDatabase() const;
     // Whether the table of that SQL name holds a row; a name that is not a table of
     // the schema fails with the "No element" StateError before any statement.
-    QCoro::Task<bool> isTablePresent(QString name) const;
+    [[nodiscard]] QCoro::Task<bool> isTablePresent(QString name) const;
 
     // ---- server rows and sync bookkeeping
 
@@ -74,38 +74,39 @@ public:
     // does not parse stores NULL); booleans store 1 or 0. A check that fails throws
     // an ArgumentError and nothing is written. The calls for one page of rows may
     // share one date memo (used on the worker only, one call after the other).
-    QCoro::Task<void> customBulkInsert(QString table, QList<ServerRow> rows,
-                                       DatabaseTransaction *transaction = nullptr,
-                                       std::shared_ptr<IsoDateText> dates = nullptr) const;
+    [[nodiscard]] QCoro::Task<void> customBulkInsert(QString table, QList<ServerRow> rows,
+                                                     DatabaseTransaction *transaction = nullptr,
+                                                     std::shared_ptr<IsoDateText> dates = nullptr) const;
 
     // The newest value of a date-time column of a table; absent for an empty table.
-    QCoro::Task<std::optional<QDateTime>> getMaxUpdatedAtForTable(QString column, QString table) const;
+    [[nodiscard]] QCoro::Task<std::optional<QDateTime>> getMaxUpdatedAtForTable(QString column, QString table) const;
     // The newest update among the texts, sections and lines of a book's stored lines.
-    QCoro::Task<std::optional<QDateTime>> getResponseMaxUpdatedAtForBook(qint64 bookId) const;
-    QCoro::Task<std::optional<QDateTime>> getSectionMaxUpdatedAtForBook(qint64 bookId) const;
-    QCoro::Task<std::optional<QDateTime>> getBookContentsMaxUpdatedAtForBook(qint64 bookId) const;
-    QCoro::Task<std::optional<qint64>> getBookMaxLineId(qint64 bookId) const;
+    [[nodiscard]] QCoro::Task<std::optional<QDateTime>> getResponseMaxUpdatedAtForBook(qint64 bookId) const;
+    [[nodiscard]] QCoro::Task<std::optional<QDateTime>> getSectionMaxUpdatedAtForBook(qint64 bookId) const;
+    [[nodiscard]] QCoro::Task<std::optional<QDateTime>> getBookContentsMaxUpdatedAtForBook(qint64 bookId) const;
+    [[nodiscard]] QCoro::Task<std::optional<qint64>> getBookMaxLineId(qint64 bookId) const;
 
     // One book per distinct "table" among the books with at least one stored line.
-    QCoro::Task<QList<BookData>> getDownloadedBooks() const;
+    [[nodiscard]] QCoro::Task<QList<BookData>> getDownloadedBooks() const;
     // The id of the book whose "table" is name; two such books fail the call.
-    QCoro::Task<std::optional<qint64>> getBookIdFromTable(QString name,
-                                                          DatabaseTransaction *transaction = nullptr) const;
-    QCoro::Task<std::optional<BookData>> getBookFromId(qint64 id, DatabaseTransaction *transaction = nullptr) const;
+    [[nodiscard]] QCoro::Task<std::optional<qint64>>
+    getBookIdFromTable(QString name, DatabaseTransaction *transaction = nullptr) const;
+    [[nodiscard]] QCoro::Task<std::optional<BookData>> getBookFromId(qint64 id,
+                                                                     DatabaseTransaction *transaction = nullptr) const;
 
     // Deletes the lines beyond each book's announced line count.
-    QCoro::Task<void> pruneOrphanedLines() const;
+    [[nodiscard]] QCoro::Task<void> pruneOrphanedLines() const;
     // Deletes the sections and the texts that no stored line refers to, and
     // returns the deleted rows.
-    QCoro::Task<QList<SectionData>> pruneOrphanedSections() const;
-    QCoro::Task<QList<Response>> pruneOrphanedResponses() const;
+    [[nodiscard]] QCoro::Task<QList<SectionData>> pruneOrphanedSections() const;
+    [[nodiscard]] QCoro::Task<QList<Response>> pruneOrphanedResponses() const;
 
 private:
-    QCoro::Task<void> deleteAllRows(DatabaseTransaction &transaction) const;
-    QCoro::Task<std::optional<QDateTime>> maxUpdatedAtOfJoinedTable(const TableInfo &joined,
-                                                                    const TableColumn &joinColumn,
-                                                                    const TableColumn &lineColumn,
-                                                                    qint64 bookId) const;
-    QCoro::Task<void> deleteResponses(QList<qint64> ids, DatabaseTransaction &transaction,
-                                      std::shared_ptr<QList<Response>> deleted) const;
+    [[nodiscard]] QCoro::Task<void> deleteAllRows(DatabaseTransaction &transaction) const;
+    [[nodiscard]] QCoro::Task<std::optional<QDateTime>> maxUpdatedAtOfJoinedTable(const TableInfo &joined,
+                                                                                  const TableColumn &joinColumn,
+                                                                                  const TableColumn &lineColumn,
+                                                                                  qint64 bookId) const;
+    [[nodiscard]] QCoro::Task<void> deleteResponses(QList<qint64> ids, DatabaseTransaction &transaction,
+                                                    std::shared_ptr<QList<Response>> deleted) const;
 };

@@ -17,7 +17,8 @@ MissingReferences missingOf(const ResultSet &rows, const QString &prefix)
     return missing;
 }
 
-QCoro::Task<BookCompleteness> readCompleteness(QCoro::Task<ResultSet> pending, std::optional<qint64> bookId)
+[[nodiscard]] QCoro::Task<BookCompleteness> readCompleteness(QCoro::Task<ResultSet> pending,
+                                                             std::optional<qint64> bookId)
 {
     const ResultSet rows = co_await std::move(pending);
     BookCompleteness completeness;
@@ -49,7 +50,8 @@ QString missingColumns(const QString &reference, const QString &joinedKey, const
 
 }
 
-QCoro::Task<BookCompleteness> getBookCompleteness(const AppDatabase &database, std::optional<qint64> bookId)
+[[nodiscard]] QCoro::Task<BookCompleteness> getBookCompleteness(const AppDatabase &database,
+                                                                std::optional<qint64> bookId)
 {
     const BookContents bc = database.bookContents().createAlias(QStringLiteral("bc"));
     const Section s = database.section().createAlias(QStringLiteral("s"));

@@ -34,4 +34,5 @@ struct BookCompleteness
 
 // One aggregate query over the book's lines (no line is read), weighed against what
 // whole fetches found the server lacks. A book without an id has no lines.
-QCoro::Task<BookCompleteness> getBookCompleteness(const AppDatabase &database, std::optional<qint64> bookId);
+[[nodiscard]] QCoro::Task<BookCompleteness> getBookCompleteness(const AppDatabase &database,
+                                                                std::optional<qint64> bookId);

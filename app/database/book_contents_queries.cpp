@@ -173,7 +173,7 @@ private:
     QString _countSql;
 };
 
-QCoro::Task<Store> readStore(const AppDatabase &database, const UIBook &book)
+[[nodiscard]] QCoro::Task<Store> readStore(const AppDatabase &database, const UIBook &book)
 {
     // Without an id NULL is bound, which matches no line (not even those stored under
     // a placeholder id such as -1).
@@ -182,7 +182,7 @@ QCoro::Task<Store> readStore(const AppDatabase &database, const UIBook &book)
         [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
 }
 
-QCoro::Task<Store> keepIfWanted(QCoro::Task<Store> pending, QPointer<const QObject> caller)
+[[nodiscard]] QCoro::Task<Store> keepIfWanted(QCoro::Task<Store> pending, QPointer<const QObject> caller)
 {
     Store store = co_await std::move(pending);
     if (!caller)
@@ -193,7 +193,7 @@ QCoro::Task<Store> keepIfWanted(QCoro::Task<Store> pending, QPointer<const QObje
 // Every line of the store as a BookLine of its own, with the section rows as
 // stored: the lines of one section share its one record, whose firstLineId is
 // left for the reader to set.
-QCoro::Task<QList<BookLine>> linesOf(QCoro::Task<Store> pending)
+[[nodiscard]] QCoro::Task<QList<BookLine>> linesOf(QCoro::Task<Store> pending)
 {
     const Store store = co_await std::move(pending);
     QList<BookLine> lines;
@@ -220,7 +220,7 @@ QCoro::Task<QList<BookLine>> linesOf(QCoro::Task<Store> pending)
     co_return lines;
 }
 
-QCoro::Task<bool> comparePresence(QCoro::Task<BookCompleteness> pending, UIBook book)
+[[nodiscard]] QCoro::Task<bool> comparePresence(QCoro::Task<BookCompleteness> pending, UIBook book)
 {
     const BookCompleteness stored = co_await std::move(pending);
     const qint64 count = stored.lines;
@@ -234,7 +234,7 @@ QCoro::Task<bool> comparePresence(QCoro::Task<BookCompleteness> pending, UIBook 
     co_return count >= lines && !stored.lacksSectionsOrResponses();
 }
 
-QCoro::Task<std::optional<SectionData>> firstSection(QCoro::Task<ResultSet> pending, Section table)
+[[nodiscard]] QCoro::Task<std::optional<SectionData>> firstSection(QCoro::Task<ResultSet> pending, Section table)
 {
     const ResultSet rows = co_await std::move(pending);
     if (rows.isEmpty())
@@ -244,29 +244,30 @@ QCoro::Task<std::optional<SectionData>> firstSection(QCoro::Task<ResultSet> pend
 
 }
 
-QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book)
+[[nodiscard]] QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book)
 {
     return linesOf(readStore(database, book));
 }
 
-QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book, const QObject *caller)
+[[nodiscard]] QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book,
+                                                           const QObject *caller)
 {
     return linesOf(keepIfWanted(readStore(database, book), QPointer<const QObject>(caller)));
 }
 
-QCoro::Task<std::shared_ptr<const BookStore>> getBookStore(const AppDatabase &database, const UIBook &book,
-                                                           const QObject *caller)
+[[nodiscard]] QCoro::Task<std::shared_ptr<const BookStore>> getBookStore(const AppDatabase &database,
+                                                                         const UIBook &book, const QObject *caller)
 {
     return keepIfWanted(readStore(database, book), QPointer<const QObject>(caller));
 }
 
-QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book)
+[[nodiscard]] QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book)
 {
     // Without an id no line matches (not even those of a book 0).
     return comparePresence(getBookCompleteness(database, book.id()), book);
 }
 
-QCoro::Task<std::optional<SectionData>> getSection(const AppDatabase &database, qint64 id)
+[[nodiscard]] QCoro::Task<std::optional<SectionData>> getSection(const AppDatabase &database, qint64 id)
 {
     const Section &s = database.section();
     QString sql = QStringLiteral("SELECT * FROM ") + s.escapedName() + QStringLiteral(" WHERE ") + s.id().escapedName()

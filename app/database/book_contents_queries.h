@@ -26,22 +26,23 @@ class QObject;
 // through a line, so a line given another section leaves the others as they are.
 // A stored role outside 0 to 14 fails the whole book with a RangeError; a book
 // without an id has no lines.
-QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book);
+[[nodiscard]] QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book);
 // The same for a caller that may be gone by the time the rows arrive (a screen
 // the user left): then no line is built, since building one registers the
 // reader's controller wherever the user is now, and the list is empty.
-QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book, const QObject *caller);
+[[nodiscard]] QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book,
+                                                           const QObject *caller);
 
 // The same lines as the reader keeps them: one store, filled on the worker, with
 // the lines grouped into section runs. Empty once `caller` (when given) is gone.
-QCoro::Task<std::shared_ptr<const BookStore>> getBookStore(const AppDatabase &database, const UIBook &book,
-                                                           const QObject *caller = nullptr);
+[[nodiscard]] QCoro::Task<std::shared_ptr<const BookStore>>
+getBookStore(const AppDatabase &database, const UIBook &book, const QObject *caller = nullptr);
 
 // Whether at least as many lines are stored as the catalogue row announces (a
 // book that announces none has enough; a book without an id counts none) and
 // every stored line finds the section and the text it names. One aggregate
 // query, without reading the lines.
-QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book);
+[[nodiscard]] QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book);
 
 // The section row of that id, or none.
-QCoro::Task<std::optional<SectionData>> getSection(const AppDatabase &database, qint64 id);
+[[nodiscard]] QCoro::Task<std::optional<SectionData>> getSection(const AppDatabase &database, qint64 id);

@@ -38,19 +38,19 @@ public:
 
     // Inside a transaction, pass it: the connection is held by it until it ends.
     // The task keeps its own copies, so it may outlive this query object.
-    QCoro::Task<QList<T>> get(DatabaseTransaction *transaction = nullptr) const
+    [[nodiscard]] QCoro::Task<QList<T>> get(DatabaseTransaction *transaction = nullptr) const
     {
         return all(_connection, _sql, _args, _mapper, transaction);
     }
 
-    QCoro::Task<std::optional<T>> getSingleOrNull(DatabaseTransaction *transaction = nullptr) const
+    [[nodiscard]] QCoro::Task<std::optional<T>> getSingleOrNull(DatabaseTransaction *transaction = nullptr) const
     {
         return single(_connection, _sql, _args, _mapper, transaction);
     }
 
 private:
-    static QCoro::Task<ResultSet> select(std::shared_ptr<DatabaseConnection> connection, QString sql,
-                                         QVariantList args, DatabaseTransaction *transaction)
+    [[nodiscard]] static QCoro::Task<ResultSet> select(std::shared_ptr<DatabaseConnection> connection, QString sql,
+                                                       QVariantList args, DatabaseTransaction *transaction)
     {
         // Bound to a name first: GCC 12 destroys a lambda inside a co_await expression twice.
         std::function<ResultSet(SqlExecutor &)> work = [sql = std::move(sql), args = std::move(args)](SqlExecutor &db) {
@@ -61,16 +61,16 @@ private:
         co_return co_await connection->run<ResultSet>(std::move(work));
     }
 
-    static QCoro::Task<QList<T>> all(std::shared_ptr<DatabaseConnection> connection, QString sql,
-                                     QVariantList args, Mapper mapper, DatabaseTransaction *transaction)
+    [[nodiscard]] static QCoro::Task<QList<T>> all(std::shared_ptr<DatabaseConnection> connection, QString sql,
+                                                   QVariantList args, Mapper mapper, DatabaseTransaction *transaction)
     {
         const ResultSet rows = co_await select(std::move(connection), std::move(sql), std::move(args), transaction);
         co_return mapper(rows);
     }
 
-    static QCoro::Task<std::optional<T>> single(std::shared_ptr<DatabaseConnection> connection, QString sql,
-                                                QVariantList args, Mapper mapper,
-                                                DatabaseTransaction *transaction)
+    [[nodiscard]] static QCoro::Task<std::optional<T>> single(std::shared_ptr<DatabaseConnection> connection,
+                                                              QString sql, QVariantList args, Mapper mapper,
+                                                              DatabaseTransaction *transaction)
     {
         const ResultSet rows = co_await select(std::move(connection), std::move(sql), std::move(args), transaction);
         if (rows.size() > 1)

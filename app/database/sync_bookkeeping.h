@@ -68,7 +68,7 @@ class SyncBookkeeping
 {
 public:
     // Over the "appData" store, opened (read from disk) first.
-    static QCoro::Task<SyncBookkeeping> open();
+    [[nodiscard]] static QCoro::Task<SyncBookkeeping> open();
     // Over a store; reads and writes nothing while the store is not open.
     explicit SyncBookkeeping(KeyValueStore *store);
 
@@ -91,7 +91,7 @@ public:
     qint64 linesAbsentFromServer(qint64 bookId, SyncScope::Kind kind, const MissingReferences &missing) const;
 
     // Completes when every change made so far is on disk.
-    QCoro::Task<void> flush() const;
+    [[nodiscard]] QCoro::Task<void> flush() const;
 
 private:
     std::optional<QString> unfinishedFrom(SyncScope::Kind kind, const QString &table) const;

@@ -21,7 +21,7 @@ public:
     // The handle of a container, made on first use; reads nothing from disk until open().
     static KeyValueStore *instance(const QString &name);
     // Opens the container: reads its file (or backup) once. Later calls do nothing.
-    static QCoro::Task<KeyValueStore *> open(const QString &name);
+    [[nodiscard]] static QCoro::Task<KeyValueStore *> open(const QString &name);
     // Closes every store without invalidating handles: values are dropped and files
     // read again at the next open() (tests, a new documents folder).
     static void resetAll();
@@ -41,7 +41,7 @@ public:
     void erase();
 
     // Completes when every change made so far to an open store is on disk.
-    QCoro::Task<void> flush();
+    [[nodiscard]] QCoro::Task<void> flush();
     // The same, blocking (the end of the process).
     void flushNow();
 

@@ -52,7 +52,7 @@ public:
 
     // Handles the launch link and subscribes once to later links. Never fails:
     // a failure of the link source is written as a diagnostic line.
-    QCoro::Task<void> init();
+    [[nodiscard]] QCoro::Task<void> init();
     // Opens the reader at the link, or writes why not. Navigates only while a
     // navigator exists, and never to the route that is already current.
     void handleDeepLink(const QUrl &link);

@@ -51,7 +51,7 @@ constexpr qint64 pieceSize = 1024 * 1024;
 constexpr qint64 replyBufferSize = 2 * pieceSize;
 
 // Completes at the reply's next piece of body or at its end.
-QCoro::Task<void> moreOfBody(QNetworkReply *reply)
+[[nodiscard]] QCoro::Task<void> moreOfBody(QNetworkReply *reply)
 {
     if (reply->bytesAvailable() > 0 || reply->isFinished())
         co_return;
@@ -96,8 +96,8 @@ struct AnswerState
 // from the network while its buffer is full. An answer that grows past the limit
 // (announced, as it arrives, or inflated) is given up at once and the connection
 // closed; it has cost the limit once.
-QCoro::Task<std::shared_ptr<AnswerState>> readBody(QNetworkReply *reply, const GzipInterceptor &interceptor,
-                                                   QThreadPool *worker)
+[[nodiscard]] QCoro::Task<std::shared_ptr<AnswerState>>
+readBody(QNetworkReply *reply, const GzipInterceptor &interceptor, QThreadPool *worker)
 {
     auto state = std::make_shared<AnswerState>();
     bool known = false;

@@ -32,7 +32,7 @@ public:
 
     // Page `page` of the rows of `request` (count false), or the number of rows
     // waiting under "total" (count true). Several may be in flight at once.
-    QCoro::Task<QJsonObject> sync(bool count, QList<SyncRequest> request, int page = 1);
+    [[nodiscard]] QCoro::Task<QJsonObject> sync(bool count, QList<SyncRequest> request, int page = 1);
 
     // hs, g, t, a, m, d for a request built now.
     ApiParameters getApiParameters() const;
@@ -63,7 +63,7 @@ public:
 private:
     Service();
 
-    QCoro::Task<QJsonObject> exchange(ApiParameters fields);
+    [[nodiscard]] QCoro::Task<QJsonObject> exchange(ApiParameters fields);
     QNetworkRequest newRequest() const;
     static QHttpMultiPart *buildForm(const ApiParameters &fields);
 

@@ -36,7 +36,7 @@ public:
     bool isPrivilegedUser() const;
 
     // Makes sure the installation id exists (start-up, once the store is open).
-    QCoro::Task<void> init();
+    [[nodiscard]] QCoro::Task<void> init();
     // Erases everything in "appData" but the installation id.
     void clearUserData();
 

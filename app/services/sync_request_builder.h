@@ -26,25 +26,28 @@ public:
     explicit SyncRequestBuilder(const AppDatabase *database);
 
     // The "book" request, filtered by the catalogue's watermark; empty on failure.
-    QCoro::Task<QList<SyncRequest>> getBookSync() const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getBookSync() const;
     // One request per book table: the lines after the last stored one while a
     // download is unfinished, else the lines changed since the book's watermark
     // (unless ignoreDates), else all. Empty on failure.
-    QCoro::Task<QList<SyncRequest>> getBookContentsSyncForBooks(QStringList tables, bool ignoreDates = false) const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getBookContentsSyncForBooks(QStringList tables,
+                                                                              bool ignoreDates = false) const;
     // The sections / texts that the books' lines use, changed since each book's
     // watermark (unless ignoreDates, or the book's stored lines name sections or
     // texts that are not stored: then all of them); empty for no tables. Failures
     // reach the caller.
-    QCoro::Task<QList<SyncRequest>> getSectionSyncForBooks(QStringList tables, bool ignoreDates = false) const;
-    QCoro::Task<QList<SyncRequest>> getResponsesSyncForBooks(QStringList tables, bool ignoreDates = false) const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getSectionSyncForBooks(QStringList tables,
+                                                                         bool ignoreDates = false) const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getResponsesSyncForBooks(QStringList tables,
+                                                                           bool ignoreDates = false) const;
     // The stored subsections changed since the table's watermark; empty when none is stored.
-    QCoro::Task<QList<SyncRequest>> getSubsectionSync() const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getSubsectionSync() const;
     // internal_readings, internal_days, internal_sundays, each after its watermark.
-    QCoro::Task<QList<SyncRequest>> getInternalTablesSync() const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getInternalTablesSync() const;
     // Everything stored that may have changed: catalogue, downloaded books' lines,
     // sections and texts, subsections, lectionary tables. On failure, what was
     // built up to that point.
-    QCoro::Task<QList<SyncRequest>> getSyncRequest() const;
+    [[nodiscard]] QCoro::Task<QList<SyncRequest>> getSyncRequest() const;
 
     // The columns asked for, by object (a book's line table: `bookLineFields`).
     QStringList bookFields() const;
@@ -60,23 +63,25 @@ public:
     static QString dateText(const QDateTime &time);
 
 private:
-    static QCoro::Task<QList<SyncRequest>> bookSync(const AppDatabase *database);
-    static QCoro::Task<QList<SyncRequest>> bookContentsSync(const AppDatabase *database, QStringList tables,
-                                                            bool ignoreDates);
-    static QCoro::Task<SyncRequest> bookLineRequest(const AppDatabase *database, QString table, bool ignoreDates);
+    [[nodiscard]] static QCoro::Task<QList<SyncRequest>> bookSync(const AppDatabase *database);
+    [[nodiscard]] static QCoro::Task<QList<SyncRequest>> bookContentsSync(const AppDatabase *database,
+                                                                          QStringList tables, bool ignoreDates);
+    [[nodiscard]] static QCoro::Task<SyncRequest> bookLineRequest(const AppDatabase *database, QString table,
+                                                                  bool ignoreDates);
     enum class UsedTexts { sections, responses };
-    static QCoro::Task<QList<SyncRequest>> usedTextsSync(const AppDatabase *database, UsedTexts kind,
-                                                         QStringList tables, bool ignoreDates);
+    [[nodiscard]] static QCoro::Task<QList<SyncRequest>> usedTextsSync(const AppDatabase *database, UsedTexts kind,
+                                                                       QStringList tables, bool ignoreDates);
     struct UsedTextsGroup
     {
         SyncFilterGroup group;
         SyncScope scope;
     };
-    static QCoro::Task<UsedTextsGroup> usedTextsGroup(const AppDatabase *database, const SyncBookkeeping &bookkeeping,
-                                                      UsedTexts kind, QString table, bool ignoreDates);
-    static QCoro::Task<QList<SyncRequest>> subsectionSync(const AppDatabase *database);
-    static QCoro::Task<QList<SyncRequest>> internalTablesSync(const AppDatabase *database);
-    static QCoro::Task<QList<SyncRequest>> fullSync(const AppDatabase *database);
+    [[nodiscard]] static QCoro::Task<UsedTextsGroup> usedTextsGroup(const AppDatabase *database,
+                                                                    const SyncBookkeeping &bookkeeping, UsedTexts kind,
+                                                                    QString table, bool ignoreDates);
+    [[nodiscard]] static QCoro::Task<QList<SyncRequest>> subsectionSync(const AppDatabase *database);
+    [[nodiscard]] static QCoro::Task<QList<SyncRequest>> internalTablesSync(const AppDatabase *database);
+    [[nodiscard]] static QCoro::Task<QList<SyncRequest>> fullSync(const AppDatabase *database);
 
     const AppDatabase *_database;
 };

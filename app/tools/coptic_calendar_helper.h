@@ -28,14 +28,14 @@ public:
 
     // Sets up the Coptic calendar, then, once the daily lectionary table answers its
     // count, sets today's date. The first statement of a run reaches the database here.
-    QCoro::Task<void> init();
+    [[nodiscard]] QCoro::Task<void> init();
     // Makes the calendar date of `date` the current date and recomputes everything.
-    QCoro::Task<void> setDate(QDateTime date);
+    [[nodiscard]] QCoro::Task<void> setDate(QDateTime date);
     // Recomputes the day number, the Easter dates, the lectionary and the reading day
     // of the current date; returns the reading day.
-    QCoro::Task<std::optional<int>> getDayID();
+    [[nodiscard]] QCoro::Task<std::optional<int>> getDayID();
     // The reading day of a daily row, following its redirect one level.
-    QCoro::Task<std::optional<int>> calcDayId(GetDayReadingsByMonthResult row);
+    [[nodiscard]] QCoro::Task<std::optional<int>> calcDayId(GetDayReadingsByMonthResult row);
 
     // The lectionary kind of the current date from the stored windows; undefined while
     // no date is set.

@@ -5,6 +5,8 @@
 #include "l10n/localization_scope.h"
 #include "l10n/qt_translations.h"
 #include "platform/dependency_container.h"
+#include "platform/detached_task.h"
+#include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
 #include "services/deep_linking_service.h"
 #include "ui/core/app_theme.h"
@@ -80,7 +82,9 @@ void MyAppState::initState()
     // The second start of the service, not awaited: it runs once this first build
     // has made the navigator, so it opens the launch link; it keeps the one
     // subscription to later links that the first start took.
-    QTimer::singleShot(0, this, [] { deepLinkingService().init(); });
+    QTimer::singleShot(0, this, [] {
+        startDetached(deepLinkingService().init(), vmkLinks(), QStringLiteral("Failed to initialize deep linking: "));
+    });
 }
 
 void MyAppState::dispose()

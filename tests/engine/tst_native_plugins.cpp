@@ -4,6 +4,7 @@
 #include "engine/engine_host.h"
 #include "engine/message_channel.h"
 #include "engine/plugin_registrar.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "runner/plugin_registrant.h"
 #include "ui/core/connectivity.h"
@@ -51,9 +52,9 @@ QCoro::Task<QVariant> call(QString channel, QString method, QVariant arguments =
 QCoro::Task<void> sizeWhenReady()
 {
     co_await WindowControl::waitUntilReadyToShow();
-    WindowControl::setMinimumSize(QSize(400, 400));
-    WindowControl::setSize(QSize(1024, 800));
-    WindowControl::maximize();
+    startDetached(WindowControl::setMinimumSize(QSize(400, 400)), vmkShell(), QStringLiteral("window sizing: "));
+    startDetached(WindowControl::setSize(QSize(1024, 800)), vmkShell(), QStringLiteral("window sizing: "));
+    startDetached(WindowControl::maximize(), vmkShell(), QStringLiteral("window sizing: "));
 }
 
 QCoro::Task<void> sizeWhenReadyAndMark(bool *done)

@@ -11,7 +11,7 @@
 
 #include <exception>
 
-QCoro::Task<QString> databaseFile()
+[[nodiscard]] QCoro::Task<QString> databaseFile()
 {
     const QString folder = co_await QtConcurrent::run([] { return AppPaths::documentsFolder(); });
     co_return QDir(folder).filePath(QStringLiteral("app.db"));

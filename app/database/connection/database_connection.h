@@ -21,7 +21,7 @@ class MigrationStrategy;
 class SqlExecutor;
 
 // The file "app.db" in the documents folder (it need not exist).
-QCoro::Task<QString> databaseFile();
+[[nodiscard]] QCoro::Task<QString> databaseFile();
 
 // The app's handle on its SQLite file. Statements go to one worker thread and run
 // there one at a time in the order issued; results come back on the caller's
@@ -42,15 +42,15 @@ public:
     // Must be set before the first statement.
     void setMigrationStrategy(std::shared_ptr<MigrationStrategy> strategy);
 
-    QCoro::Task<ResultSet> select(QString sql, QVariantList args = {});
-    QCoro::Task<qint64> execute(QString sql, QVariantList args = {});
+    [[nodiscard]] QCoro::Task<ResultSet> select(QString sql, QVariantList args = {});
+    [[nodiscard]] QCoro::Task<qint64> execute(QString sql, QVariantList args = {});
     // Runs `work` on the worker with the open connection, in statement order.
     template<typename R>
-    QCoro::Task<R> run(std::function<R(SqlExecutor &)> work);
+    [[nodiscard]] QCoro::Task<R> run(std::function<R(SqlExecutor &)> work);
 
     // BEGIN, the body, then COMMIT; on any failure ROLLBACK and the failure passed
     // on unchanged. The body issues its statements through the transaction.
-    QCoro::Task<void> transaction(std::function<QCoro::Task<void>(DatabaseTransaction &)> body);
+    [[nodiscard]] QCoro::Task<void> transaction(std::function<QCoro::Task<void>(DatabaseTransaction &)> body);
 
     // Which SQLite library was loaded (empty before the file is open).
     QString libraryName() const;
@@ -70,10 +70,10 @@ private:
 class DatabaseTransaction
 {
 public:
-    QCoro::Task<ResultSet> select(QString sql, QVariantList args = {});
-    QCoro::Task<qint64> execute(QString sql, QVariantList args = {});
+    [[nodiscard]] QCoro::Task<ResultSet> select(QString sql, QVariantList args = {});
+    [[nodiscard]] QCoro::Task<qint64> execute(QString sql, QVariantList args = {});
     template<typename R>
-    QCoro::Task<R> run(std::function<R(SqlExecutor &)> work);
+    [[nodiscard]] QCoro::Task<R> run(std::function<R(SqlExecutor &)> work);
 
 private:
     friend class DatabaseConnection;
@@ -110,7 +110,7 @@ QFuture<R> DatabaseConnection::post(std::function<R(SqlExecutor &)> work)
 
 namespace database_detail {
 template<typename R>
-QCoro::Task<R> awaitResult(QFuture<R> future)
+[[nodiscard]] QCoro::Task<R> awaitResult(QFuture<R> future)
 {
     if constexpr (std::is_void_v<R>) {
         co_await future;
@@ -123,14 +123,14 @@ QCoro::Task<R> awaitResult(QFuture<R> future)
 }
 
 template<typename R>
-QCoro::Task<R> DatabaseConnection::run(std::function<R(SqlExecutor &)> work)
+[[nodiscard]] QCoro::Task<R> DatabaseConnection::run(std::function<R(SqlExecutor &)> work)
 {
     co_await _gate.pass();
     co_return co_await database_detail::awaitResult<R>(post<R>(std::move(work)));
 }
 
 template<typename R>
-QCoro::Task<R> DatabaseTransaction::run(std::function<R(SqlExecutor &)> work)
+[[nodiscard]] QCoro::Task<R> DatabaseTransaction::run(std::function<R(SqlExecutor &)> work)
 {
     co_return co_await database_detail::awaitResult<R>(_connection->post<R>(std::move(work)));
 }

@@ -22,7 +22,8 @@ public:
     // Initialises the named app. Initialising a name again with the same options gives
     // the existing app; with other options it fails ("duplicate-app"). Options without
     // an api key, app id or project id fail ("invalid-options").
-    static QCoro::Task<FirebaseApp *> initializeApp(FirebaseOptions options, QString name = defaultAppName());
+    [[nodiscard]] static QCoro::Task<FirebaseApp *> initializeApp(FirebaseOptions options,
+                                                                  QString name = defaultAppName());
 
     // The named app; throws FirebaseException "no-app" when it has not been initialised.
     static FirebaseApp *app(const QString &name = defaultAppName());

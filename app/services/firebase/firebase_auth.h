@@ -25,9 +25,9 @@ public:
     FirebaseApp *app() const { return _app; }
     std::optional<FirebaseUser> currentUser() const { return _currentUser; }
 
-    QCoro::Task<FirebaseUser> signInWithEmailAndPassword(QString email, QString password);
-    QCoro::Task<FirebaseUser> createUserWithEmailAndPassword(QString email, QString password);
-    QCoro::Task<void> sendPasswordResetEmail(QString email);
+    [[nodiscard]] QCoro::Task<FirebaseUser> signInWithEmailAndPassword(QString email, QString password);
+    [[nodiscard]] QCoro::Task<FirebaseUser> createUserWithEmailAndPassword(QString email, QString password);
+    [[nodiscard]] QCoro::Task<void> sendPasswordResetEmail(QString email);
 
 private:
     friend class Firebase;

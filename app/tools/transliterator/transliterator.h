@@ -16,7 +16,7 @@ public:
     // Kept asynchronous so that callers need not change if the tables ever
     // come from storage; today they are built into the program and nothing
     // is left to prepare.
-    QCoro::Task<> init();
+    [[nodiscard]] QCoro::Task<> init();
 
 private:
     QList<TransliteratedLanguage> _languages;

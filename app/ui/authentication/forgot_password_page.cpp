@@ -2,6 +2,7 @@
 
 #include "controllers/firebase_controller.h"
 #include "i18n/app_localizations.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "ui/authentication/form_field.h"
@@ -17,7 +18,7 @@ namespace {
 
 // The request fails where the account back end is missing; say so instead of
 // leaving the user waiting for a mail that will not come.
-QCoro::Task<void> resetReportingFailure(QPointer<QWidget> screen, QCoro::Task<void> reset)
+[[nodiscard]] QCoro::Task<void> resetReportingFailure(QPointer<QWidget> screen, QCoro::Task<void> reset)
 {
     try {
         co_await std::move(reset);
@@ -78,7 +79,8 @@ void ForgotPasswordPage::submit()
 {
     if (!_email->validate())
         return;
-    resetReportingFailure(this, _reset(this, _email->text()));
+    startDetached(resetReportingFailure(this, _reset(this, _email->text())), vmkAccount(),
+                  QStringLiteral("password reset failed: "));
 }
 
 QWidget *createForgotPasswordPage(const RouteState &)

@@ -2,6 +2,7 @@
 
 #include "controllers/firebase_controller.h"
 #include "i18n/app_localizations.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "ui/authentication/form_field.h"
@@ -18,7 +19,7 @@ namespace {
 
 // Where the account back end is missing the sign-in fails with an error that is not
 // a refusal; the user is told rather than left with a button that does nothing.
-QCoro::Task<void> signInReportingFailure(QPointer<QWidget> screen, QCoro::Task<void> signIn)
+[[nodiscard]] QCoro::Task<void> signInReportingFailure(QPointer<QWidget> screen, QCoro::Task<void> signIn)
 {
     try {
         co_await std::move(signIn);
@@ -99,7 +100,8 @@ void SignInPage::build()
 void SignInPage::submit()
 {
     // Not awaited: the screen stays usable while the service answers.
-    signInReportingFailure(this, _signIn(this, _email->text().trimmed(), _password->text().trimmed()));
+    startDetached(signInReportingFailure(this, _signIn(this, _email->text().trimmed(), _password->text().trimmed())),
+                  vmkAccount(), QStringLiteral("sign-in failed: "));
 }
 
 QWidget *createSignInPage(const RouteState &)

@@ -2,6 +2,7 @@
 
 #include "controllers/firebase_controller.h"
 #include "i18n/app_localizations.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "ui/authentication/form_field.h"
@@ -18,7 +19,7 @@ namespace {
 
 // Where the account back end is missing, or refuses, the user is told, as the
 // sign-in and reset screens do, rather than left with a button that does nothing.
-QCoro::Task<void> signUpReportingFailure(QPointer<QWidget> screen, QCoro::Task<void> signUp)
+[[nodiscard]] QCoro::Task<void> signUpReportingFailure(QPointer<QWidget> screen, QCoro::Task<void> signUp)
 {
     try {
         co_await std::move(signUp);
@@ -112,7 +113,8 @@ void SignUpPage::submit()
     const bool confirmValid = _confirm->validate();
     if (!emailValid || !passwordValid || !confirmValid)
         return;
-    signUpReportingFailure(this, _signUp(this, _email->text(), _password->text()));
+    startDetached(signUpReportingFailure(this, _signUp(this, _email->text(), _password->text())), vmkAccount(),
+                  QStringLiteral("sign-up failed: "));
 }
 
 QWidget *createSignUpPage(const RouteState &)

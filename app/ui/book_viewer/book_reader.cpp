@@ -11,6 +11,8 @@
 #include "controllers/sync_controller.h"
 #include "i18n/app_localizations.h"
 #include "platform/dependency_container.h"
+#include "platform/detached_task.h"
+#include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "ui/book_viewer/book_list_view.h"
 #include "ui/book_viewer/book_reader_state.h"
@@ -161,7 +163,9 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     applyColors();
     rebuild();
     // The load starts once the screen is up, after its first frame.
-    QTimer::singleShot(0, this, [this] { _state->getData(); });
+    QTimer::singleShot(0, this, [this] {
+        startDetached(_state->getData(), vmkReader(), QStringLiteral("Failed to fetch book data: "));
+    });
 }
 
 BookReader::~BookReader()

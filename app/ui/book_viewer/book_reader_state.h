@@ -52,7 +52,7 @@ public:
     // Loads the book (see the members below for what changes). Never fails: a
     // failure writes its diagnostic line and sets hasError. The state may be
     // deleted while the task runs.
-    QCoro::Task<BookLines> getData();
+    [[nodiscard]] QCoro::Task<BookLines> getData();
 
     // One entry of `sections` per section run; the content's collapsed-by-default
     // sections collapse again on every opening.
@@ -109,7 +109,7 @@ Q_SIGNALS:
     void currentSectionChanged();
 
 private:
-    static QCoro::Task<BookLines> loadBook(QPointer<BookReaderState> self);
+    [[nodiscard]] static QCoro::Task<BookLines> loadBook(QPointer<BookReaderState> self);
     SyncController *syncController() const;
     // Filters again and decides the opening row, without telling the screen.
     void filterRows();

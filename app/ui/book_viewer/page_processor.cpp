@@ -183,8 +183,8 @@ struct LineSource
 
 // A header at the start of every section run, and in place of each line that
 // stands for a reading the reading's rows; false when the caller went away.
-QCoro::Task<bool> walkLines(const AppDatabase *database, LineSource source, QPointer<const QObject> guard,
-                            bool guarded)
+[[nodiscard]] QCoro::Task<bool> walkLines(const AppDatabase *database, LineSource source, QPointer<const QObject> guard,
+                                          bool guarded)
 {
     bool inRun = false;
     std::optional<qint64> runSection;

@@ -32,22 +32,21 @@ public:
     // Fails the whole book when a reading directive cannot be read or a query
     // fails. Long books are worked through in slices, the event loop running in
     // between; once `caller` (when given) is gone, it stops and gives no rows.
-    static QCoro::Task<QList<PageLine>> getAllPageLinesVerticalScroll(const AppDatabase *database,
-                                                                      QList<BookLine> lines,
-                                                                      const QObject *caller = nullptr);
+    [[nodiscard]] static QCoro::Task<QList<PageLine>>
+    getAllPageLinesVerticalScroll(const AppDatabase *database, QList<BookLine> lines, const QObject *caller = nullptr);
     // The same over the reader's store: the rows as references into it, the lines
     // of the readings added. Empty once `caller` (when given) is gone.
-    static QCoro::Task<std::shared_ptr<const BookRows>> rowsOf(const AppDatabase *database,
-                                                               std::shared_ptr<const BookStore> store,
-                                                               QPointer<BookReaderController> controller,
-                                                               const QObject *caller = nullptr);
+    [[nodiscard]] static QCoro::Task<std::shared_ptr<const BookRows>> rowsOf(const AppDatabase *database,
+                                                                             std::shared_ptr<const BookStore> store,
+                                                                             QPointer<BookReaderController> controller,
+                                                                             const QObject *caller = nullptr);
     // The rows of one directive of `line`: the day's lectionary readings ("kata")
     // or a fixed range ("import_bible"); none for any other kind.
-    static QCoro::Task<QList<PageLine>> getReadingReference(const AppDatabase *database, ReadingReference reference,
-                                                            BookLine line);
+    [[nodiscard]] static QCoro::Task<QList<PageLine>> getReadingReference(const AppDatabase *database,
+                                                                          ReadingReference reference, BookLine line);
     // The citation row (left out when it cannot be written) and the verse rows of a range.
-    static QCoro::Task<QList<PageLine>> getBibleText(const AppDatabase *database, BookLine line,
-                                                     BibleReference reference);
+    [[nodiscard]] static QCoro::Task<QList<PageLine>> getBibleText(const AppDatabase *database, BookLine line,
+                                                                   BibleReference reference);
     // "<name> <range>" in the numbers of the locale: Coptic numerals for "cop",
     // verse before chapter for "ar_eg". Throws ArgumentError when the range lacks
     // a chapter or a verse.

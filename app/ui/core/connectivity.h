@@ -38,7 +38,7 @@ public:
 
     // The current kinds of connection; never empty. Fails with ConnectivityError
     // when the platform cannot tell.
-    QCoro::Task<QList<ConnectivityResult>> checkConnectivity();
+    [[nodiscard]] QCoro::Task<QList<ConnectivityResult>> checkConnectivity();
 
     // Tests: the machine is seen with these connections from now on, and the
     // change is reported at once (also when it repeats the previous state).

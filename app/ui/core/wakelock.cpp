@@ -1,6 +1,7 @@
 #include "ui/core/wakelock.h"
 
 #include "engine/message_channel.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 
 #include <qcorofuture.h>
@@ -11,7 +12,7 @@ QFuture<QVariant> call(const char *method)
     return MethodChannel(QStringLiteral("wakelock")).invokeMethod(QString::fromLatin1(method));
 }
 
-QCoro::Task<void> guarded(QFuture<QVariant> answer)
+[[nodiscard]] QCoro::Task<void> guarded(QFuture<QVariant> answer)
 {
     try {
         co_await answer;
@@ -22,8 +23,8 @@ QCoro::Task<void> guarded(QFuture<QVariant> answer)
 }
 
 namespace Wakelock {
-QCoro::Task<void> enable() { return guarded(call("enable")); }
-QCoro::Task<void> disable() { return guarded(call("disable")); }
+[[nodiscard]] QCoro::Task<void> enable() { return guarded(call("enable")); }
+[[nodiscard]] QCoro::Task<void> disable() { return guarded(call("disable")); }
 
 namespace {
 int holds = 0;
@@ -32,13 +33,13 @@ int holds = 0;
 Hold::Hold()
 {
     if (holds++ == 0)
-        enable();
+        startDetached(enable(), vmkReader(), QStringLiteral("wakelock: "));
 }
 
 Hold::~Hold()
 {
     if (--holds == 0)
-        disable();
+        startDetached(disable(), vmkReader(), QStringLiteral("wakelock: "));
 }
 
 int Hold::count()

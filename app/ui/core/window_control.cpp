@@ -27,16 +27,16 @@ QVariantMap sizeArguments(QSize size)
 }
 
 namespace WindowControl {
-QCoro::Task<void> ensureInitialized() { co_await call("ensureInitialized"); }
-QCoro::Task<void> waitUntilReadyToShow() { co_await call("waitUntilReadyToShow"); }
-QCoro::Task<void> setMinimumSize(QSize size) { co_await call("setMinimumSize", sizeArguments(size)); }
-QCoro::Task<void> setSize(QSize size) { co_await call("setSize", sizeArguments(size)); }
-QCoro::Task<void> maximize() { co_await call("maximize"); }
-QCoro::Task<void> setFullScreen(bool fullScreen)
+[[nodiscard]] QCoro::Task<void> ensureInitialized() { co_await call("ensureInitialized"); }
+[[nodiscard]] QCoro::Task<void> waitUntilReadyToShow() { co_await call("waitUntilReadyToShow"); }
+[[nodiscard]] QCoro::Task<void> setMinimumSize(QSize size) { co_await call("setMinimumSize", sizeArguments(size)); }
+[[nodiscard]] QCoro::Task<void> setSize(QSize size) { co_await call("setSize", sizeArguments(size)); }
+[[nodiscard]] QCoro::Task<void> maximize() { co_await call("maximize"); }
+[[nodiscard]] QCoro::Task<void> setFullScreen(bool fullScreen)
 {
     QVariantMap arguments;
     arguments.insert(QStringLiteral("isFullScreen"), fullScreen);
     co_await callFullScreen("setFullScreen", arguments);
 }
-QCoro::Task<bool> isFullScreen() { co_return (co_await callFullScreen("isFullScreen")).toBool(); }
+[[nodiscard]] QCoro::Task<bool> isFullScreen() { co_return (co_await callFullScreen("isFullScreen")).toBool(); }
 }

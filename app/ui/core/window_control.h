@@ -7,11 +7,11 @@
 // The desktop window as the app controls it: its size and state through the
 // window-management plug-in, full screen through the full-screen window plug-in.
 namespace WindowControl {
-QCoro::Task<void> ensureInitialized();
-QCoro::Task<void> waitUntilReadyToShow();
-QCoro::Task<void> setMinimumSize(QSize size);
-QCoro::Task<void> setSize(QSize size);
-QCoro::Task<void> maximize();
-QCoro::Task<void> setFullScreen(bool fullScreen);
-QCoro::Task<bool> isFullScreen();
+[[nodiscard]] QCoro::Task<void> ensureInitialized();
+[[nodiscard]] QCoro::Task<void> waitUntilReadyToShow();
+[[nodiscard]] QCoro::Task<void> setMinimumSize(QSize size);
+[[nodiscard]] QCoro::Task<void> setSize(QSize size);
+[[nodiscard]] QCoro::Task<void> maximize();
+[[nodiscard]] QCoro::Task<void> setFullScreen(bool fullScreen);
+[[nodiscard]] QCoro::Task<bool> isFullScreen();
 }

@@ -2,6 +2,7 @@
 
 #include "controllers/sync_controller.h"
 #include "platform/dependency_container.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "services/error_text.h"
 #include "ui/core/app_theme.h"
@@ -35,7 +36,8 @@ void DownloadButton::download()
         return;
     }
     setDownloading(true);
-    downloadAgain(QPointer<DownloadButton>(this), *_book.table());
+    startDetached(downloadAgain(QPointer<DownloadButton>(this), *_book.table()), vmkHome(),
+                  QStringLiteral("Error downloading the book again: "));
 }
 
 QCoro::Task<void> DownloadButton::downloadAgain(QPointer<DownloadButton> self, QString table)

@@ -33,7 +33,7 @@ protected:
 private:
     void download();
     void setDownloading(bool downloading);
-    static QCoro::Task<void> downloadAgain(QPointer<DownloadButton> self, QString table);
+    [[nodiscard]] static QCoro::Task<void> downloadAgain(QPointer<DownloadButton> self, QString table);
 
     UIBook _book;
     bool _isDownloading = false;

@@ -7,6 +7,7 @@
 #include "enums/errors.h"
 #include "i18n/app_localizations.h"
 #include "platform/dependency_container.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "services/deep_linking_service.h"
@@ -42,7 +43,7 @@ T *registered()
     return container.isRegistered<T>() ? container.find<T>() : nullptr;
 }
 
-QCoro::Task<void> changeFullScreen(bool fullScreen)
+[[nodiscard]] QCoro::Task<void> changeFullScreen(bool fullScreen)
 {
     try {
         co_await WindowControl::setFullScreen(fullScreen);
@@ -85,14 +86,14 @@ void HomeState::initState()
                 followDownloads();
         });
     }
-    initConnectivity();
+    startDetached(initConnectivity(), vmkHome(), QStringLiteral("Couldn't check connectivity status "));
     _connectivitySubscription = connect(_connectivity, &Connectivity::connectivityChanged, this,
                                         &HomeState::_updateConnectionStatus);
     // No user is ever signed in here; the screen shows no account control.
     if (_account)
         _account->getAuth();
-    checkBooksTable();
-    checkInternalTables();
+    startDetached(checkBooksTable(), vmkHome(), QStringLiteral("syncBook error: "));
+    startDetached(checkInternalTables(), vmkHome(), QStringLiteral("Error initializing homepage state: "));
     // The empty area shows that the checks run.
     Q_EMIT changed();
 }
@@ -145,7 +146,8 @@ void HomeState::_handleRefresh()
     ++_refreshes;
     if (_refreshes == 1)
         Q_EMIT refreshingChanged(true);
-    refreshTask(QPointer<HomeState>(this), _database, _syncController, getIsConnectivityPresent());
+    startDetached(refreshTask(QPointer<HomeState>(this), _database, _syncController, getIsConnectivityPresent()),
+                  vmkHome(), QStringLiteral("Error refreshing the home screen: "));
 }
 
 QCoro::Task<void> HomeState::refreshTask(QPointer<HomeState> self, AppDatabase *database,
@@ -166,8 +168,9 @@ QCoro::Task<void> HomeState::refreshTask(QPointer<HomeState> self, AppDatabase *
 
 void HomeState::followDownloads()
 {
-    refreshDownloadedTask(QPointer<HomeState>(this), _database, false);
-    getBooks();
+    startDetached(refreshDownloadedTask(QPointer<HomeState>(this), _database, false), vmkHome(),
+                  QStringLiteral("Error getting downloaded books "));
+    startDetached(getBooks(), vmkHome(), QStringLiteral("Error getting books "));
 }
 
 QCoro::Task<void> HomeState::refreshDownloadedTask(QPointer<HomeState> self, AppDatabase *database, bool emptyList)
@@ -279,9 +282,9 @@ void HomeState::retryFailedStart()
     if (!getIsConnectivityPresent())
         return;
     if (_catalogueError && _catalogueChecks == 0)
-        checkBooksTable();
+        startDetached(checkBooksTable(), vmkHome(), QStringLiteral("syncBook error: "));
     if (_internalTablesError && _internalTablesChecks == 0)
-        checkInternalTables();
+        startDetached(checkInternalTables(), vmkHome(), QStringLiteral("Error initializing homepage state: "));
 }
 
 void HomeState::endStartCheck(int &running, bool &error, bool failed)
@@ -369,7 +372,7 @@ bool HomeState::canOpen(const UIBook &book) const
 
 void HomeState::setFullScreen(bool fullScreen)
 {
-    changeFullScreen(fullScreen);
+    startDetached(changeFullScreen(fullScreen), vmkHome(), QStringLiteral("Error setting full screen: "));
     _isFullScreen = fullScreen;
     Q_EMIT changed();
 }

@@ -58,7 +58,7 @@ public:
     // ---- operations
     // Reloads the listed books: every book for privileged users, the released ones
     // otherwise, sorted by name code unit by code unit.
-    QCoro::Task<void> getBooks();
+    [[nodiscard]] QCoro::Task<void> getBooks();
     // Reloads the stored books and the list, and the pending-update count while
     // online. Starts the work and returns: nothing waits for it.
     void _handleRefresh();
@@ -66,10 +66,10 @@ public:
     // update check have been answered).
     bool isRefreshing() const { return _refreshes > 0; }
     // Downloads the catalogue when the book table is empty, then lists the books.
-    QCoro::Task<void> checkBooksTable();
+    [[nodiscard]] QCoro::Task<void> checkBooksTable();
     // Downloads the lectionary tables when one of them is empty.
-    QCoro::Task<void> checkInternalTables();
-    QCoro::Task<void> initConnectivity();
+    [[nodiscard]] QCoro::Task<void> checkInternalTables();
+    [[nodiscard]] QCoro::Task<void> initConnectivity();
     void _updateConnectionStatus(const QList<ConnectivityResult> &results);
 
     // Tries the failed start-up downloads again (the empty catalogue, the
@@ -113,21 +113,22 @@ Q_SIGNALS:
     void refreshingChanged(bool refreshing);
 
 private:
-    static QCoro::Task<void> getBooksTask(QPointer<HomeState> self, AppDatabase *database);
-    static QCoro::Task<void> refreshTask(QPointer<HomeState> self, AppDatabase *database,
-                                         QPointer<SyncController> syncController, bool checkUpdates);
+    [[nodiscard]] static QCoro::Task<void> getBooksTask(QPointer<HomeState> self, AppDatabase *database);
+    [[nodiscard]] static QCoro::Task<void> refreshTask(QPointer<HomeState> self, AppDatabase *database,
+                                                       QPointer<SyncController> syncController, bool checkUpdates);
     // emptyList: the list is emptied with the new ids (a refresh rebuilds every
     // tile); otherwise the tiles stay and only their state follows.
-    static QCoro::Task<void> refreshDownloadedTask(QPointer<HomeState> self, AppDatabase *database, bool emptyList);
+    [[nodiscard]] static QCoro::Task<void> refreshDownloadedTask(QPointer<HomeState> self, AppDatabase *database,
+                                                                 bool emptyList);
     // A download has ended: books may have come (a catalogue sync) and books may
     // now be stored (a book download), so the list and the badges are read again.
     void followDownloads();
-    static QCoro::Task<void> checkBooksTableTask(QPointer<HomeState> self, AppDatabase *database,
-                                                 QPointer<SyncController> syncController);
-    static QCoro::Task<void> checkInternalTablesTask(QPointer<HomeState> self, AppDatabase *database,
-                                                     QPointer<SyncController> syncController);
-    static QCoro::Task<void> initConnectivityTask(QPointer<HomeState> self, Connectivity *connectivity);
-    static QCoro::Task<void> checkForSyncUpdateTask(QPointer<SyncController> syncController);
+    [[nodiscard]] static QCoro::Task<void> checkBooksTableTask(QPointer<HomeState> self, AppDatabase *database,
+                                                               QPointer<SyncController> syncController);
+    [[nodiscard]] static QCoro::Task<void> checkInternalTablesTask(QPointer<HomeState> self, AppDatabase *database,
+                                                                   QPointer<SyncController> syncController);
+    [[nodiscard]] static QCoro::Task<void> initConnectivityTask(QPointer<HomeState> self, Connectivity *connectivity);
+    [[nodiscard]] static QCoro::Task<void> checkForSyncUpdateTask(QPointer<SyncController> syncController);
     // A start-up check ended: its count and error are brought up to date, then
     // followStartChecks.
     void endStartCheck(int &running, bool &error, bool failed);

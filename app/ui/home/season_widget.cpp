@@ -3,6 +3,7 @@
 #include "i18n/app_localizations.h"
 #include "l10n/locale_formatting.h"
 #include "l10n/localization_scope.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "services/error_text.h"
 #include "tools/coptic_calendar_helper.h"
@@ -211,7 +212,7 @@ void SeasonWidget::changeEvent(QEvent *event)
 }
 
 namespace {
-QCoro::Task<void> applyPickedDate(QPointer<SeasonWidget> banner, QDate picked)
+[[nodiscard]] QCoro::Task<void> applyPickedDate(QPointer<SeasonWidget> banner, QDate picked)
 {
     try {
         co_await CopticCalendarHelper::instance().setDate(picked.startOfDay());
@@ -235,7 +236,8 @@ void SeasonWidget::openDatePicker()
     connect(_picker, &QDialog::finished, this, [this](int result) {
         const QDate picked = _picker ? _picker->selectedDate() : QDate();
         if (result == QDialog::Accepted && picked.isValid())
-            applyPickedDate(QPointer<SeasonWidget>(this), picked);
+            startDetached(applyPickedDate(QPointer<SeasonWidget>(this), picked), vmkHome(),
+                          QStringLiteral("Error setting the calendar date: "));
         else
             setState();
     });

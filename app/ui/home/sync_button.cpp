@@ -3,6 +3,7 @@
 #include "controllers/sync_controller.h"
 #include "i18n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "services/error_text.h"
 #include "services/session_manager.h"
@@ -33,7 +34,7 @@ public:
 };
 
 // The controller shows its own snack bar for a failed job; the line is for developers.
-QCoro::Task<void> syncPendingUpdates(QPointer<SyncController> controller)
+[[nodiscard]] QCoro::Task<void> syncPendingUpdates(QPointer<SyncController> controller)
 {
     if (!controller)
         co_return;
@@ -143,7 +144,8 @@ void SyncButton::startSync()
     // A press that lands after the button was replaced starts nothing.
     if (_shown != Shown::updatesButton || !isVisible())
         return;
-    syncPendingUpdates(_syncController);
+    startDetached(syncPendingUpdates(_syncController), vmkHome(),
+                  QStringLiteral("An error occurred syncing the updates: "));
 }
 
 void SyncButton::changeEvent(QEvent *event)

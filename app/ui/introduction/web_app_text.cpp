@@ -2,6 +2,8 @@
 
 #include "i18n/app_localizations.h"
 #include "platform/build_settings.h"
+#include "platform/detached_task.h"
+#include "platform/diagnostics.h"
 #include "ui/core/text_theme.h"
 #include "ui/introduction/page_dots.h"
 #include "ui/report/url_launcher.h"
@@ -17,7 +19,8 @@ WebAppText::WebAppText(QWidget *parent)
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     // The result is not reported: a missing browser is the system's to tell.
-    connect(this, &QLabel::linkActivated, this, [] { UrlLauncher::open(webAddress()); });
+    connect(this, &QLabel::linkActivated, this,
+            [] { startDetached(UrlLauncher::open(webAddress()), vmkReport(), QStringLiteral("url launcher: ")); });
     build();
 }
 

@@ -7,6 +7,8 @@
 #include "l10n/localization_scope.h"
 #include "platform/build_settings.h"
 #include "platform/dependency_container.h"
+#include "platform/detached_task.h"
+#include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/button_text.h"
@@ -287,7 +289,7 @@ void ReportPage::_handleSubmit()
     const bool languagesValid = validateLanguages();
     if (descriptionMessage || !languagesValid)
         return;
-    _openMailLink(composeMailLink());
+    startDetached(_openMailLink(composeMailLink()), vmkReport(), QStringLiteral("Error opening the mail link: "));
 }
 
 QString ReportPage::_getFirstLine(const QString &description)

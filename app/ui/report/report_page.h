@@ -75,7 +75,7 @@ private:
     void onChipToggled();
     void followTextDirection();
     bool validateLanguages();
-    QCoro::Task<void> _openMailLink(QUrl link);
+    [[nodiscard]] QCoro::Task<void> _openMailLink(QUrl link);
     void showNoMailProgram();
     void copyReport();
     void closePage();

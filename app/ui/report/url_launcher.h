@@ -18,7 +18,7 @@ public:
 
     // True when a handler took the link; false when none did or the plug-in
     // could not be reached (written as a diagnostic line).
-    static QCoro::Task<bool> open(const QUrl &url);
+    [[nodiscard]] static QCoro::Task<bool> open(const QUrl &url);
     // An empty handler restores the system's.
     static void setHandler(Handler handler);
 };

@@ -5,6 +5,7 @@
 #include "i18n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "platform/dependency_container.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "services/session_manager.h"
 #include "ui/core/button_text.h"
@@ -16,7 +17,7 @@
 #include <exception>
 
 namespace {
-QCoro::Task<void> downloadAllBooks(AppDatabase *database, bool privileged, QPointer<SyncController> sync)
+[[nodiscard]] QCoro::Task<void> downloadAllBooks(AppDatabase *database, bool privileged, QPointer<SyncController> sync)
 {
     try {
         const NamedQuery<BookData> query = privileged ? database->getAllBooks() : database->getAllReleasedBooks();
@@ -28,7 +29,8 @@ QCoro::Task<void> downloadAllBooks(AppDatabase *database, bool privileged, QPoin
                 tables << *book.table();
         }
         if (sync)
-            sync->downloadBooks(tables);
+            startDetached(sync->downloadBooks(tables), vmkSettings(),
+                          QStringLiteral("An error occurred downloading books "));
     } catch (const std::exception &error) {
         diagnostic(vmkSettings(), QStringLiteral("An error occurred listing the books to download: ")
                                       + QString::fromUtf8(error.what()));
@@ -62,7 +64,8 @@ void DownloadAllWidget::downloadAll()
     DependencyContainer &container = DependencyContainer::instance();
     if (!_sync || _sync->isSyncing() || !container.isRegistered<AppDatabase>())
         return;
-    downloadAllBooks(container.find<AppDatabase>(), sessionManager().isPrivilegedUser(), _sync);
+    startDetached(downloadAllBooks(container.find<AppDatabase>(), sessionManager().isPrivilegedUser(), _sync),
+                  vmkSettings(), QStringLiteral("An error occurred listing the books to download: "));
 }
 
 void DownloadAllWidget::changeEvent(QEvent *event)

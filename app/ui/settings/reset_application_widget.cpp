@@ -6,6 +6,7 @@
 #include "i18n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "platform/dependency_container.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "services/session_manager.h"
@@ -21,7 +22,7 @@
 
 namespace {
 // Nobody waits for the clearing, so its failure is reported here rather than lost.
-QCoro::Task<void> clearDatabase(AppDatabase *database)
+[[nodiscard]] QCoro::Task<void> clearDatabase(AppDatabase *database)
 {
     try {
         co_await database->clearDatabase();
@@ -74,7 +75,8 @@ void ResetApplicationWidget::resetApplication()
     sessionManager().clearUserData();
     DependencyContainer &container = DependencyContainer::instance();
     if (container.isRegistered<AppDatabase>())
-        clearDatabase(container.find<AppDatabase>());
+        startDetached(clearDatabase(container.find<AppDatabase>()), vmkSettings(),
+                      QStringLiteral("An error occurred clearing the database: "));
     // A controller that was never made has nothing to empty; making one here would
     // only tie a fresh one to this route.
     if (container.isPrepared<SyncController>())

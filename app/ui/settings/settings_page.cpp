@@ -8,6 +8,8 @@
 #include "l10n/localization_scope.h"
 #include "platform/build_settings.h"
 #include "platform/dependency_container.h"
+#include "platform/detached_task.h"
+#include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "ui/core/navigator.h"
 #include "ui/core/text_theme.h"
@@ -136,7 +138,7 @@ SettingsPage::SettingsPage(QWidget *parent)
 
     connect(LocalizationScope::instance(), &LocalizationScope::localeChanged, this, &SettingsPage::build);
     build();
-    showVersion();
+    startDetached(showVersion(), vmkSettings(), QStringLiteral("Error reading the app version: "));
 }
 
 QCoro::Task<QString> SettingsPage::getAppVersion()

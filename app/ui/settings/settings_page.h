@@ -23,7 +23,7 @@ public:
     static constexpr const char *iconFontFamily = "Noto Color Emoji";
 
     // The version, ".", the build number ("2.5.1.4750").
-    static QCoro::Task<QString> getAppVersion();
+    [[nodiscard]] static QCoro::Task<QString> getAppVersion();
 
     // The version row's text once it has arrived; empty before.
     QString versionText() const;
@@ -35,7 +35,7 @@ protected:
 
 private:
     void build();
-    QCoro::Task<void> showVersion();
+    [[nodiscard]] QCoro::Task<void> showVersion();
     QWidget *sectionHeader(const QString &symbol, QLabel **title);
 
     FirebaseController *_firebaseController;
