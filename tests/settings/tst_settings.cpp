@@ -894,7 +894,7 @@ private Q_SLOTS:
         delay.delayMs = 1500;
         QVERIFY(server.setFault(delay));
         bool jobEnded = false;
-        [](SyncController *controller, bool *ended) -> QCoro::Task<void> {
+        QCoro::Task<void> job = [](SyncController *controller, bool *ended) -> QCoro::Task<void> {
             try {
                 co_await controller->syncBooks(QList<SyncRequest>{});
             } catch (...) {
