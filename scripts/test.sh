@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds Vellumark with warnings as errors and runs the whole test suite.
 # BUILD_TYPE (Debug, RelWithDebInfo, Release; default Debug) picks the build type;
-# a type other than Debug builds into a tree of its own (build-tests-release).
-# VMK_SANITIZE=address,undefined builds the suite with those sanitizers into a
-# tree of its own (build-tests-address-undefined) and runs only that suite.
+# a type other than Debug builds into a tree of its own (build-tests-release,
+# build-tests-relwithdebinfo). VMK_SANITIZE=address,undefined builds the suite with
+# those sanitizers into a tree of its own (build-tests-address-undefined) and runs
+# only that suite.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build_type=${BUILD_TYPE:-Debug}
