@@ -24,6 +24,24 @@ namespace {
 
 using Store = std::shared_ptr<const BookStore>;
 
+// The store, with what its pass saw of the book's completeness.
+struct ReadLines
+{
+    Store store;
+    qint64 lines = 0;
+    // A line names a section or a text that is not stored.
+    bool missingReferences = false;
+};
+
+// The line isBookPresent writes for every book it weighs.
+void writePresence(const UIBook &book, qint64 count)
+{
+    const QString id = book.id() ? QString::number(*book.id()) : QStringLiteral("null");
+    diagnostic(vmkDatabase(), QStringLiteral("book: ") + book.getBookName() + QStringLiteral(" (") + id
+                                  + QStringLiteral(") -> [") + QString::number(count) + QStringLiteral(" / ")
+                                  + QString::number(book.lines().value_or(0)) + QLatin1Char(']'));
+}
+
 // Every column of the aliased table, each under the key "alias.column" that the
 // table objects read back with a prefix.
 void selectEveryColumn(const TableInfo &table, QStringList &into)
@@ -64,8 +82,9 @@ public:
 
     // Runs on the worker: the rows are read in place as they are stepped, their
     // texts decoded straight into the store's blocks, with no record per line.
-    Store read(SqlExecutor &db, const QVariant &bookId) const
+    ReadLines read(SqlExecutor &db, const QVariant &bookId) const
     {
+        ReadLines read;
         // Counted first (the key's own index, without reading a line), so the
         // arrays are laid out once instead of moved on every growth.
         const ResultSet count = db.select(_countSql, {bookId});
@@ -94,7 +113,10 @@ public:
         const int updatedAtAt = columnIndex(_r, _r.updatedAt());
         const int firstTextAt = columnIndex(_r, _r.english());
         const int referenceAt = columnIndex(_r, _r.bibleReference());
+        const int sectionReferenceAt = columnIndex(_bc, _bc.section());
+        const int responseReferenceAt = columnIndex(_bc, _bc.responseId());
         const auto append = [&](const StatementRow &row) {
+            ++read.lines;
             BookStore::Builder::Line line;
             line.lineId = integerAt(row, bcAt.at(lineIdAt));
             if (const std::optional<qint64> index = integerAt(row, bcAt.at(roleAt)); index) {
@@ -112,6 +134,11 @@ public:
             // The text's key is its primary key: NULL exactly when no text was joined.
             const int responseId = rAt.at(responseIdAt);
             line.hasResponse = row.kind(responseId) != StatementRow::Kind::Null;
+            // The joins are on primary keys: a reference that finds no row is a
+            // section or text that is not stored.
+            if ((!line.sectionId && row.kind(bcAt.at(sectionReferenceAt)) != StatementRow::Kind::Null)
+                || (!line.hasResponse && row.kind(bcAt.at(responseReferenceAt)) != StatementRow::Kind::Null))
+                read.missingReferences = true;
             if (line.hasResponse) {
                 line.responseId = integerAt(row, responseId);
                 // Kept as stored; only a line that is asked for makes a date-time
@@ -151,7 +178,8 @@ public:
             }
         };
         db.selectEach(_sql, {bookId}, positions, append);
-        return store.finish();
+        read.store = store.finish();
+        return read;
     }
 
 private:
@@ -173,19 +201,42 @@ private:
     QString _countSql;
 };
 
-[[nodiscard]] QCoro::Task<Store> readStore(const AppDatabase &database, const UIBook &book)
+[[nodiscard]] QCoro::Task<ReadLines> readLines(const AppDatabase &database, const UIBook &book)
 {
     // Without an id NULL is bound, which matches no line (not even those stored under
     // a placeholder id such as -1).
     const QVariant bookId = StoredValue::bindable(book.id());
-    return database.connection().run<Store>(
+    return database.connection().run<ReadLines>(
         [query = BookLinesQuery(database), bookId](SqlExecutor &db) { return query.read(db, bookId); });
 }
 
-[[nodiscard]] QCoro::Task<Store> keepIfWanted(QCoro::Task<Store> pending, QPointer<const QObject> caller)
+[[nodiscard]] QCoro::Task<Store> storeOf(QCoro::Task<ReadLines> pending)
+{
+    ReadLines read = co_await std::move(pending);
+    co_return std::move(read.store);
+}
+
+[[nodiscard]] QCoro::Task<Store> readStore(const AppDatabase &database, const UIBook &book)
+{
+    return storeOf(readLines(database, book));
+}
+
+// Whether the caller that was given is gone (a caller never given is never gone).
+class Caller
+{
+public:
+    explicit Caller(const QObject *caller) : _given(caller != nullptr), _caller(caller) {}
+    bool gone() const { return _given && !_caller; }
+
+private:
+    bool _given;
+    QPointer<const QObject> _caller;
+};
+
+[[nodiscard]] QCoro::Task<Store> keepIfWanted(QCoro::Task<Store> pending, Caller caller)
 {
     Store store = co_await std::move(pending);
-    if (!caller)
+    if (caller.gone())
         co_return BookStore::Builder().finish();
     co_return store;
 }
@@ -225,10 +276,7 @@ private:
     const BookCompleteness stored = co_await std::move(pending);
     const qint64 count = stored.lines;
     const qint64 lines = book.lines().value_or(0);
-    const QString id = book.id() ? QString::number(*book.id()) : QStringLiteral("null");
-    diagnostic(vmkDatabase(), QStringLiteral("book: ") + book.getBookName() + QStringLiteral(" (") + id
-                                  + QStringLiteral(") -> [") + QString::number(count) + QStringLiteral(" / ")
-                                  + QString::number(lines) + QLatin1Char(']'));
+    writePresence(book, count);
     // Lines whose section or text never arrived would show role labels over empty
     // columns; such a book is downloaded again like one with lines missing.
     co_return count >= lines && !stored.lacksSectionsOrResponses();
@@ -252,19 +300,46 @@ private:
 [[nodiscard]] QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book,
                                                            const QObject *caller)
 {
-    return linesOf(keepIfWanted(readStore(database, book), QPointer<const QObject>(caller)));
+    return linesOf(keepIfWanted(readStore(database, book), Caller(caller)));
 }
 
 [[nodiscard]] QCoro::Task<std::shared_ptr<const BookStore>> getBookStore(const AppDatabase &database,
                                                                          const UIBook &book, const QObject *caller)
 {
-    return keepIfWanted(readStore(database, book), QPointer<const QObject>(caller));
+    return keepIfWanted(readStore(database, book), Caller(caller));
 }
 
 [[nodiscard]] QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book)
 {
     // Without an id no line matches (not even those of a book 0).
     return comparePresence(getBookCompleteness(database, book.id()), book);
+}
+
+namespace {
+
+[[nodiscard]] QCoro::Task<OpenedBook> weighOpened(QCoro::Task<ReadLines> pending, const AppDatabase *database,
+                                                  UIBook book, Caller caller)
+{
+    ReadLines read = co_await std::move(pending);
+    OpenedBook opened;
+    if (!caller.gone() && read.lines >= book.lines().value_or(0) && !read.missingReferences) {
+        writePresence(book, read.lines);
+        opened.present = true;
+    } else if (!caller.gone()) {
+        opened.present = co_await isBookPresent(*database, book);
+    }
+    if (caller.gone())
+        opened = OpenedBook{BookStore::Builder().finish(), false};
+    else
+        opened.store = std::move(read.store);
+    co_return opened;
+}
+
+}
+
+QCoro::Task<OpenedBook> openBookStore(const AppDatabase &database, const UIBook &book, const QObject *caller)
+{
+    return weighOpened(readLines(database, book), &database, book, Caller(caller));
 }
 
 [[nodiscard]] QCoro::Task<std::optional<SectionData>> getSection(const AppDatabase &database, qint64 id)

@@ -38,6 +38,20 @@ class QObject;
 [[nodiscard]] QCoro::Task<std::shared_ptr<const BookStore>>
 getBookStore(const AppDatabase &database, const UIBook &book, const QObject *caller = nullptr);
 
+// A book as the reader opens it: its store, and whether the book is present as
+// isBookPresent answers. The store's own pass over the lines finds a whole book
+// (enough lines, each finding the section and the text it names) without a query
+// of its own; only a book that does not look whole there is weighed by
+// isBookPresent, which also knows what the server lacks. Empty and not present
+// once `caller` (when given) is gone.
+struct OpenedBook
+{
+    std::shared_ptr<const BookStore> store;
+    bool present = false;
+};
+[[nodiscard]] QCoro::Task<OpenedBook> openBookStore(const AppDatabase &database, const UIBook &book,
+                                                    const QObject *caller = nullptr);
+
 // Whether at least as many lines are stored as the catalogue row announces (a
 // book that announces none has enough; a book without an id counts none) and
 // every stored line finds the section and the text it names. One aggregate

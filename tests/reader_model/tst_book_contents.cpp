@@ -11,6 +11,7 @@
 #include "database/connection/database_connection.h"
 #include "database/connection/database_error.h"
 #include "enums/errors.h"
+#include "models/book_store.h"
 #include "platform/dependency_container.h"
 #include "platform/diagnostics.h"
 
@@ -256,11 +257,19 @@ void TestBookContents::presenceComparesStoredAndAnnouncedLines_data()
     QTest::addColumn<QVariant>("announced");
     QTest::addColumn<bool>("present");
     QTest::addColumn<QString>("line");
-    QTest::newRow("120 of 120") << 120 << QVariant(120) << true << "book: Psalmody (12) -> [120 / 120]";
-    QTest::newRow("121 of 120") << 121 << QVariant(120) << true << "book: Psalmody (12) -> [121 / 120]";
-    QTest::newRow("119 of 120") << 119 << QVariant(120) << false << "book: Psalmody (12) -> [119 / 120]";
-    QTest::newRow("none of none announced") << 0 << QVariant() << true << "book: Psalmody (12) -> [0 / 0]";
-    QTest::newRow("none of 0") << 0 << QVariant(0) << true << "book: Psalmody (12) -> [0 / 0]";
+    // What the first line names: a stored section or text, or one that is not stored.
+    QTest::addColumn<QString>("names");
+    QTest::newRow("120 of 120") << 120 << QVariant(120) << true << "book: Psalmody (12) -> [120 / 120]" << "";
+    QTest::newRow("121 of 120") << 121 << QVariant(120) << true << "book: Psalmody (12) -> [121 / 120]" << "";
+    QTest::newRow("119 of 120") << 119 << QVariant(120) << false << "book: Psalmody (12) -> [119 / 120]" << "";
+    QTest::newRow("none of none announced") << 0 << QVariant() << true << "book: Psalmody (12) -> [0 / 0]" << "";
+    QTest::newRow("none of 0") << 0 << QVariant(0) << true << "book: Psalmody (12) -> [0 / 0]" << "";
+    QTest::newRow("a stored section and text") << 120 << QVariant(120) << true << "book: Psalmody (12) -> [120 / 120]"
+                                               << "stored";
+    QTest::newRow("a section not stored") << 120 << QVariant(120) << false << "book: Psalmody (12) -> [120 / 120]"
+                                          << "missing section";
+    QTest::newRow("a text not stored") << 120 << QVariant(120) << false << "book: Psalmody (12) -> [120 / 120]"
+                                       << "missing text";
 }
 
 void TestBookContents::presenceComparesStoredAndAnnouncedLines()
@@ -269,16 +278,32 @@ void TestBookContents::presenceComparesStoredAndAnnouncedLines()
     QFETCH(QVariant, announced);
     QFETCH(bool, present);
     QFETCH(QString, line);
+    QFETCH(QString, names);
     exec(QStringLiteral("INSERT INTO book_contents (book_id, line_id) "
                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
                         "SELECT 12, i FROM n WHERE ?1 > 0"),
          {stored});
+    exec(QStringLiteral("INSERT INTO section (id, english, is_collapsed) VALUES (4, 'Psalm', 0)"));
+    exec(QStringLiteral("INSERT INTO responses (response_id, english) VALUES (5, 'Alleluia')"));
+    if (names == QLatin1String("stored"))
+        exec(QStringLiteral("UPDATE book_contents SET section = 4, response_id = 5 WHERE line_id = 1"));
+    else if (names == QLatin1String("missing section"))
+        exec(QStringLiteral("UPDATE book_contents SET section = 40, response_id = 5 WHERE line_id = 1"));
+    else if (names == QLatin1String("missing text"))
+        exec(QStringLiteral("UPDATE book_contents SET section = 4, response_id = 50 WHERE line_id = 1"));
     addLine(13, 1);
     UIBook book({.id = 12, .english = QStringLiteral("Psalmody")});
     if (announced.isValid())
         book = UIBook({.id = 12, .lines = announced.toLongLong(), .english = QStringLiteral("Psalmody")});
     QCOMPARE(runTask(isBookPresent(*_db, book)), present);
     QCOMPARE(_diagnostics.last(), line);
+    // The reader's open finds the same from its own pass over the lines, and
+    // writes the same line.
+    _diagnostics.clear();
+    const OpenedBook opened = runTask(openBookStore(*_db, book));
+    QCOMPARE(opened.present, present);
+    QCOMPARE(_diagnostics.last(), line);
+    QCOMPARE(opened.store->size(), qsizetype(stored));
 }
 
 void TestBookContents::sectionById()

@@ -143,10 +143,14 @@ QCoro::Task<BookLines> BookReaderState::loadBook(QPointer<BookReaderState> self)
         Q_EMIT self->changed();
 
         const UIBook book = *self->book;
-        const bool present = co_await isBookPresent(*database, book);
+        // Read first: the pass over the lines also tells whether the book is
+        // whole, so a stored book needs no query of its own to say so.
+        OpenedBook opened = co_await openBookStore(*database, book, self.data());
         if (!self)
             co_return BookLines();
-        if (!present) {
+        std::shared_ptr<const BookStore> store = std::move(opened.store);
+        if (!opened.present) {
+            store.reset();
             self->isDownloading = true;
             Q_EMIT self->changed();
             SyncController *sync = self->syncController();
@@ -157,12 +161,11 @@ QCoro::Task<BookLines> BookReaderState::loadBook(QPointer<BookReaderState> self)
                 co_return BookLines();
             self->isDownloading = false;
             Q_EMIT self->changed();
+            // Guarded: a load the user walked away from keeps nothing.
+            store = co_await getBookStore(*database, book, self.data());
+            if (!self)
+                co_return BookLines();
         }
-
-        // Guarded: a load the user walked away from keeps nothing.
-        const std::shared_ptr<const BookStore> store = co_await getBookStore(*database, book, self.data());
-        if (!self)
-            co_return BookLines();
         const QPointer<BookReaderController> controller(BookReaderController::registered());
         self->bookLines = BookLines(store, controller);
         self->buildSections();
