@@ -45,15 +45,8 @@ bool isKnownKey(const QString &key)
 
 QString numberText(const QString &langKey, qint64 value)
 {
-    if (langKey == QLatin1String("coptic")) {
-        try {
-            return CopticNumeral::format(value);
-        } catch (const RangeError &) {
-            // A number too large to write in Coptic letters (a damaged row) is
-            // still shown, in plain digits, rather than losing the book.
-            return LocaleFormatting::decimalNumber(QStringLiteral("en"), value);
-        }
-    }
+    if (langKey == QLatin1String("coptic"))
+        return BookLine::copticNumber(value);
     return LocaleFormatting::decimalNumber(Language::toLocale(langKey), value);
 }
 
@@ -62,6 +55,15 @@ QJsonValue orNull(const std::optional<qint64> &value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
+}
+
+QString BookLine::copticNumber(qint64 value)
+{
+    try {
+        return CopticNumeral::format(value);
+    } catch (const RangeError &) {
+        return LocaleFormatting::decimalNumber(QStringLiteral("en"), value);
+    }
 }
 
 BookLine::BookLine(SharedRecord<Response> response, std::optional<Role> role)

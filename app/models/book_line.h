@@ -54,6 +54,9 @@ public:
     // (Coptic numerals for "coptic", verse first for "arabic"); absent without a
     // verse.
     std::optional<QString> getVerseString(const QString &langKey) const;
+    // A number in Coptic numerals, as the verse prefixes write it, or in plain
+    // digits when it is too large to write so: a damaged row still shows.
+    static QString copticNumber(qint64 value);
     // "line_id", "role" (the stored index), "season", "section", "response" and
     // "updated_at"; absent values are null.
     QJsonObject toJson() const;

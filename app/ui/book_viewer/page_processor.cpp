@@ -8,7 +8,6 @@
 #include "l10n/locale_formatting.h"
 #include "platform/diagnostics.h"
 #include "tools/coptic_calendar_helper.h"
-#include "tools/coptic_numeral.h"
 
 #include <qcorotimer.h>
 
@@ -75,14 +74,8 @@ constexpr qint64 sliceNs = 8'000'000;
 
 QString numberText(qint64 value, const QString &locale)
 {
-    if (locale == QLatin1String("cop")) {
-        try {
-            return CopticNumeral::format(value);
-        } catch (const RangeError &) {
-            // Too large to write in Coptic letters: plain digits, and the reading still shows.
-            return LocaleFormatting::decimalNumber(QStringLiteral("en"), value);
-        }
-    }
+    if (locale == QLatin1String("cop"))
+        return BookLine::copticNumber(value);
     return LocaleFormatting::decimalNumber(locale, value);
 }
 
