@@ -380,16 +380,24 @@ QCoro::Task<void> SyncController::noteFinished(AppDatabase *database, SyncBookke
     try {
         bookkeeping.downloadFinished(scopes);
         // Every section or text of a book's lines that the server holds came: what
-        // is still missing, the server lacks too.
+        // is still missing, the server lacks too. A book's sections and texts come
+        // in one download: one query tells what is missing of both.
+        QHash<QString, std::optional<std::pair<qint64, BookCompleteness>>> books;
         for (const SyncScope &scope : std::as_const(scopes)) {
             const bool sections = scope.kind == SyncScope::Kind::bookSections;
             if (!scope.whole || (!sections && scope.kind != SyncScope::Kind::bookResponses))
                 continue;
-            const std::optional<qint64> bookId = co_await database->getBookIdFromTable(scope.table);
-            if (!bookId)
+            auto book = books.find(scope.table);
+            if (book == books.end()) {
+                std::optional<std::pair<qint64, BookCompleteness>> found;
+                if (const std::optional<qint64> bookId = co_await database->getBookIdFromTable(scope.table))
+                    found.emplace(*bookId, co_await getBookCompleteness(*database, bookId));
+                book = books.insert(scope.table, found);
+            }
+            if (!*book)
                 continue;
-            const BookCompleteness stored = co_await getBookCompleteness(*database, bookId);
-            bookkeeping.setAbsentFromServer(*bookId, scope.kind,
+            const auto &[bookId, stored] = **book;
+            bookkeeping.setAbsentFromServer(bookId, scope.kind,
                                             sections ? stored.missingSections : stored.missingResponses);
         }
     } catch (...) {

@@ -167,11 +167,6 @@ GzipInterceptor::Body GzipInterceptor::onResponse(const AnswerHead &head, QByteA
     return reader.finish();
 }
 
-GzipInterceptor::Body GzipInterceptor::onResponse(const QNetworkReply &reply, QByteArray body) const
-{
-    return onResponse(answerHead(reply), std::move(body));
-}
-
 GzipInterceptor::AnswerHead GzipInterceptor::answerHead(const QNetworkReply &reply)
 {
     AnswerHead head;

@@ -95,7 +95,6 @@ public:
 
     // Throws BadAnswer when the answer must be rejected; otherwise passes it on.
     Body onResponse(const AnswerHead &head, QByteArray body) const;
-    Body onResponse(const QNetworkReply &reply, QByteArray body) const;
     // What the hook needs of a reply whose headers have arrived.
     static AnswerHead answerHead(const QNetworkReply &reply);
 
