@@ -164,7 +164,11 @@ QFont BookTile::nameFont() const
 
 QList<BookTile::FooterLine> BookTile::footerLines() const
 {
-    const QFont font = nameFont();
+    return footerLines(nameFont());
+}
+
+QList<BookTile::FooterLine> BookTile::footerLines(const QFont &font) const
+{
     const QFontMetrics metrics(font);
     const int padding = footerPadding;
     const int full = width() - 2 * padding;
@@ -240,8 +244,8 @@ void BookTile::paintEvent(QPaintEvent *)
         drawCross(painter, QRectF(rect()), tint);
 
     // The footer: the name in up to two lines on the surface colour.
-    const QList<FooterLine> lines = footerLines();
     const QFont font = nameFont();
+    const QList<FooterLine> lines = footerLines(font);
     const int footerTop = lines.isEmpty() ? height() - 2 * footerPadding - QFontMetrics(font).lineSpacing()
                                           : lines.first().rect.top() - footerPadding;
     const QRect footer(0, footerTop, width(), height() - footerTop);

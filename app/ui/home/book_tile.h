@@ -63,6 +63,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The same, in a font already worked out (the paint needs it too).
+    QList<FooterLine> footerLines(const QFont &font) const;
     void placeBadge();
     QRect badgeRect() const;
 
