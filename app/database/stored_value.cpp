@@ -96,10 +96,15 @@ std::optional<QDateTime> StoredValue::toDateTime(const QVariant &value)
     const std::optional<qint64> seconds = toInteger(value);
     if (!seconds)
         return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(checkedSeconds(*seconds) * 1000);
+}
+
+qint64 StoredValue::checkedSeconds(qint64 seconds)
+{
     constexpr qint64 limit = std::numeric_limits<qint64>::max() / 1000;
-    if (*seconds > limit || *seconds < -limit)
-        throw FormatError(QStringLiteral("the stored date-time is out of range"), QString::number(*seconds));
-    return QDateTime::fromMSecsSinceEpoch(*seconds * 1000);
+    if (seconds > limit || seconds < -limit)
+        throw FormatError(QStringLiteral("the stored date-time is out of range"), QString::number(seconds));
+    return seconds;
 }
 
 std::optional<qint64> StoredValue::toInteger(const StatementRow &row, int column)

@@ -23,6 +23,10 @@ public:
     static std::optional<double> toReal(const QVariant &value);
     // Whole seconds since 1970 UTC, read back as local time.
     static std::optional<QDateTime> toDateTime(const QVariant &value);
+    // Stored seconds that a date-time can be made of, as they are; any others
+    // fail with the FormatError of toDateTime. Once checked, the conversion
+    // cannot fail, so a reader that makes its date-times later checks them here.
+    static qint64 checkedSeconds(qint64 seconds);
 
     // The same for a column of a stepped statement, read in place (-1: a column
     // the statement lacks, absent). Date-times: StoredDateTimes.

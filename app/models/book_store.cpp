@@ -92,8 +92,10 @@ BookLine BookStore::line(qsizetype line, QPointer<BookReaderController> controll
         fields.responseId = fromStored(_responseIds[std::size_t(line)]);
         for (int column = 0; column < textColumns; ++column)
             fields.*textFields[column] = text(line, column);
+        // Checked when the line was stored, so this cannot fail here, on the
+        // thread that lays out and paints the line.
         if (const std::optional<qint64> seconds = fromStored(_updatedAt[std::size_t(line)]))
-            fields.updatedAt = StoredValue::toDateTime(QVariant(*seconds));
+            fields.updatedAt = QDateTime::fromMSecsSinceEpoch(*seconds * 1000);
         response = Response(std::move(fields));
     }
     const int run = runOf(line);
@@ -175,7 +177,9 @@ void BookStore::Builder::beginLine(const Line &line, std::optional<UISection> se
     store._chapters.push_back(toStored(line.chapter));
     store._verses.push_back(toStored(line.verse));
     store._responseIds.push_back(toStored(line.responseId));
-    store._updatedAt.push_back(toStored(line.updatedAt));
+    // A stored time no date-time can be made of fails the read here, on the
+    // thread that reads the book, rather than when the line is first shown.
+    store._updatedAt.push_back(line.updatedAt ? StoredValue::checkedSeconds(*line.updatedAt) : absent);
     store._roles.push_back(line.role ? std::int8_t(enumIndex(*line.role)) : std::int8_t(-1));
     store._flags.push_back(std::uint8_t((line.season ? seasonFlag : 0) | (line.hasResponse ? responseFlag : 0)));
     store._runs.push_back(run);
@@ -223,6 +227,9 @@ void BookStore::Builder::text(int column, QByteArrayView utf8)
 {
     if (utf8.isNull())
         return;
+    // A leading byte-order mark is dropped, as every other read of a text drops it.
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        utf8 = utf8.sliced(3);
     const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; });
     if (ascii) {
         char *start = room(utf8.size());
@@ -232,7 +239,7 @@ void BookStore::Builder::text(int column, QByteArrayView utf8)
     }
     // A UTF-8 byte never decodes to more than one UTF-16 code unit.
     char *start = room(utf8.size() * 2);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     auto *first = reinterpret_cast<QChar *>(start);
     const qsizetype units = decoder.appendToBuffer(first, utf8) - first;
     place(column, start, units * 2, units, false);

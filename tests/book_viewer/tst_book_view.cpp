@@ -163,6 +163,8 @@ private slots:
 
     void opensAtTheLinkedLineAndGoesToDrawerSections();
     void unreadableReadingShowsTheErrorView();
+    void hostileStoredValuesNeverEndTheReader_data();
+    void hostileStoredValuesNeverEndTheReader();
     void anyStoredChapterOpens_data();
     void anyStoredChapterOpens();
     void aBookTheCatalogueLacksShowsTheErrorView();
@@ -771,6 +773,45 @@ void TestBookView::unreadableReadingShowsTheErrorView()
     _reader->show();
     QTRY_COMPARE(_reader->currentPage(), BookReader::Page::error);
     QVERIFY(_fixture->hasDiagnosticStartingWith(QStringLiteral("Failed to fetch book data: ")));
+}
+
+void TestBookView::hostileStoredValuesNeverEndTheReader_data()
+{
+    QTest::addColumn<QString>("update");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a text's time beyond any date")
+        << u"UPDATE responses SET updated_at = 100000000000000000"_s << false;
+    QTest::newRow("a role that is the text of a number") << u"UPDATE book_contents SET role = '3'"_s << true;
+    QTest::newRow("a role that is no number") << u"UPDATE book_contents SET role = 'priest'"_s << false;
+    QTest::newRow("a verse beyond any numeral") << u"UPDATE book_contents SET verse = 9223372036854775807"_s << true;
+}
+
+void TestBookView::hostileStoredValuesNeverEndTheReader()
+{
+    QFETCH(QString, update);
+    QFETCH(bool, shown);
+    _fixture = std::make_unique<ReaderFixture>();
+    _fixture->addBook(8, 2);
+    _fixture->addSection(10, QStringLiteral("Genesis"));
+    _fixture->addResponse(1, QStringLiteral("In the beginning"), QStringLiteral("Ϧⲉⲛ ⲧⲁⲣⲭⲏ"), QStringLiteral("في البدء"));
+    _fixture->addLine(8, 1, int(Role::priest), 10, 1, 1, 1);
+    _fixture->addLine(8, 2, int(Role::priest), 10, 1, 1, 2);
+    _fixture->exec(update);
+    _reader = std::make_unique<BookReader>(route(QStringLiteral("8")));
+    _reader->resize(800, 600);
+    _reader->show();
+    // The rows are laid out and painted when they are shown: that is where a
+    // value read late would have ended the app.
+    QTRY_VERIFY(_reader->currentPage() != BookReader::Page::loading);
+    QCOMPARE(_reader->currentPage(), shown ? BookReader::Page::content : BookReader::Page::error);
+    QCOMPARE(_fixture->hasDiagnosticStartingWith(QStringLiteral("Failed to fetch book data: ")), !shown);
+    if (shown) {
+        BookListView *list = _reader->bookView()->list();
+        QTRY_VERIFY(!list->visibleItems().isEmpty());
+        QCOMPARE(list->rows().at(1).line.getLocalizedResponse(QStringLiteral("english")),
+                 std::optional<QString>(u"In the beginning"_s));
+    }
+    QVERIFY(!_reader->grab().isNull());
 }
 
 void TestBookView::aBookTheCatalogueLacksShowsTheErrorView()

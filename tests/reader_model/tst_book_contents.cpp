@@ -10,6 +10,7 @@
 #include "database/book_contents_queries.h"
 #include "database/connection/database_connection.h"
 #include "database/connection/database_error.h"
+#include "database/connection/result_set.h"
 #include "enums/errors.h"
 #include "models/book_store.h"
 #include "platform/dependency_container.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -45,6 +48,10 @@ private slots:
     void anyStoredSeasonMarksTheLine();
     void joinedSectionsAndTextsAreCarriedWhole();
     void missingSectionAndTextLeaveTheLineInPlace();
+    void textsReadAsEveryOtherReadReadsThem_data();
+    void textsReadAsEveryOtherReadReadsThem();
+    void unreadableStoredValuesFailTheRead_data();
+    void unreadableStoredValuesFailTheRead();
     void bookWithoutIdHasNoLines();
     void aFileThatIsNoDatabaseFailsTheCall();
 
@@ -227,6 +234,69 @@ void TestBookContents::missingSectionAndTextLeaveTheLineInPlace()
         QVERIFY(!line.response.has_value());
         QVERIFY(!line.getLocalizedResponse(QStringLiteral("english")).has_value());
     }
+}
+
+void TestBookContents::textsReadAsEveryOtherReadReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QByteArray("Amen") << QStringLiteral("Amen");
+    QTest::newRow("byte-order mark and ASCII") << QByteArray("\xEF\xBB\xBF" "Amen") << QStringLiteral("Amen");
+    QTest::newRow("byte-order mark and Arabic") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("آمين").toUtf8()
+                                                << QStringLiteral("آمين");
+    QTest::newRow("a mark inside is kept") << QByteArray("A\xEF\xBB\xBF" "men") << QStringLiteral("A\uFEFFmen");
+}
+
+void TestBookContents::textsReadAsEveryOtherReadReadsThem()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, text);
+    exec(QStringLiteral("INSERT INTO responses (response_id, english, arabic) "
+                        "VALUES (9, CAST(?1 AS TEXT), CAST(?1 AS TEXT))"),
+         {stored});
+    addLine(12, 1, 3, {}, 9);
+    const std::shared_ptr<const BookStore> store = runTask(getBookStore(*_db, UIBook({.id = 12})));
+    QCOMPARE(store->size(), 1);
+    const ResultSet plain = runTask(_db->connection().select(QStringLiteral("SELECT english FROM responses")));
+    QCOMPARE(plain.rowValues(0).at(0).toString(), text);
+    for (const QString &key : {QStringLiteral("english"), QStringLiteral("arabic")}) {
+        QCOMPARE(store->text(0, BookStore::columnOfKey(key)), std::optional<QString>(text));
+        QCOMPARE(store->textLength(0, BookStore::columnOfKey(key)), int(text.size()));
+    }
+    QCOMPARE(store->line(0, {}).getLocalizedResponse(QStringLiteral("english")), std::optional<QString>(text));
+}
+
+void TestBookContents::unreadableStoredValuesFailTheRead_data()
+{
+    QTest::addColumn<QString>("update");
+    QTest::addColumn<bool>("readable");
+    // Every value a line is made of is checked while the book is read on the
+    // worker: the line itself is made later, on the thread that shows it,
+    // where a failure would have nothing to catch it.
+    QTest::newRow("a time beyond any date") << u"UPDATE responses SET updated_at = 100000000000000000"_s << false;
+    QTest::newRow("a time before any date") << u"UPDATE responses SET updated_at = -100000000000000000"_s << false;
+    QTest::newRow("a time that is no number") << u"UPDATE responses SET updated_at = 'soon'"_s << false;
+    QTest::newRow("a time as the text of a number") << u"UPDATE responses SET updated_at = '1700000000'"_s << true;
+    QTest::newRow("a chapter that is no number") << u"UPDATE book_contents SET chapter = 'twelve'"_s << false;
+    QTest::newRow("a real number of a verse") << u"UPDATE book_contents SET verse = 16.5"_s << true;
+}
+
+void TestBookContents::unreadableStoredValuesFailTheRead()
+{
+    QFETCH(QString, update);
+    QFETCH(bool, readable);
+    exec(QStringLiteral("INSERT INTO responses (response_id, english, updated_at) VALUES (9, 'Amen', 1700000100)"));
+    addLine(12, 1, 3, {}, 9);
+    addLine(12, 2, 3, {}, 9);
+    exec(update);
+    if (!readable) {
+        VMK_EXPECT_THROW(runTask(getBookStore(*_db, UIBook({.id = 12}))), FormatError);
+        return;
+    }
+    const std::shared_ptr<const BookStore> store = runTask(getBookStore(*_db, UIBook({.id = 12})));
+    QCOMPARE(store->size(), 2);
+    for (qsizetype i = 0; i < store->size(); ++i)
+        QCOMPARE(store->line(i, {}).getLocalizedResponse(QStringLiteral("english")), std::optional<QString>(u"Amen"_s));
 }
 
 void TestBookContents::bookWithoutIdHasNoLines()
