@@ -127,6 +127,8 @@ private slots:
     void heldPageKeyTurnsOnePage();
 
     void topBarCoversNoRow();
+    void barTogglesLeaveThePageAsItWas_data();
+    void barTogglesLeaveThePageAsItWas();
     void pageStepStartsWithAWholeLine_data();
     void pageStepStartsWithAWholeLine();
     void quickSettingsPanelLeavesTheTextInSight();
@@ -320,6 +322,53 @@ void TestReaderScreen::topBarCoversNoRow()
     QCOMPARE(viewBottom(), _reader->height());
     _reader->state()->_toggleMenu();
     QTRY_COMPARE(viewTop(), ReaderTopBar::barHeight);
+}
+
+void TestReaderScreen::barTogglesLeaveThePageAsItWas_data()
+{
+    QTest::addColumn<int>("turns");
+    QTest::addColumn<bool>("toTheEnd");
+    QTest::newRow("a page in the middle") << 3 << false;
+    QTest::newRow("the last page") << 0 << true;
+}
+
+void TestReaderScreen::barTogglesLeaveThePageAsItWas()
+{
+    QFETCH(int, turns);
+    QFETCH(bool, toTheEnd);
+    fillBook(true);
+    _fixture->preferences().setLanguages({lang(LANGUAGES::en), lang(LANGUAGES::cop), lang(LANGUAGES::ar)});
+    QVERIFY(openReader(true));
+    BookViewHorizontal *view = _reader->bookView()->horizontal();
+    for (int turn = 0; toTheEnd ? turn < 500 : turn < turns; ++turn) {
+        const auto before = place(list());
+        view->_goToNextPage();
+        if (place(list()) == before)
+            break;
+    }
+    ReaderTopBar *bar = _reader->topBar();
+    const auto barSettled = [&] { return bar->y() == ReaderTopBar::topFor(bar->isShown()); };
+    QTRY_VERIFY(barSettled());
+    // The rows and the bar; the scroll bar's handle follows the rows measured meanwhile.
+    const auto picture = [&] { return std::make_pair(list()->viewport()->grab().toImage(), bar->grab().toImage()); };
+    const auto before = picture();
+    const auto shown = place(list());
+
+    // Hidden and shown again, as a tap in the middle of the page does, with the
+    // bar sliding over every step between.
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        _reader->state()->_toggleMenu();
+        QTRY_VERIFY(barSettled());
+    }
+    QCOMPARE(place(list()), shown);
+    const auto after = picture();
+    QCOMPARE(after.first, before.first);
+    QCOMPARE(after.second, before.second);
+    if (toTheEnd) {
+        const ItemPosition last = list()->visibleItems().last();
+        QCOMPARE(last.index, list()->count() - 1);
+        QCOMPARE(last.itemTrailingEdge, 1.0);
+    }
 }
 
 void TestReaderScreen::pageStepStartsWithAWholeLine_data()

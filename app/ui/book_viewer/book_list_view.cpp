@@ -377,6 +377,7 @@ void BookListView::relayoutMoved(int oldAnchor, int oldOffset)
 {
     normalise();
     clampToEnd();
+    _shownHeight = viewport()->height();
     updateVisible();
     syncScrollBar();
     // Only the position changed (same rows, same layouts): the pixels on screen
@@ -409,6 +410,7 @@ void BookListView::relayout()
 {
     normalise();
     clampToEnd();
+    _shownHeight = viewport()->height();
     updateVisible();
     syncScrollBar();
     repaintAll();
@@ -541,14 +543,36 @@ void BookListView::paintEvent(QPaintEvent *)
     }
 }
 
+bool BookListView::showsTheEnd(int viewHeight)
+{
+    const int n = count();
+    if (n == 0 || viewHeight <= 0)
+        return false;
+    qint64 y = -_anchorOffset;
+    int i = _anchor;
+    for (; i < n && y <= viewHeight; ++i)
+        y += measuredHeight(i);
+    return i == n && y <= viewHeight;
+}
+
 void BookListView::resizeEvent(QResizeEvent *event)
 {
+    // A view that shows the end of the book keeps showing it when it gets
+    // shorter (the top bar coming back over the last page): the rows that no
+    // longer fit go out at the top, not the last line at the bottom. Judged with
+    // the heights and the height the rows were last shown with.
+    const bool keepEnd = viewport()->height() < _shownHeight && showsTheEnd(_shownHeight);
     QAbstractScrollArea::resizeEvent(event);
     if (viewport()->width() != _width) {
         _width = viewport()->width();
         forgetMeasured();
         _layouts.clear();
         reestimate();
+    }
+    if (keepEnd) {
+        // Just past the end: settling the position brings the last row to the bottom.
+        _anchor = count() - 1;
+        _anchorOffset = measuredHeight(_anchor);
     }
     relayout();
 }

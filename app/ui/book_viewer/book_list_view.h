@@ -135,6 +135,8 @@ private:
     void repaintAll();
     void normalise();
     void clampToEnd();
+    // Whether the last row ends inside a view of that height, as the rows stand.
+    bool showsTheEnd(int viewHeight);
     void updateVisible();
     void syncScrollBar();
     void animationStep();
@@ -173,6 +175,8 @@ private:
     int _anchor = 0;
     int _anchorOffset = 0;
     QList<ItemPosition> _visible;
+    // The viewport's height when the position was last settled.
+    int _shownHeight = 0;
     bool _presentation = false;
     bool _syncingScrollBar = false;
     // Set from any change on screen until it is painted: pixels are moved only
