@@ -2,6 +2,7 @@
 
 #include "enums/errors.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -40,7 +41,43 @@ constexpr NumeralSign kSigns[] = {
 
 static_assert(std::size(kSigns) == 54);
 
+constexpr qsizetype signLength(const NumeralSign &sign)
+{
+    return qsizetype(std::char_traits<char16_t>::length(sign.text));
+}
+
+// The longest text of a value below the largest sign: one sign at most of each
+// power of ten, so the longest sign of each.
+constexpr qsizetype longestRest()
+{
+    qsizetype total = 0;
+    qint64 power = 0;
+    qsizetype longest = 0;
+    for (std::size_t i = 1; i < std::size(kSigns); ++i) {
+        qint64 p = 1;
+        while (p * 10 <= kSigns[i].value)
+            p *= 10;
+        if (p != power) {
+            total += longest;
+            power = p;
+            longest = 0;
+        }
+        longest = std::max(longest, signLength(kSigns[i]));
+    }
+    return total + longest;
+}
+
+// How often the largest sign may repeat so that every value up to the limit,
+// with its minus sign and the longest rest, stays within maxTextLength.
+constexpr quint64 mostLargestSigns = quint64((CopticNumeral::maxTextLength - 1 - longestRest()) / signLength(kSigns[0]));
+static_assert(longestRest() == 13);
+
 } // namespace
+
+qint64 CopticNumeral::limit()
+{
+    return qint64(mostLargestSigns + 1) * kSigns[0].value - 1;
+}
 
 QString CopticNumeral::format(std::optional<qint64> value)
 {
@@ -51,13 +88,10 @@ QString CopticNumeral::format(std::optional<qint64> value)
     // The sign of 900000 in one go: the loop below then meets each smaller sign
     // at most a few times.
     const NumeralSign &largest = kSigns[0];
+    if (rest > quint64(limit()))
+        throw RangeError::value(*value, -limit(), limit(), QStringLiteral("value"));
     const quint64 largestCount = rest / quint64(largest.value);
-    const qsizetype largestLength = qsizetype(std::char_traits<char16_t>::length(largest.text));
-    const quint64 mostLargest = quint64(maxTextLength / largestLength);
-    if (largestCount > mostLargest) {
-        const qint64 limit = qint64(mostLargest + 1) * largest.value - 1;
-        throw RangeError::value(*value, -limit, limit, QStringLiteral("value"));
-    }
+    const qsizetype largestLength = signLength(largest);
     rest -= largestCount * quint64(largest.value);
 
     QString text;

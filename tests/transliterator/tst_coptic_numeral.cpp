@@ -100,8 +100,12 @@ void TestCopticNumeral::writesLargeValuesInFull_data()
     QTest::newRow("a billion") << qint64(1'000'000'000) << 1111 << u"\u2CA3\u033F"_s; // + 100000
     QTest::newRow("ten billion") << qint64(10'000'000'000) << 11111 << u"\u2CA3\u033F"_s;
     QTest::newRow("minus ten billion") << qint64(-10'000'000'000) << 11111 << u"\u2CA3\u033F"_s;
-    QTest::newRow("the longest text") << qint64(32768) * 900000 + 899999 << 32768
-                                      << u"\u2CB1\u033F\u03E5\u033F\u2C91\u033F\u03E3\u0305\u03E5\u0305\u2C91\u0305"_s;
+    QTest::newRow("the limit") << CopticNumeral::limit() << 32761
+                               << u"\u2CB1\u033F\u03E5\u033F\u2C91\u033F\u03E3\u0305\u03E5\u0305\u2C91\u0305"_s;
+    // The longest rest (6000 and 6 are the long signs) under the most signs of
+    // 900000, with a minus sign: the longest text there is.
+    QTest::newRow("the longest text") << -(qint64(32761) * 900000 + 896996) << 32761
+                                      << u"\u2CB1\u033F\u03E5\u033F\u2C8B\u0305\u033F\u03E3\u0305\u03E5\u0305\u2C8B\uFE26"_s;
 }
 
 void TestCopticNumeral::writesLargeValuesInFull()
@@ -112,14 +116,16 @@ void TestCopticNumeral::writesLargeValuesInFull()
     const QString text = CopticNumeral::format(value);
     const QString sign = value < 0 ? u"-"_s : QString();
     QCOMPARE(text, sign + u"\u03E3\u033F"_s.repeated(largestSigns) + rest);
+    QVERIFY(text.size() <= CopticNumeral::maxTextLength);
 }
 
 void TestCopticNumeral::rejectsTextsTooLongToHold_data()
 {
     QTest::addColumn<qint64>("value");
 
-    QTest::newRow("just past the longest text") << qint64(32769) * 900000;
-    QTest::newRow("its negative") << -qint64(32769) * 900000;
+    QTest::newRow("just past the limit") << CopticNumeral::limit() + 1;
+    QTest::newRow("its negative") << -(CopticNumeral::limit() + 1);
+    QTest::newRow("once the largest sign more") << qint64(32769) * 900000;
     QTest::newRow("largest") << std::numeric_limits<qint64>::max();
     QTest::newRow("smallest, which has no positive counterpart") << std::numeric_limits<qint64>::min();
 }
