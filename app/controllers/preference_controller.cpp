@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -594,10 +595,14 @@ void PreferenceController::toggleSectionCollapse(int bookId, int sectionId)
 void PreferenceController::collapseSections(int bookId, const QList<int> &sectionIds)
 {
     QStringList collapsed = _collapsedSections;
+    // Looked up in a set: a long book collapses many sections on every opening.
+    QSet<QString> known(collapsed.cbegin(), collapsed.cend());
     for (const int sectionId : sectionIds) {
-        const QString key = getCollapseKey(bookId, sectionId);
-        if (!collapsed.contains(key))
-            collapsed.append(key);
+        QString key = getCollapseKey(bookId, sectionId);
+        if (!known.contains(key)) {
+            known.insert(key);
+            collapsed.append(std::move(key));
+        }
     }
     if (collapsed.size() == _collapsedSections.size())
         return;

@@ -1,6 +1,5 @@
 #include "database/book_contents_queries.h"
 
-#include "controllers/book_reader_controller.h"
 #include "models/book_store.h"
 #include "database/app_database.h"
 #include "database/book_completeness.h"
@@ -244,13 +243,12 @@ private:
 // Every line of the store as a BookLine of its own, with the section rows as
 // stored: the lines of one section share its one record, whose firstLineId is
 // left for the reader to set.
-[[nodiscard]] QCoro::Task<QList<BookLine>> linesOf(QCoro::Task<Store> pending)
+[[nodiscard]] QCoro::Task<QList<BookLine>> linesOf(QCoro::Task<Store> pending, QPointer<BookReaderController> controller)
 {
     const Store store = co_await std::move(pending);
     QList<BookLine> lines;
     if (store->isEmpty())
         co_return lines;
-    const QPointer<BookReaderController> controller(BookReaderController::registered());
     std::vector<SharedRecord<UISection>> sections(std::size_t(store->runCount()));
     std::map<std::optional<qint64>, SharedRecord<UISection>> byId;
     for (qsizetype run = 0; run < store->runCount(); ++run) {
@@ -292,15 +290,10 @@ private:
 
 }
 
-[[nodiscard]] QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book)
-{
-    return linesOf(readStore(database, book));
-}
-
 [[nodiscard]] QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book,
-                                                           const QObject *caller)
+                                                           QPointer<BookReaderController> controller)
 {
-    return linesOf(keepIfWanted(readStore(database, book), Caller(caller)));
+    return linesOf(readStore(database, book), std::move(controller));
 }
 
 [[nodiscard]] QCoro::Task<std::shared_ptr<const BookStore>> getBookStore(const AppDatabase &database,

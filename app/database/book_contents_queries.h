@@ -7,12 +7,14 @@
 #include "models/ui_book.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <memory>
 
 #include <optional>
 
 class AppDatabase;
+class BookReaderController;
 class BookStore;
 class QObject;
 
@@ -25,13 +27,11 @@ class QObject;
 // one stored section hold the one record of it: records are never changed
 // through a line, so a line given another section leaves the others as they are.
 // A stored role outside 0 to 14 fails the whole book with a RangeError; a book
-// without an id has no lines.
-[[nodiscard]] QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book);
-// The same for a caller that may be gone by the time the rows arrive (a screen
-// the user left): then no line is built, since building one registers the
-// reader's controller wherever the user is now, and the list is empty.
+// without an id has no lines. Each line holds the reader controller that the
+// reader asking for them passes in (none: no transliterations); the read itself
+// looks up and registers nothing.
 [[nodiscard]] QCoro::Task<QList<BookLine>> getBookContents(const AppDatabase &database, const UIBook &book,
-                                                           const QObject *caller);
+                                                           QPointer<BookReaderController> controller = {});
 
 // The same lines as the reader keeps them: one store, filled on the worker, with
 // the lines grouped into section runs. Empty once `caller` (when given) is gone.

@@ -176,19 +176,21 @@ private:
     bool _keepControllers = false;
 };
 
-// A store's lines, read like a list of BookLine: each is made when asked for,
-// with the reader's controller. Copies share the store.
 // Walks a list whose elements are made on demand from an index: each step gives
-// a new value rather than a reference into the list.
+// a new value rather than a reference into the list, so it is a forward
+// iterator of C++20 (a multi-pass walk, equal positions giving equal values)
+// and only an input iterator by the older rules, which want a reference.
 template<typename List, typename Value>
 class IndexIterator
 {
 public:
-    using iterator_category = std::forward_iterator_tag;
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
     using value_type = Value;
     using difference_type = qsizetype;
     using pointer = void;
     using reference = Value;
+    IndexIterator() = default;
     IndexIterator(const List *list, qsizetype at) : _list(list), _at(at) {}
     Value operator*() const { return _list->at(_at); }
     IndexIterator &operator++()
@@ -196,13 +198,21 @@ public:
         ++_at;
         return *this;
     }
+    IndexIterator operator++(int)
+    {
+        IndexIterator before = *this;
+        ++_at;
+        return before;
+    }
     friend bool operator==(const IndexIterator &a, const IndexIterator &b) { return a._at == b._at; }
 
 private:
-    const List *_list;
-    qsizetype _at;
+    const List *_list = nullptr;
+    qsizetype _at = 0;
 };
 
+// A store's lines, read like a list of BookLine: each is made when asked for,
+// with the reader's controller. Copies share the store.
 class BookLines final
 {
 public:
@@ -227,3 +237,5 @@ private:
     std::shared_ptr<const BookStore> _store;
     QPointer<BookReaderController> _controller;
 };
+
+static_assert(std::forward_iterator<BookLines::const_iterator>);

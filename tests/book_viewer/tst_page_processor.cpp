@@ -97,7 +97,8 @@ void TestPageProcessor::addVerse(qint64 chapter, qint64 verse)
 
 QList<PageLine> TestPageProcessor::rowsOf(qint64 book)
 {
-    const QList<BookLine> lines = runTask(getBookContents(_fixture->database(), UIBook({.id = book})));
+    const QList<BookLine> lines =
+        runTask(getBookContents(_fixture->database(), UIBook({.id = book}), BookReaderController::registered()));
     return runTask(PageProcessor::getAllPageLinesVerticalScroll(&_fixture->database(), lines));
 }
 

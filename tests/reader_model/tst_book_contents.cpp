@@ -184,7 +184,8 @@ void TestBookContents::joinedSectionsAndTextsAreCarriedWhole()
     exec(QStringLiteral("UPDATE book_contents SET chapter = 3, verse = 16, subsection = 8, updated_at = 5 "
                         "WHERE line_id = 1"));
 
-    const QList<BookLine> lines = runTask(getBookContents(*_db, UIBook({.id = 12})));
+    BookReaderController reader;
+    const QList<BookLine> lines = runTask(getBookContents(*_db, UIBook({.id = 12}), &reader));
     QCOMPARE(lines.size(), 2);
     const BookLine &first = lines.first();
     QVERIFY(first.section.has_value());
@@ -217,9 +218,14 @@ void TestBookContents::joinedSectionsAndTextsAreCarriedWhole()
     QVERIFY(!regrouped.at(1).section->firstLineId().has_value());
     QVERIFY(!lines.at(0).section->firstLineId().has_value());
     QVERIFY(regrouped.at(1).section->fields() == expectedSection);
-    // Every line reaches the reader's controller for its transliterations.
-    QCOMPARE(first.bookReaderController.data(), BookReaderController::registered());
-    QCOMPARE(lines.at(1).bookReaderController.data(), BookReaderController::registered());
+    // Every line reaches the controller of the reader that asked, for its
+    // transliterations; the read registers none of its own.
+    QCOMPARE(first.bookReaderController.data(), &reader);
+    QCOMPARE(lines.at(1).bookReaderController.data(), &reader);
+    QVERIFY(!DependencyContainer::instance().isRegistered<BookReaderController>());
+    const QList<BookLine> unasked = runTask(getBookContents(*_db, UIBook({.id = 12})));
+    QVERIFY(!unasked.first().bookReaderController);
+    QVERIFY(!DependencyContainer::instance().isRegistered<BookReaderController>());
 }
 
 void TestBookContents::missingSectionAndTextLeaveTheLineInPlace()

@@ -145,3 +145,5 @@ private:
     std::vector<std::uint32_t> _keys;
     std::vector<bool> _labels;
 };
+
+static_assert(std::forward_iterator<PageLines::const_iterator>);
