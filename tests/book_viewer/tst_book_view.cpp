@@ -34,6 +34,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
 
@@ -150,6 +151,7 @@ private slots:
     void jumpsPutRowsAtTheTopAndTheLastAtTheBottom();
     void filterAndFontChangesKeepTheTopRow();
     void onlyRowsNearTheViewportAreLaidOut();
+    void newHeightsMoveNothingOnScreen();
     void movedPixelsMatchAFreshPaint();
 
     void pageStepLeavesOneLineOfOverlap();
@@ -390,13 +392,16 @@ void TestBookView::jumpsPutRowsAtTheTopAndTheLastAtTheBottom()
     // The scroll bar agrees: at its end.
     QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
 
-    // Once every row is measured in the background, the bar spans the real heights.
-    QTRY_VERIFY(list.isFullyMeasured());
+    // Once the worker's estimates are in, the bar spans about the real heights
+    // of the rows, though only those on screen were laid out.
+    QTRY_VERIFY(list.heightsEstimated());
     qint64 total = 0;
     for (const PageLine &row : list.rows())
         total += RowLayout(row, list.readerStyle(), list.viewport()->width()).height();
-    QCOMPARE(qint64(list.verticalScrollBar()->maximum()), total - list.viewport()->height());
+    const qint64 span = list.verticalScrollBar()->maximum() + list.viewport()->height();
+    QVERIFY2(qAbs(span - total) < total / 20, qPrintable(QStringLiteral("%1 of %2").arg(span).arg(total)));
     QCOMPARE(list.visibleItems().last().index, 499);
+    QCOMPARE(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
 }
 
 void TestBookView::filterAndFontChangesKeepTheTopRow()
@@ -452,6 +457,60 @@ void TestBookView::onlyRowsNearTheViewportAreLaidOut()
     list.jumpTo(19999);
     QCOMPARE(list.visibleItems().last().index, 19999);
     QVERIFY(list.layoutCount() - before < 100);
+
+    // Nothing else is laid out in the background: not when the worker's heights
+    // come, not while the event loop is free afterwards, and not after a font
+    // change either.
+    QTRY_VERIFY(list.heightsEstimated());
+    const int settled = list.layoutCount();
+    QCoreApplication::processEvents();
+    QCOMPARE(list.layoutCount(), settled);
+    ReaderStyle larger = style(LANGUAGES::en);
+    larger.fontSize = 20;
+    list.setReaderStyle(larger);
+    QTRY_VERIFY(list.heightsEstimated());
+    QCoreApplication::processEvents();
+    QVERIFY2(list.layoutCount() - settled < 100, qPrintable(QString::number(list.layoutCount() - settled)));
+}
+
+void TestBookView::newHeightsMoveNothingOnScreen()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    list.resize(800, 600);
+    list.setContent(numberedRows(20000), style(LANGUAGES::en));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_VERIFY(list.heightsEstimated());
+    list.jumpTo(12000);
+    list.scrollBy(35);
+    QSignalSpy heights(&list, &BookListView::heightsChanged);
+    const auto place = [&] { return qMakePair(list.rows().key(list.anchorIndex()), list.anchorOffset()); };
+
+    // A filter and a font change show at once, every other row at one guessed
+    // height; the estimates follow from the worker.
+    QList<PageLine> everyThird;
+    for (const PageLine &row : numberedRows(20000)) {
+        if (row.rowKey % 3 != 1)
+            everyThird << row;
+    }
+    ReaderStyle larger = style(LANGUAGES::en);
+    larger.fontSize = 18;
+    for (int change = 0; change < 2; ++change) {
+        if (change == 0)
+            list.setRows(everyThird);
+        else
+            list.setReaderStyle(larger);
+        QVERIFY(!list.heightsEstimated());
+        list.relayout();
+        const auto before = place();
+        const QImage shown = list.viewport()->grab().toImage();
+        const int range = list.verticalScrollBar()->maximum();
+        QVERIFY(heights.wait(5000));
+        QCOMPARE(place(), before);
+        QCOMPARE(list.viewport()->grab().toImage(), shown);
+        QVERIFY(list.verticalScrollBar()->maximum() != range);
+    }
 }
 
 void TestBookView::movedPixelsMatchAFreshPaint()

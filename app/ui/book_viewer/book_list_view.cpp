@@ -18,8 +18,85 @@
 namespace {
 
 constexpr int animationFrameMs = 16;
-// Idle measuring never holds the event loop longer than this.
-constexpr qint64 measureSliceNs = 4'000'000;
+
+// What a worker needs to work out the heights of a list of rows.
+struct HeightsRequest
+{
+    PageLines rows;
+    ReaderStyle style;
+    int width = 0;
+    // The estimates of every row of the book when they are known already.
+    std::shared_ptr<const std::vector<int>> base;
+    QHash<int, int> measured;
+};
+
+struct Heights
+{
+    std::shared_ptr<const std::vector<int>> base;
+    RowHeightTree tree;
+};
+
+// The estimates of every row of the book, without role labels, from the lengths
+// of its texts in the style's languages.
+std::shared_ptr<const std::vector<int>> estimateEveryRow(const std::shared_ptr<const BookRows> &rows,
+                                                        const ReaderStyle &style, int width)
+{
+    std::vector<int> columns;
+    for (const Language &language : style.languages)
+        columns.push_back(BookStore::columnOfKey(language.langKey()));
+    std::vector<std::uint8_t> kinds;
+    std::vector<int> lengths;
+    PageLines(rows).describe(columns, kinds, lengths);
+    const RowLayout::Estimate estimate(style, width);
+    auto heights = std::make_shared<std::vector<int>>(kinds.size());
+    int *height = heights->data();
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        height[i] = estimate.height(kinds[i] & PageLines::headerKind, false, lengths.data() + i * columns.size());
+    return heights;
+}
+
+// Runs on a worker: the height of every row of the list, measured where it was
+// measured, else estimated, and their tree.
+Heights workOutHeights(HeightsRequest request)
+{
+    Heights made;
+    made.base = request.base ? request.base : estimateEveryRow(request.rows.rows(), request.style, request.width);
+    const PageLines &rows = request.rows;
+    const int label = request.style.roleLabelsShown() ? RowLayout::Estimate(request.style, request.width).labelHeight() : 0;
+    QList<int> heights(rows.size());
+    int *height = heights.data();
+    const std::vector<int> &base = *made.base;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        height[i] = base[std::size_t(rows.rowIndex(i))] + (label && rows.labelled(i) ? label : 0);
+    for (auto it = request.measured.cbegin(); it != request.measured.cend(); ++it) {
+        const qsizetype index = rows.indexOfKey(it.key() / 2);
+        if (index >= 0 && (rows.showRole(index) ? 1 : 0) == (it.key() & 1))
+            height[index] = it.value();
+    }
+    made.tree.reset(std::move(heights));
+    return made;
+}
+
+// Settings alike in everything that decides a row's height.
+bool sameHeights(const ReaderStyle &a, const ReaderStyle &b)
+{
+    if (a.languages.size() != b.languages.size())
+        return false;
+    for (qsizetype i = 0; i < a.languages.size(); ++i) {
+        if (a.languages.at(i).langKey() != b.languages.at(i).langKey())
+            return false;
+    }
+    return a.mainLanguage.langKey() == b.mainLanguage.langKey() && a.fontSize == b.fontSize
+        && a.showLanguageDivider == b.showLanguageDivider && a.collapseMissingColumns == b.collapseMissingColumns
+        && a.roleLabelsShown() == b.roleLabelsShown() && a.roleLabels == b.roleLabels;
+}
+
+// Settings alike in everything that is drawn.
+bool sameLook(const ReaderStyle &a, const ReaderStyle &b)
+{
+    return sameHeights(a, b) && a.colors == b.colors && a.collapsedSections == b.collapsedSections
+        && a.bookId == b.bookId;
+}
 
 } // namespace
 
@@ -36,11 +113,13 @@ BookListView::BookListView(QWidget *parent)
     _width = viewport()->width();
     _animation.setInterval(animationFrameMs);
     connect(&_animation, &QTimer::timeout, this, &BookListView::animationStep);
-    _idleMeasure.setInterval(0);
-    connect(&_idleMeasure, &QTimer::timeout, this, &BookListView::measureSlice);
     _longPress.setSingleShot(true);
     _longPress.setInterval(longPressMs);
     connect(&_longPress, &QTimer::timeout, this, &BookListView::longPressTimeout);
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        if (std::function<void()> held = std::exchange(_heldHeights, {}))
+            held();
+    });
 }
 
 BookListView::~BookListView() = default;
@@ -48,6 +127,7 @@ BookListView::~BookListView() = default;
 void BookListView::setRows(PageLines rows)
 {
     replaceRows(std::move(rows));
+    reestimate();
     relayout();
 }
 
@@ -57,80 +137,49 @@ bool BookListView::replaceRows(PageLines rows)
     if (_anchor >= 0 && _anchor < _rows.size())
         anchorKey = _rows.key(_anchor);
     _rows = std::move(rows);
-    // Rows come in the order of their keys (a filter keeps a subsequence of the
-    // book's rows), which lets the top row be found again by a binary search.
-    _keysAscending = true;
-    for (qsizetype i = 1; i < _rows.size() && _keysAscending; ++i)
-        _keysAscending = _rows.key(i - 1) < _rows.key(i);
-    reestimate();
+    // Estimates of another book's rows say nothing of these.
+    if (_estimatedRows != _rows.rows()) {
+        _estimatedRows.reset();
+        _baseEstimates.reset();
+    }
     if (!anchorKey)
         return false;
-    const int found = indexOfKey(*anchorKey);
+    const qsizetype found = _rows.indexOfKey(*anchorKey);
     if (found >= 0) {
-        _anchor = found;
+        _anchor = int(found);
         return true;
     }
     // The top row was filtered away: the next row that is still shown.
-    _anchor = int(firstIndexFrom(*anchorKey));
+    _anchor = int(_rows.keysAscending() ? _rows.firstIndexFrom(*anchorKey) : 0);
     _anchorOffset = 0;
     return false;
-}
-
-qsizetype BookListView::firstIndexFrom(int key) const
-{
-    qsizetype low = 0;
-    qsizetype high = _rows.size();
-    while (low < high) {
-        const qsizetype middle = (low + high) / 2;
-        if (_rows.key(middle) < key)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
-int BookListView::indexOfKey(int key) const
-{
-    if (_keysAscending) {
-        const qsizetype at = firstIndexFrom(key);
-        return at < _rows.size() && _rows.key(at) == key ? int(at) : -1;
-    }
-    for (qsizetype i = 0; i < _rows.size(); ++i) {
-        if (_rows.key(i) == key)
-            return int(i);
-    }
-    return -1;
-}
-
-int BookListView::measured(int layoutKey) const
-{
-    return layoutKey >= 0 && std::size_t(layoutKey) < _measured.size() ? _measured[std::size_t(layoutKey)] : -1;
 }
 
 void BookListView::setMeasured(int layoutKey, int height)
 {
     if (layoutKey < 0)
         return;
-    if (std::size_t(layoutKey) >= _measured.size())
-        _measured.resize(std::size_t(layoutKey) + 1, -1);
-    if (_measured[std::size_t(layoutKey)] < 0)
-        ++_measuredCount;
-    _measured[std::size_t(layoutKey)] = height;
+    _measured.insert(layoutKey, height);
+    _measuredSinceJob.push_back(layoutKey);
 }
 
-void BookListView::forgetMeasured()
+void BookListView::newGeneration()
 {
-    _measured.assign(_measured.size(), -1);
-    _measuredCount = 0;
+    _measured.clear();
+    _measuredSinceJob.clear();
+    _baseEstimates.reset();
+    _estimatedRows.reset();
+    _layouts.clear();
 }
 
 int BookListView::applyStyle(const ReaderStyle &style)
 {
     const int oldHeight = _anchor < count() ? _heights.height(_anchor) : 0;
+    if (!sameHeights(style, _style))
+        newGeneration();
+    else if (!sameLook(style, _style))
+        _layouts.clear();
     _style = style;
-    forgetMeasured();
-    _layouts.clear();
     return oldHeight;
 }
 
@@ -143,122 +192,72 @@ void BookListView::keepAnchorProportion(int oldHeight)
 
 void BookListView::setReaderStyle(const ReaderStyle &style)
 {
+    const bool heightsChange = !sameHeights(style, _style);
     const int oldHeight = applyStyle(style);
-    reestimate();
-    keepAnchorProportion(oldHeight);
+    if (heightsChange) {
+        reestimate();
+        keepAnchorProportion(oldHeight);
+    }
     relayout();
 }
 
 void BookListView::setContent(PageLines rows, const ReaderStyle &style)
 {
     const int oldHeight = applyStyle(style);
-    if (replaceRows(std::move(rows)))
+    const bool anchorKept = replaceRows(std::move(rows));
+    reestimate();
+    if (anchorKept)
         keepAnchorProportion(oldHeight);
     relayout();
 }
 
-namespace {
-
-// The heights of every row from the lengths of its texts, as a worker makes them.
-QList<int> estimateAll(const PageLines &rows, const ReaderStyle &style, int width)
-{
-    std::vector<int> columns;
-    for (const Language &language : style.languages)
-        columns.push_back(BookStore::columnOfKey(language.langKey()));
-    std::vector<std::uint8_t> kinds;
-    std::vector<int> lengths;
-    rows.describe(columns, kinds, lengths);
-    const RowLayout::Estimate estimate(style, width);
-    const bool labels = style.roleLabelsShown();
-    QList<int> heights(rows.size());
-    int *height = heights.data();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const std::uint8_t kind = kinds[std::size_t(i)];
-        height[i] = estimate.height(kind & PageLines::headerKind, labels && (kind & PageLines::labelKind),
-                                    lengths.data() + std::size_t(i) * columns.size());
-    }
-    return heights;
-}
-
-} // namespace
-
 void BookListView::reestimate()
 {
-    // The heights measured already, and a plain guess for every other row: the
-    // estimates from the lengths of the texts follow from a worker, since making
-    // them for a long book would hold the screen. Rows on screen are measured
-    // when they are painted, so nothing visible waits for them.
+    // Until the worker's heights come, every row stands at a plain guess; the
+    // rows on screen are measured when they are laid out, so nothing visible
+    // waits for them, and the position, a row and an offset, does not move
+    // when they come.
     const std::vector<int> typical(std::size_t(_style.languages.size()), 60);
-    const int guess = RowLayout::Estimate(_style, _width).height(false, false, typical.data());
-    if (_measuredCount > 0) {
-        QList<int> heights(_rows.size(), guess);
-        int *height = heights.data();
-        for (qsizetype i = 0; i < _rows.size(); ++i) {
-            if (const int known = measured(layoutKey(int(i))); known >= 0)
-                height[i] = known;
-        }
-        _heights.reset(std::move(heights));
-    } else {
-        _heights.reset(int(_rows.size()), guess);
-    }
-    restartMeasuring();
-
-    const quint64 generation = ++_estimates;
-    if (_rows.isEmpty())
+    _heights.reset(int(_rows.size()), RowLayout::Estimate(_style, _width).height(false, false, typical.data()));
+    const quint64 job = ++_heightsJob;
+    _heldHeights = {};
+    _measuredSinceJob.clear();
+    if (_rows.isEmpty() || _width <= 0)
         return;
-    auto *watcher = new QFutureWatcher<QList<int>>(this);
-    connect(watcher, &QFutureWatcher<QList<int>>::finished, this, [this, watcher, generation] {
+    HeightsRequest request{_rows, _style, _width, _baseEstimates, _measured};
+    auto *watcher = new QFutureWatcher<Heights>(this);
+    connect(watcher, &QFutureWatcher<Heights>::finished, this, [this, watcher, job] {
         watcher->deleteLater();
-        // Rows, style or width changed meanwhile: a newer estimate is on its way.
-        if (generation == _estimates)
-            applyEstimates(watcher->result());
+        Heights made = watcher->result();
+        applyHeights(job, std::move(made.base), std::move(made.tree));
     });
-    watcher->setFuture(QtConcurrent::run(estimateAll, _rows, _style, _width));
+    watcher->setFuture(QtConcurrent::run(workOutHeights, std::move(request)));
 }
 
-void BookListView::applyEstimates(QList<int> estimates)
+void BookListView::applyHeights(quint64 job, std::shared_ptr<const std::vector<int>> base, RowHeightTree tree)
 {
-    if (estimates.size() != _rows.size())
+    // Rows, style or width changed meanwhile: newer heights are on their way.
+    if (job != _heightsJob || tree.size() != _rows.size())
         return;
-    int *height = estimates.data();
-    for (qsizetype i = 0; i < _rows.size(); ++i) {
-        if (const int known = measured(layoutKey(int(i))); known >= 0)
-            height[i] = known;
+    if (verticalScrollBar()->isSliderDown()) {
+        _heldHeights = [this, job, base = std::move(base), tree = std::move(tree)]() mutable {
+            applyHeights(job, std::move(base), std::move(tree));
+        };
+        return;
+    }
+    _baseEstimates = std::move(base);
+    _estimatedRows = _rows.rows();
+    _heights = std::move(tree);
+    // What was measured while the worker was at it.
+    for (const int key : std::exchange(_measuredSinceJob, {})) {
+        const qsizetype index = _rows.indexOfKey(key / 2);
+        if (index >= 0 && layoutKey(int(index)) == key)
+            _heights.setHeight(int(index), _measured.value(key));
     }
     // The position is a row and an offset into it: new heights of other rows
     // move nothing on screen, only the scroll bar's range and place.
-    _heights.reset(std::move(estimates));
     syncScrollBar();
-}
-
-void BookListView::restartMeasuring()
-{
-    _idleCursor = 0;
-    if (!_rows.isEmpty() && _width > 0)
-        _idleMeasure.start();
-    else
-        _idleMeasure.stop();
-}
-
-void BookListView::measureSlice()
-{
-    QElapsedTimer slice;
-    slice.start();
-    while (_idleCursor < count() && slice.nsecsElapsed() < measureSliceNs) {
-        const int key = layoutKey(_idleCursor);
-        if (measured(key) < 0) {
-            // Measured and thrown away: a paintable layout is kept only near the viewport.
-            const int height = RowLayout(_rows.at(_idleCursor), _style, _width).height();
-            setMeasured(key, height);
-            _heights.setHeight(_idleCursor, height);
-        }
-        ++_idleCursor;
-    }
-    if (_idleCursor >= count())
-        _idleMeasure.stop();
-    // Rows on screen are measured already, so nothing visible moves; only the
-    // scroll bar's range and place follow the better heights.
-    syncScrollBar();
+    Q_EMIT heightsChanged();
 }
 
 const RowLayout *BookListView::layoutOf(int index)
@@ -268,7 +267,8 @@ const RowLayout *BookListView::layoutOf(int index)
         return cached;
     auto *layout = new RowLayout(_rows.at(index), _style, _width);
     ++_layoutCount;
-    setMeasured(key, layout->height());
+    if (_measured.value(key, -1) != layout->height())
+        setMeasured(key, layout->height());
     _heights.setHeight(index, layout->height());
     _layouts.insert(key, layout);
     return layout;
@@ -276,6 +276,14 @@ const RowLayout *BookListView::layoutOf(int index)
 
 int BookListView::measuredHeight(int index)
 {
+    const int key = layoutKey(index);
+    if (const RowLayout *cached = _layouts.object(key))
+        return cached->height();
+    // Measured before with these settings: the height without laying it out again.
+    if (const auto known = _measured.constFind(key); known != _measured.cend()) {
+        _heights.setHeight(index, *known);
+        return *known;
+    }
     return layoutOf(index)->height();
 }
 
@@ -565,8 +573,7 @@ void BookListView::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     if (viewport()->width() != _width) {
         _width = viewport()->width();
-        forgetMeasured();
-        _layouts.clear();
+        newGeneration();
         reestimate();
     }
     if (keepEnd) {

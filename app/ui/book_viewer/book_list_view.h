@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -21,13 +22,15 @@
 class RowLayout;
 
 // The reader's list of rows, virtualised: only the rows near the viewport are
-// laid out (a small cache of them), every other row has an estimated height
-// until it is measured, and a Fenwick tree of the heights turns rows into
-// offsets and back. The position is a row and a pixel offset into it, not an
-// absolute y, so measuring rows never moves what is on screen, and a filter or
-// font change keeps the row at the top. It also stands for the list controller
-// (jump or animate to a row) and the visible-rows listener that the reader and
-// its views share.
+// laid out (a small cache of them), every other row has an estimated height,
+// and a Fenwick tree of the heights turns rows into offsets and back. The
+// estimates and the tree are made by a worker from the lengths of the texts;
+// until they arrive, new rows stand at one guessed height, so a change shows at
+// once however long the book. The position is a row and a pixel offset into it,
+// not an absolute y, so new heights never move what is on screen, and a filter
+// or font change keeps the row at the top. It also stands for the list
+// controller (jump or animate to a row) and the visible-rows listener that the
+// reader and its views share.
 class BookListView final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -44,9 +47,11 @@ public:
     // New rows; the row at the top stays at the top when it is still among them
     // (else the next one that is). Rows keep their measured heights by key.
     void setRows(PageLines rows);
-    // New settings to draw with: a new generation of laid-out rows, the top row kept.
+    // New settings to draw with, the top row kept. Settings that change the
+    // rows' heights start a new generation of heights; the others (colours, the
+    // headers' collapse marks) only draw the rows on screen anew.
     void setReaderStyle(const ReaderStyle &style);
-    // Both at once, estimating the rows once.
+    // Both at once.
     void setContent(PageLines rows, const ReaderStyle &style);
     const PageLines &rows() const { return _rows; }
     const ReaderStyle &readerStyle() const { return _style; }
@@ -80,10 +85,11 @@ public:
     void setPresentationMode(bool presentation);
     bool presentationMode() const { return _presentation; }
 
-    // How many rows have been laid out for painting (for the benchmark and tests).
+    // How many rows have been laid out (for the benchmark and tests).
     int layoutCount() const { return _layoutCount; }
-    // Whether every row has its measured height (the idle measuring is done).
-    bool isFullyMeasured() const { return _idleCursor >= count(); }
+    // Whether the heights of the rows shown are the worker's estimates (or
+    // measured), rather than the guess they start with.
+    bool heightsEstimated() const { return !_heights.isUniform() || _rows.isEmpty(); }
     // Lays out the rows on screen now (normally done on every change).
     void relayout();
 
@@ -98,6 +104,8 @@ Q_SIGNALS:
     void rowLongPressed(int index, const QPoint &globalPosition);
     // Secondary button released.
     void rowContextMenuRequested(int index, const QPoint &globalPosition);
+    // The worker's heights of the rows are in.
+    void heightsChanged();
     // A drag step of at least 2 px to the left without vertical movement.
     void leftSwipe();
     // A wheel step in presentation mode: the vertical delta in the sense of the
@@ -117,13 +125,18 @@ private:
     // The row laid out (from the cache when it is there), its height measured.
     const RowLayout *layoutOf(int index);
     int measuredHeight(int index);
+    // Every row at the guessed height of the style (but those measured on
+    // screen), and the worker asked for the estimates.
     void reestimate();
-    void applyEstimates(QList<int> estimates);
+    void applyHeights(quint64 job, std::shared_ptr<const std::vector<int>> base, RowHeightTree tree);
     // New rows without laying anything out; true when the top row is among them.
     bool replaceRows(PageLines rows);
     // Takes the style and drops what was laid out with the old one; returns the
     // top row's height before, to keep the place inside it in proportion.
     int applyStyle(const ReaderStyle &style);
+    // What the heights were worked out for changed: the measured heights and
+    // the estimates of every row go.
+    void newGeneration();
     void keepAnchorProportion(int oldHeight);
     void setAbsolutePosition(qint64 offset);
     qint64 absolutePosition() const;
@@ -140,35 +153,32 @@ private:
     void updateVisible();
     void syncScrollBar();
     void animationStep();
-    // Measures rows that have only an estimate, a few milliseconds at a time
-    // while the event loop is free, so that the scroll bar settles.
-    void measureSlice();
-    void restartMeasuring();
     void longPressTimeout();
-
-    // The row of a key, or -1.
-    int indexOfKey(int key) const;
-    // The first row whose key is at least key (rows in the order of their keys).
-    qsizetype firstIndexFrom(int key) const;
 
     // The layout key of a row: a row with and without its role label is laid
     // out twice.
     int layoutKey(int index) const { return _rows.key(index) * 2 + (_rows.showRole(index) ? 1 : 0); }
-    // A measured height by layout key (-1: not measured), valid for the current
-    // style and width.
-    int measured(int layoutKey) const;
     void setMeasured(int layoutKey, int height);
-    void forgetMeasured();
 
     PageLines _rows;
-    bool _keysAscending = true;
     ReaderStyle _style;
     int _width = 0;
     RowHeightTree _heights;
-    std::vector<int> _measured;
-    int _measuredCount = 0;
-    // Each reestimate's number: only the latest one's estimates are taken.
-    quint64 _estimates = 0;
+    // Heights measured for the current style and width, by layout key: only rows
+    // that were laid out, so a handful of screens at most.
+    QHash<int, int> _measured;
+    // The estimates of every row of the book (by its place among them, without
+    // a role label) for the current style and width, once a worker made them:
+    // a new filter then only picks its rows' heights from them.
+    std::shared_ptr<const std::vector<int>> _baseEstimates;
+    std::shared_ptr<const BookRows> _estimatedRows;
+    // Each request to the worker's number: only the latest one's heights are taken.
+    quint64 _heightsJob = 0;
+    // Layout keys measured since the last request: the worker did not see them.
+    std::vector<int> _measuredSinceJob;
+    // Heights that came while the scroll bar was held: taken when it is let go,
+    // so that the handle does not jump under the hand.
+    std::function<void()> _heldHeights;
     QCache<int, RowLayout> _layouts;
     int _layoutCount = 0;
 
@@ -184,8 +194,6 @@ private:
     // last move.
     bool _paintPending = false;
 
-    QTimer _idleMeasure;
-    int _idleCursor = 0;
     QTimer _animation;
     QElapsedTimer _animationClock;
     int _animationTarget = 0;

@@ -31,6 +31,8 @@ std::shared_ptr<const BookRows> BookRows::fromPageLines(const QList<PageLine> &r
         const PageLine &row = rows.at(i);
         made->appendAdded(row.line, -1, row.isHeader);
         made->_keys.push_back(row.rowKey >= 0 ? row.rowKey : int(i));
+        if (i > 0 && made->_keys[std::size_t(i)] <= made->_keys[std::size_t(i - 1)])
+            made->_keysAscending = false;
     }
     return made;
 }
@@ -144,8 +146,7 @@ PageLines::PageLines(std::shared_ptr<const BookRows> rows)
 PageLines::PageLines(std::shared_ptr<const BookRows> rows, std::vector<std::uint32_t> keys, std::vector<bool> labels)
     : _rows(std::move(rows))
     , _all(false)
-    , _keys(std::move(keys))
-    , _labels(std::move(labels))
+    , _kept(std::make_shared<const Kept>(Kept{std::move(keys), std::move(labels)}))
 {
 }
 
@@ -153,12 +154,41 @@ PageLines::PageLines(const QList<PageLine> &rows)
     : _rows(BookRows::fromPageLines(rows))
     , _all(false)
 {
-    _keys.reserve(std::size_t(rows.size()));
-    _labels.reserve(std::size_t(rows.size()));
+    Kept kept;
+    kept.keys.reserve(std::size_t(rows.size()));
+    kept.labels.reserve(std::size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        _keys.push_back(std::uint32_t(i));
-        _labels.push_back(rows.at(i).showRole);
+        kept.keys.push_back(std::uint32_t(i));
+        kept.labels.push_back(rows.at(i).showRole);
     }
+    _kept = std::make_shared<const Kept>(std::move(kept));
+}
+
+qsizetype PageLines::firstIndexFrom(int key) const
+{
+    qsizetype low = 0;
+    qsizetype high = size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (this->key(middle) < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+qsizetype PageLines::indexOfKey(int key) const
+{
+    if (keysAscending()) {
+        const qsizetype at = firstIndexFrom(key);
+        return at < size() && this->key(at) == key ? at : -1;
+    }
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (this->key(i) == key)
+            return i;
+    }
+    return -1;
 }
 
 PageLine PageLines::at(qsizetype index) const
@@ -188,7 +218,7 @@ void PageLines::describe(const std::vector<int> &columns, std::vector<std::uint8
     const BookRows &rows = *_rows;
     for (qsizetype i = 0; i < count; ++i) {
         const BookRows::Row &at = rows.row(rowIndex(i));
-        const bool label = !_all && _labels[std::size_t(i)] && at.role >= 0 && !at.header;
+        const bool label = !_all && _kept->labels[std::size_t(i)] && at.role >= 0 && !at.header;
         kinds[std::size_t(i)] = std::uint8_t((at.header ? headerKind : 0) | (label ? labelKind : 0));
         int *into = lengths.data() + std::size_t(i) * languages;
         if (at.header) {

@@ -61,6 +61,7 @@ public:
     }
     // The key of a row: its place among all rows, or the key a row made elsewhere came with.
     int key(qsizetype index) const { return _keys.empty() ? int(index) : _keys[std::size_t(index)]; }
+    bool keysAscending() const { return _keysAscending; }
 
     // A run's first line as the section's header: its id, text and section with
     // the role of a section title and nothing else of the line.
@@ -81,6 +82,7 @@ private:
     QList<BookLine> _added;
     // The keys a list of rows made elsewhere came with.
     std::vector<int> _keys;
+    bool _keysAscending = true;
 
     friend class PageLines;
 };
@@ -94,12 +96,12 @@ public:
     PageLines() = default;
     // Every row, without role labels.
     explicit PageLines(std::shared_ptr<const BookRows> rows);
-    // The rows of those keys, with their labels.
+    // The rows of those keys (places among all rows, ascending), with their labels.
     PageLines(std::shared_ptr<const BookRows> rows, std::vector<std::uint32_t> keys, std::vector<bool> labels);
     // A list made elsewhere: its rows keep their keys (their place in the list when unset).
     PageLines(const QList<PageLine> &rows);
 
-    qsizetype size() const { return _all ? _rows->size() : qsizetype(_keys.size()); }
+    qsizetype size() const { return _all ? _rows->size() : qsizetype(_kept->keys.size()); }
     bool isEmpty() const { return size() == 0; }
     PageLine at(qsizetype index) const;
     PageLine operator[](qsizetype index) const { return at(index); }
@@ -109,7 +111,14 @@ public:
     // Cheap reads of one row, without making it.
     int key(qsizetype index) const { return _rows->key(rowIndex(index)); }
     bool isHeader(qsizetype index) const { return row(index).header; }
-    bool showRole(qsizetype index) const { return !_all && _labels[std::size_t(index)]; }
+    bool showRole(qsizetype index) const { return !_all && _kept->labels[std::size_t(index)]; }
+    // Whether a label is drawn above the row when role labels are shown: one is
+    // asked for, the row is a line, and its line has a role.
+    bool labelled(qsizetype index) const
+    {
+        const BookRows::Row &at = row(index);
+        return showRole(index) && at.role >= 0 && !at.header;
+    }
     std::optional<Role> role(qsizetype index) const { return _rows->role(rowIndex(index)); }
     bool hasSection(qsizetype index) const { return _rows->hasSection(rowIndex(index)); }
     std::optional<qint64> sectionId(qsizetype index) const { return _rows->sectionId(rowIndex(index)); }
@@ -128,7 +137,15 @@ public:
 
     const std::shared_ptr<const BookRows> &rows() const { return _rows; }
     // The row of all the book's rows at this place.
-    qsizetype rowIndex(qsizetype index) const { return _all ? index : qsizetype(_keys[std::size_t(index)]); }
+    qsizetype rowIndex(qsizetype index) const { return _all ? index : qsizetype(_kept->keys[std::size_t(index)]); }
+    // Whether the keys grow from row to row, as they do for every list the
+    // reader makes (a filter keeps a subsequence of the book's rows); then a key
+    // is found by a binary search.
+    bool keysAscending() const { return _rows->keysAscending(); }
+    // The row of a key, or -1; the first row whose key is at least `key` (for
+    // rows in the order of their keys).
+    qsizetype indexOfKey(int key) const;
+    qsizetype firstIndexFrom(int key) const;
 
     using const_iterator = IndexIterator<PageLines, PageLine>;
     const_iterator begin() const { return const_iterator(this, 0); }
@@ -140,10 +157,17 @@ public:
 private:
     const BookRows::Row &row(qsizetype index) const { return _rows->row(rowIndex(index)); }
 
+    // What a filter kept, shared by the copies: a list is handed to workers and
+    // views by value.
+    struct Kept
+    {
+        std::vector<std::uint32_t> keys;
+        std::vector<bool> labels;
+    };
+
     std::shared_ptr<const BookRows> _rows = std::make_shared<const BookRows>();
     bool _all = true;
-    std::vector<std::uint32_t> _keys;
-    std::vector<bool> _labels;
+    std::shared_ptr<const Kept> _kept;
 };
 
 static_assert(std::forward_iterator<PageLines::const_iterator>);

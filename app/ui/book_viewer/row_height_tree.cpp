@@ -2,8 +2,11 @@
 
 void RowHeightTree::reset(QList<int> heights)
 {
+    _uniform = false;
+    _own.clear();
     _heights = std::move(heights);
     const qsizetype n = _heights.size();
+    _count = int(n);
     _tree.fill(0, n + 1);
     qint64 *tree = _tree.data();
     const int *height = _heights.constData();
@@ -17,17 +20,31 @@ void RowHeightTree::reset(QList<int> heights)
 
 void RowHeightTree::reset(int count, int height)
 {
-    _heights.fill(height, count);
-    _tree.resize(qsizetype(count) + 1);
-    qint64 *tree = _tree.data();
-    tree[0] = 0;
-    // A node holds the rows of its lowest set bit.
-    for (qsizetype i = 1; i <= count; ++i)
-        tree[i] = qint64(height) * (i & -i);
+    _uniform = true;
+    _count = qMax(0, count);
+    _height = height;
+    _own.clear();
+    _heights.clear();
+    _tree.clear();
+}
+
+int RowHeightTree::height(int row) const
+{
+    if (!_uniform)
+        return _heights.at(row);
+    const auto own = _own.find(row);
+    return own == _own.end() ? _height : own->second;
 }
 
 void RowHeightTree::setHeight(int row, int height)
 {
+    if (_uniform) {
+        if (height == _height)
+            _own.erase(row);
+        else
+            _own[row] = height;
+        return;
+    }
     const qint64 delta = qint64(height) - _heights.at(row);
     if (delta == 0)
         return;
@@ -38,19 +55,39 @@ void RowHeightTree::setHeight(int row, int height)
 
 qint64 RowHeightTree::offsetOf(int row) const
 {
+    row = qBound(0, row, _count);
+    if (_uniform) {
+        qint64 sum = qint64(row) * _height;
+        for (auto own = _own.begin(); own != _own.end() && own->first < row; ++own)
+            sum += own->second - _height;
+        return sum;
+    }
     qint64 sum = 0;
-    for (qsizetype i = qMin<qsizetype>(row, _heights.size()); i > 0; i -= i & -i)
+    for (qsizetype i = row; i > 0; i -= i & -i)
         sum += _tree[i];
     return sum;
 }
 
 int RowHeightTree::rowAt(qint64 offset) const
 {
-    const qsizetype n = _heights.size();
+    const int n = _count;
     if (n == 0)
         return -1;
     if (offset < 0)
         return 0;
+    if (_uniform) {
+        // The largest row whose offset is <= offset: offsets only grow.
+        int low = 0;
+        int high = n - 1;
+        while (low < high) {
+            const int middle = low + (high - low + 1) / 2;
+            if (offsetOf(middle) <= offset)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return low;
+    }
     // Binary lifting: the largest prefix whose sum stays <= offset.
     qsizetype position = 0;
     qsizetype step = 1;

@@ -480,19 +480,23 @@ RowLayout::Estimate::Estimate(const ReaderStyle &style, int width)
     }
 }
 
+int RowLayout::Estimate::labelHeight() const
+{
+    return int(std::ceil(_size * 1.4 + 2));
+}
+
 int RowLayout::Estimate::height(bool header, bool roleLabel, const int *lengths) const
 {
     if (header)
         return int(std::ceil(2 * (verticalPadding + 2) + 2 * _size * 1.2 * 1.4));
-    qreal y = 2 * verticalPadding;
-    if (roleLabel)
-        y += _size * 1.4 + 2;
+    const int label = roleLabel ? labelHeight() : 0;
+    const qreal y = 2 * verticalPadding;
     const qsizetype languages = _lineHeights.size();
     int columns = 0;
     for (qsizetype i = 0; i < languages; ++i)
         columns += !_collapseMissing || lengths[i] > 0 ? 1 : 0;
     if (columns == 0)
-        return int(y);
+        return int(y) + label;
     const qreal cellWidth = qMax<qreal>(8, qreal(_width - 2 * horizontalPadding) / columns - 2 * cellPadding);
     qreal tallest = 0;
     for (qsizetype i = 0; i < languages; ++i) {
@@ -502,5 +506,5 @@ int RowLayout::Estimate::height(bool header, bool roleLabel, const int *lengths)
         const qreal lines = qMax<qreal>(1, std::ceil(qreal(lengths[i]) / perLine));
         tallest = qMax(tallest, lines * _lineHeights[i]);
     }
-    return int(std::ceil(y + tallest));
+    return int(std::ceil(y + tallest)) + label;
 }

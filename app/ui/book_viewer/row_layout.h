@@ -48,6 +48,8 @@ public:
         // From the lengths of the row's texts in the style's languages, in their
         // order (a header needs none).
         int height(bool header, bool roleLabel, const int *lengths) const;
+        // What a role label adds to a line's height.
+        int labelHeight() const;
 
     private:
         qreal _size = 0;
