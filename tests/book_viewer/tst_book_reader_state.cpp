@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -198,8 +199,12 @@ void TestBookReaderState::filtersBySectionsAndRoles()
         preferences.setRoleVisibilities({{Role::deacon, false}});
     else if (change == QLatin1String("hide sectionTitle"))
         preferences.setRoleVisibilities({{Role::sectionTitle, false}});
+    QSignalSpy shown(reader.get(), &BookReaderState::contentChanged);
     reader->rebuildContent();
+    QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(shape(reader->filteredPageLines), expected);
+    // The filter the reader shows is the one it runs.
+    QCOMPARE(shape(reader->_generatePageLines()), expected);
 }
 
 void TestBookReaderState::contentCollapsedSectionsCollapseOnEveryOpening()
@@ -416,20 +421,24 @@ void TestBookReaderState::settingsChangesKeepThePlace()
     QCOMPARE(list->readerStyle().fontSize, preferences.fontSize());
     QCOMPARE(topRow().line.lineId, std::optional<qint64>(136));
 
+    // The filters run on a worker: the rows change once it answers.
+    QSignalSpy shown(reader.state(), &BookReaderState::contentChanged);
     // The deacon's lines go: the next line that is left takes the top.
     preferences.setRoleVisibilities({{Role::deacon, false}});
+    QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(topRow().line.lineId, std::optional<qint64>(137));
     // Its section collapses: the next section's header takes the top.
     preferences.toggleSectionCollapse(8, 104);
+    QTRY_COMPARE(shown.size(), 2);
     QVERIFY(topRow().isHeader);
     QCOMPARE(topRow().line.section->id(), std::optional<qint64>(105));
     QCOMPARE(reader.state()->filteredPageLines.size(), 10 + 9 * 15);
 
-    // Everything shown again: every row is back, in order.
+    // Everything shown again, both changes at once: every row is back, in order.
     preferences.toggleSectionCollapse(8, 104);
     preferences.setRoleVisibilities({{Role::deacon, true}});
+    QTRY_COMPARE(shape(list->rows()), shape(reader.state()->pageLines));
     QCOMPARE(shape(reader.state()->filteredPageLines), shape(reader.state()->pageLines));
-    QCOMPARE(shape(list->rows()), shape(reader.state()->pageLines));
 }
 
 QTEST_MAIN(TestBookReaderState)

@@ -706,8 +706,9 @@ void TestBookView::scrollingViewPresses()
     const int headerY = qRound(list->visibleItems().at(0).itemTrailingEdge * list->viewport()->height()) / 2;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(400, headerY));
     QVERIFY(_fixture->preferences().isSectionCollapsed(7, 10));
-    // Collapsed: the header of 10, then that of 20 and its lines.
-    QCOMPARE(list->rows().at(1).isHeader, true);
+    // Collapsed (once the worker has filtered): the header of 10, then that of
+    // 20 and its lines.
+    QTRY_COMPARE(list->rows().at(1).isHeader, true);
 
     BookReaderController *controller = _reader->state()->bookReaderController();
     controller->setQuickSettingsOpen(true);

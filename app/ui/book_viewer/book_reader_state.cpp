@@ -7,12 +7,16 @@
 #include "database/book_contents_queries.h"
 #include "enums/errors.h"
 #include "platform/dependency_container.h"
+#include "platform/detached_task.h"
 #include "platform/diagnostics.h"
 #include "platform/navigation.h"
 #include "ui/book_viewer/page_processor.h"
 #include "ui/core/navigator.h"
 
+#include <qcorofuture.h>
 #include <qcorotimer.h>
+
+#include <QtConcurrent>
 
 #include <QSet>
 
@@ -184,10 +188,16 @@ QCoro::Task<BookLines> BookReaderState::loadBook(QPointer<BookReaderState> self)
     }
     if (!self)
         co_return BookLines();
+    if (!failed) {
+        // Gone, or overtaken by a change of settings while the rows were
+        // filtered, whose own filter shows them.
+        const bool filtered = co_await filterRows(self);
+        if (!filtered && !self)
+            co_return BookLines();
+    }
     self->isLoading = false;
     self->hasError = failed;
     if (!failed) {
-        self->filterRows();
         // Showing the rows is a step of its own, after the filtering.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)
@@ -250,15 +260,18 @@ BookReaderState::Filter BookReaderState::currentFilter() const
     return filter;
 }
 
+bool BookReaderState::bookShowsRoles() const
+{
+    return !(book && book->id() == bookWithoutRoleLabels);
+}
+
 bool BookReaderState::filterChanged() const
 {
     return !_filtered || !(*_filtered == currentFilter());
 }
 
-PageLines BookReaderState::_generatePageLines() const
+PageLines BookReaderState::filterPageLines(const PageLines &all, const Filter &filter, bool bookShowsRoles)
 {
-    const Filter filter = currentFilter();
-    const PageLines &all = pageLines;
     std::vector<std::uint32_t> kept;
     kept.reserve(std::size_t(all.size()));
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -280,9 +293,13 @@ PageLines BookReaderState::_generatePageLines() const
     const BookRows &rows = *all.rows();
     std::vector<bool> labels = roleLabels(
         qsizetype(kept.size()), [&](qsizetype i) { return rows.role(kept[std::size_t(i)]); },
-        [&](qsizetype i) { return rows.row(kept[std::size_t(i)]).readingReference; },
-        !(book && book->id() == bookWithoutRoleLabels));
+        [&](qsizetype i) { return rows.row(kept[std::size_t(i)]).readingReference; }, bookShowsRoles);
     return PageLines(all.rows(), std::move(kept), std::move(labels));
+}
+
+PageLines BookReaderState::_generatePageLines() const
+{
+    return filterPageLines(pageLines, currentFilter(), bookShowsRoles());
 }
 
 QList<PageLine> BookReaderState::_addRolesToLines(QList<PageLine> rows) const
@@ -293,7 +310,7 @@ QList<PageLine> BookReaderState::_addRolesToLines(QList<PageLine> rows) const
             const SharedRecord<Response> &response = rows.at(i).line.response;
             return response && response->bibleReference() && !response->bibleReference()->isEmpty();
         },
-        !(book && book->id() == bookWithoutRoleLabels));
+        bookShowsRoles());
     for (qsizetype i = 0; i < rows.size(); ++i)
         rows[i].showRole = labels[std::size_t(i)];
     return rows;
@@ -301,29 +318,62 @@ QList<PageLine> BookReaderState::_addRolesToLines(QList<PageLine> rows) const
 
 void BookReaderState::rebuildContent()
 {
-    filterRows();
-    Q_EMIT contentChanged();
+    startDetached(refilter(QPointer<BookReaderState>(this)), vmkReader(), QStringLiteral("Failed to filter the book: "));
 }
 
-void BookReaderState::filterRows()
+QCoro::Task<void> BookReaderState::refilter(QPointer<BookReaderState> self)
 {
-    _filtered = currentFilter();
-    filteredPageLines = _generatePageLines();
-    decideInitialIndex();
+    const bool filtered = co_await filterRows(self);
+    if (filtered)
+        Q_EMIT self->contentChanged();
 }
 
-void BookReaderState::decideInitialIndex()
+namespace {
+
+struct FilteredRows
 {
-    if (initialIndex || (!lineID && !sectionID))
-        return;
-    initialIndex = 0;
-    const PageLines &rows = filteredPageLines;
+    PageLines rows;
+    std::optional<int> openingIndex;
+};
+
+FilteredRows filterOnWorker(PageLines all, BookReaderState::Filter filter, bool bookShowsRoles,
+                            std::optional<qint64> lineID, std::optional<qint64> sectionID, bool decideOpening)
+{
+    FilteredRows made;
+    made.rows = BookReaderState::filterPageLines(all, filter, bookShowsRoles);
+    if (decideOpening)
+        made.openingIndex = BookReaderState::openingIndex(made.rows, lineID, sectionID);
+    return made;
+}
+
+} // namespace
+
+QCoro::Task<bool> BookReaderState::filterRows(QPointer<BookReaderState> self)
+{
+    if (!self)
+        co_return false;
+    const Filter filter = self->currentFilter();
+    self->_filtered = filter;
+    const quint64 job = ++self->_filterJob;
+    // The opening row is decided by the first filter that finds it undecided.
+    const bool decideOpening = !self->initialIndex && (self->lineID || self->sectionID);
+    FilteredRows made = co_await QtConcurrent::run(filterOnWorker, self->pageLines, filter, self->bookShowsRoles(),
+                                                   self->lineID, self->sectionID, decideOpening);
+    if (!self || job != self->_filterJob)
+        co_return false;
+    self->filteredPageLines = std::move(made.rows);
+    if (decideOpening && !self->initialIndex)
+        self->initialIndex = made.openingIndex;
+    co_return true;
+}
+
+int BookReaderState::openingIndex(const PageLines &rows, std::optional<qint64> lineID, std::optional<qint64> sectionID)
+{
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (lineID ? rows.lineId(i) == lineID : (rows.hasSection(i) && rows.sectionId(i) == sectionID)) {
-            initialIndex = int(i);
-            return;
-        }
+        if (lineID ? rows.lineId(i) == lineID : (rows.hasSection(i) && rows.sectionId(i) == sectionID))
+            return int(i);
     }
+    return 0;
 }
 
 std::optional<UISection> BookReaderState::getVisibleSection(const PageLines &rows, const QList<ItemPosition> &positions)

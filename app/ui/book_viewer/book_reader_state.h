@@ -61,7 +61,9 @@ public:
     // role labels decided.
     PageLines _generatePageLines() const;
     QList<PageLine> _addRolesToLines(QList<PageLine> rows) const;
-    // Filters again and decides the opening row once.
+    // Filters again (on a worker: a filter looks at every row of the book) and
+    // decides the opening row once; contentChanged() follows. Of changes in
+    // quick succession, only the last one's rows are shown.
     void rebuildContent();
     // Whether the settings filter differently than the rows shown were filtered:
     // another font size or colour only draws them anew.
@@ -111,10 +113,12 @@ Q_SIGNALS:
 private:
     [[nodiscard]] static QCoro::Task<BookLines> loadBook(QPointer<BookReaderState> self);
     SyncController *syncController() const;
-    // Filters again and decides the opening row, without telling the screen.
-    void filterRows();
-    void decideInitialIndex();
+    // Filters again and decides the opening row, without telling the screen;
+    // false when the state went, or a later filter overtook this one.
+    [[nodiscard]] static QCoro::Task<bool> filterRows(QPointer<BookReaderState> self);
+    [[nodiscard]] static QCoro::Task<void> refilter(QPointer<BookReaderState> self);
 
+public:
     // What the rows shown were filtered by: the hidden roles and this book's
     // collapsed sections.
     struct Filter
@@ -123,8 +127,18 @@ private:
         QSet<qint64> collapsed;
         bool operator==(const Filter &) const = default;
     };
+    // The filter over every row, on whichever thread: the rows kept, in order,
+    // with their role labels.
+    static PageLines filterPageLines(const PageLines &all, const Filter &filter, bool bookShowsRoles);
+    // The place of the opening row among the rows shown: the first row of that
+    // line, else the first of that section; 0 when there is none.
+    static int openingIndex(const PageLines &rows, std::optional<qint64> lineID, std::optional<qint64> sectionID);
+
+private:
     Filter currentFilter() const;
+    bool bookShowsRoles() const;
     std::optional<Filter> _filtered;
+    quint64 _filterJob = 0;
     PreferenceController *_preferenceController = nullptr;
     BookReaderController *_bookReaderController = nullptr;
     AppDatabase *_database = nullptr;
