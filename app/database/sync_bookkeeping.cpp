@@ -97,6 +97,10 @@ std::optional<QString> SyncBookkeeping::startingWatermark(SyncScope::Kind kind, 
     if (!stored)
         return std::nullopt;
     const std::optional<QString> unfinished = unfinishedFrom(kind, table);
+    // A download that started from nothing and was cut off: the rows it stored say
+    // nothing of the rows it never sent, whatever their dates.
+    if (unfinished && unfinished->isEmpty())
+        return std::nullopt;
     // The texts are "yyyy-MM-dd HH:mm:ss" throughout, so they order as the times do.
     if (unfinished && *unfinished < *stored)
         return unfinished;
@@ -124,11 +128,17 @@ void SyncBookkeeping::downloadStarted(const QList<SyncScope> &scopes)
 {
     change(unfinishedKey, [&scopes](QJsonObject &unfinished) {
         for (const SyncScope &scope : scopes) {
-            if (!scope.from)
+            std::optional<QString> from = scope.from;
+            // A table fetched whole into nothing is unfinished from nothing, the
+            // empty text, older than any date. A book's lines resume after the last
+            // stored one instead, and its sections and texts by what its lines miss.
+            if (!from && scope.whole && scope.kind == SyncScope::Kind::table)
+                from = QString();
+            if (!from)
                 continue;
             const QJsonValue kept = unfinished.value(scope.key());
-            if (!kept.isString() || *scope.from < kept.toString())
-                unfinished.insert(scope.key(), *scope.from);
+            if (!kept.isString() || *from < kept.toString())
+                unfinished.insert(scope.key(), *from);
         }
     });
 }

@@ -59,7 +59,9 @@ struct MissingReferences
 //   pages rows in key order, not by time, so a download cut off after some pages
 //   may have stored the newest row while older changed ones never came: until a
 //   download of that scope has received all its pages, later requests start from
-//   the older watermark again.
+//   the older watermark again. A whole table downloaded into an empty one started
+//   from nothing (kept as the empty text): until it has received all its pages,
+//   later requests ask for the whole table again.
 // - For a book whose sections or texts were all fetched (no date condition, every
 //   page received), which of its lines name one that the server does not hold
 //   either: the book counts as complete while exactly those lines miss exactly
@@ -73,7 +75,8 @@ public:
     explicit SyncBookkeeping(KeyValueStore *store);
 
     // The watermark to ask for a scope's changes from: the stored one, or the older
-    // one an unfinished download started from. None when nothing is stored.
+    // one an unfinished download started from. None (ask for every row) when nothing
+    // is stored or an unfinished download started from nothing.
     std::optional<QString> startingWatermark(SyncScope::Kind kind, const QString &table,
                                              const std::optional<QString> &stored) const;
 

@@ -49,13 +49,13 @@ bool readObject(const QString &path, QJsonObject &out, bool &exists)
     return true;
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes)
+// Empty when written, else why not.
+QString writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return QString();
+    return "could not write " + path + ": " + file.errorString();
 }
 
 void keepAside(const QString &path)
@@ -218,20 +218,31 @@ void KeyValueStore::startWrite()
     const QByteArray bytes = QJsonDocument(_values).toJson(QJsonDocument::Compact);
     const QString path = filePath();
     const QString backup = backupPath();
-    _lastWrite = QtConcurrent::run(&writerPool(), [path, backup, bytes] {
-        if (!writeAtomically(path, bytes) || !writeAtomically(backup, bytes))
-            diagnostic(vmkStore(), "store: could not write " + path);
+    // Stores are never destroyed, so the writer may keep this one.
+    _lastWrite = QtConcurrent::run(&writerPool(), [this, path, backup, bytes] {
+        QString failure = writeAtomically(path, bytes);
+        if (failure.isEmpty())
+            failure = writeAtomically(backup, bytes);
+        if (failure.isEmpty()) {
+            _writeFailing = false;
+        } else if (!std::exchange(_writeFailing, true)) {
+            diagnostic(vmkStore(), "store " + _name + ": " + failure + "; its changes are kept in memory only");
+        }
+        return failure;
     });
 }
 
 QCoro::Task<void> KeyValueStore::flush()
 {
     startWrite();
-    // The writer runs one write at a time in the order started: the last one done
-    // means every earlier one is done too.
-    const QFuture<void> last = _lastWrite;
-    if (last.isValid())
-        co_await last;
+    // The writer runs one write at a time in the order started, each of the whole
+    // store: the last one tells whether everything so far is on disk.
+    const QFuture<QString> last = _lastWrite;
+    if (!last.isValid())
+        co_return;
+    const QString failure = co_await last;
+    if (!failure.isEmpty())
+        throw WriteError("store " + _name.toStdString() + ": " + failure.toStdString());
 }
 
 void KeyValueStore::flushNow()

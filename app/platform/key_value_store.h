@@ -9,15 +9,26 @@
 
 #include <qcorotask.h>
 
+#include <stdexcept>
+
 // A named container of settings: one JSON object held in memory, written through
 // to "<name>.json" in the documents folder (atomically, in the background) with a
 // backup copy "<name>.bak". A damaged file falls back to its backup, and a damaged
 // backup to an empty container; the damaged file is kept aside, never lost. Changes
 // made before open() wait for it and are then applied on top of what the file holds.
+// A write that fails (a full or read-only folder) leaves the values in memory, in
+// force until the process ends; the diagnostic line says so once, and flush() fails.
 class KeyValueStore : public QObject
 {
     Q_OBJECT
 public:
+    // The file could not be written: what is in memory is not on disk.
+    class WriteError : public std::runtime_error
+    {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
     // The handle of a container, made on first use; reads nothing from disk until open().
     static KeyValueStore *instance(const QString &name);
     // Opens the container: reads its file (or backup) once. Later calls do nothing.
@@ -40,7 +51,8 @@ public:
     void remove(const QString &key);
     void erase();
 
-    // Completes when every change made so far to an open store is on disk.
+    // Completes when every change made so far to an open store is on disk; fails
+    // with a WriteError when the last write did not reach it.
     [[nodiscard]] QCoro::Task<void> flush();
     // The same, blocking (the end of the process).
     void flushNow();
@@ -66,5 +78,9 @@ private:
     bool _changedBeforeOpen = false;
     bool _writeScheduled = false;
     quint64 _writeGeneration = 0;
-    QFuture<void> _lastWrite;
+    // What went wrong with the last write; empty when it reached the disk.
+    QFuture<QString> _lastWrite;
+    // Set and read on the writer only: a store that cannot be written says so
+    // once, not at every change, until a write succeeds again.
+    bool _writeFailing = false;
 };

@@ -40,6 +40,25 @@ public:
     }
 };
 
+// What went wrong on the way, in words that name the cause. The transport leaves
+// some of these without a text of its own: a connection closed before the answer
+// ends as a body it may not send again (BodySentOnce), which it reports with none.
+QString transportFailure(const QNetworkReply &reply)
+{
+    switch (reply.error()) {
+    case QNetworkReply::ContentReSendError:
+        return QStringLiteral("the connection closed before the answer");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("the connection closed before the whole answer came");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("the host refused the connection");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("the time ran out before the answer came");
+    default:
+        return reply.errorString();
+    }
+}
+
 struct ReplyDeleter
 {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -346,7 +365,7 @@ QCoro::Task<QJsonObject> Service::exchange(ApiParameters fields)
         if (body->failure && status == 200)
             std::rethrow_exception(body->failure);
         if (reply->error() != QNetworkReply::NoError && !body->failure)
-            throw SyncFailure(reply->errorString());
+            throw SyncFailure(transportFailure(*reply));
         if (status != 200)
             throw SyncFailure(QStringLiteral("Failed to submit sync request"));
 
@@ -361,9 +380,16 @@ QCoro::Task<QJsonObject> Service::exchange(ApiParameters fields)
                 return GzipInterceptor::decodeJson(answer.bytes);
             return QJsonValue(QJsonValue::Undefined);
         });
-        co_await decoded;
-        // Waiting on the finished future rethrows what the worker threw.
-        const QJsonValue value = decoded.result();
+        // Awaiting the future rethrows what the worker threw, wrapped by the thread
+        // pool; unwrapped, it says what was wrong with the answer.
+        QJsonValue value;
+        try {
+            value = co_await decoded;
+        } catch (const QUnhandledException &wrapped) {
+            if (wrapped.exception())
+                std::rethrow_exception(wrapped.exception());
+            throw;
+        }
         if (value.isUndefined()) {
             throw SyncFailure(QStringLiteral("the answer is not JSON (content type \"%1\")")
                                   .arg(QString::fromLatin1(reply->rawHeader("Content-Type"))));

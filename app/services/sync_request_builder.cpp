@@ -274,7 +274,8 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::subsectionSync(const AppData
         textOf(co_await database->getMaxUpdatedAtForTable(updatedAt, subsection.sqlName()));
     if (!stored)
         co_return QList<SyncRequest>();
-    const QString from = *bookkeeping.startingWatermark(SyncScope::Kind::table, subsection.sqlName(), stored);
+    const std::optional<QString> from =
+        bookkeeping.startingWatermark(SyncScope::Kind::table, subsection.sqlName(), stored);
     QList<qint64> ids;
     ids.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -283,12 +284,16 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::subsectionSync(const AppData
     }
     QList<SyncCondition> conditions;
     conditions.append(SyncCondition::in(subsection.id().name(), ids));
-    conditions.append(SyncCondition::after(updatedAt, from));
+    // Without a watermark to start from, every stored subsection is asked for again.
+    SyncScope scope = SyncScope::everything(SyncScope::Kind::table, subsection.sqlName(), stored);
+    if (from) {
+        conditions.append(SyncCondition::after(updatedAt, *from));
+        scope = SyncScope::changedAfter(SyncScope::Kind::table, subsection.sqlName(), *from);
+    }
     QList<SyncFilterGroup> filter;
     filter.append(SyncFilterGroup::allOf(conditions));
     QList<SyncRequest> requests;
-    requests.append(SyncRequest(subsection.sqlName(), namesOf(subsection), filter,
-                                {SyncScope::changedAfter(SyncScope::Kind::table, subsection.sqlName(), from)}));
+    requests.append(SyncRequest(subsection.sqlName(), namesOf(subsection), filter, {scope}));
     co_return requests;
 }
 

@@ -184,6 +184,50 @@ private Q_SLOTS:
         QCOMPARE(reopen("appData")->values(), (QJsonObject{{"baseHash", "kept"}}));
     }
 
+    // A file where the documents folder should be refuses every write, even to a
+    // process that may write anywhere.
+    void unwritableFolderKeepsTheValuesInMemoryAndFailsTheFlush()
+    {
+        const QString blocked = QDir(_dir.path()).filePath("documents");
+        writeFile("documents", "not a folder");
+        qputenv("VMK_DOCUMENTS_DIR", blocked.toUtf8());
+        QStringList lines;
+        enableDiagnostics({"vmk.store"});
+        setDiagnosticSink([&](const QString &line) { lines << line; });
+        KeyValueStore *store = reopen("preferences");
+        store->write("fontSize", 16);
+        VMK_EXPECT_THROW(runTask(store->flush()), KeyValueStore::WriteError);
+        store->write("theme", "dark");
+        store->remove("fontSize");
+        store->write("fontSize", 18);
+        VMK_EXPECT_THROW(runTask(store->flush()), KeyValueStore::WriteError);
+        // Still not written, still failing.
+        VMK_EXPECT_THROW(runTask(store->flush()), KeyValueStore::WriteError);
+        QCOMPARE(store->values(), (QJsonObject{{"theme", "dark"}, {"fontSize", 18}}));
+        QCOMPARE(lines.filter("could not write").size(), 1);
+        QVERIFY2(lines.filter("could not write").first().contains("kept in memory only"), qPrintable(lines.join('\n')));
+
+        // Once the folder can be written, the next change writes everything, and a
+        // later failure is told again.
+        QVERIFY(QFile::remove(blocked));
+        QVERIFY(QDir().mkpath(blocked));
+        store->write("dark", true);
+        runTask(store->flush());
+        QFile file(QDir(blocked).filePath("preferences.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(file.readAll()).object(),
+                 (QJsonObject{{"theme", "dark"}, {"fontSize", 18}, {"dark", true}}));
+        file.close();
+        QVERIFY(QDir(blocked).removeRecursively());
+        writeFile("documents", "not a folder");
+        store->write("dark", false);
+        VMK_EXPECT_THROW(runTask(store->flush()), KeyValueStore::WriteError);
+        setDiagnosticSink({});
+        QCOMPARE(lines.filter("could not write").size(), 2);
+        QVERIFY(QFile::remove(blocked));
+        qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8());
+    }
+
     void eraseEmptiesTheContainer()
     {
         KeyValueStore *store = runTask(KeyValueStore::open("appData"));

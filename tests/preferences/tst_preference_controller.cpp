@@ -2,8 +2,10 @@
 #include "controllers/firebase_controller.h"
 #include "controllers/preference_controller.h"
 #include "common/coro_test.h"
+#include "common/diagnostic_categories.h"
 #include "i18n/app_localizations.h"
 #include "platform/dependency_container.h"
+#include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
 
 #include <QFile>
@@ -66,6 +68,7 @@ private slots:
     void storedValuesOfTheWrongKindRestoreDefaults_data();
     void storedValuesOfTheWrongKindRestoreDefaults();
     void unreadableStoreFileStartsFromDefaults();
+    void unwritableStoreKeepsSettingsInMemory();
     void mainLanguageDrivesSectionLanguageAndUiLocale_data();
     void mainLanguageDrivesSectionLanguageAndUiLocale();
     void collapsedSectionsLiveInMemory();
@@ -536,6 +539,40 @@ void TestPreferenceController::unreadableStoreFileStartsFromDefaults()
     QCOMPARE(prefs->fontSize(), 14.0);
     QVERIFY(prefs->isSystemTheme());
     QCOMPARE(prefs->getSettingsAsJSON().value("pref_contrast_mode").toString(), u"dark"_qs);
+}
+
+// A file where the documents folder should be: no write reaches the disk, even for
+// a process that may write anywhere.
+void TestPreferenceController::unwritableStoreKeepsSettingsInMemory()
+{
+    const QString blocked = _dir->filePath(QStringLiteral("documents"));
+    QFile file(blocked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("VMK_DOCUMENTS_DIR", blocked.toUtf8());
+    QStringList lines;
+    enableDiagnostics({"vmk.store"});
+    setDiagnosticSink([&lines](const QString &line) { lines << line; });
+
+    PreferenceController *prefs = start();
+    QSignalSpy updated(prefs, &PreferenceController::updated);
+    prefs->setFontSize(20.0);
+    VMK_EXPECT_THROW(runTask(store()->flush()), KeyValueStore::WriteError);
+    prefs->setTheme(PreferenceController::ThemeMode::dark);
+    prefs->setPresentationMode(true);
+    prefs->setLanguages({lang(LANGUAGES::de), lang(LANGUAGES::en)});
+    VMK_EXPECT_THROW(runTask(store()->flush()), KeyValueStore::WriteError);
+    setDiagnosticSink({});
+
+    QCOMPARE(prefs->fontSize(), 20.0);
+    QVERIFY(prefs->isDarkTheme());
+    QVERIFY(prefs->presentationMode());
+    QCOMPARE(isoCodes(prefs->languages()), (QStringList{"de", "en"}));
+    QVERIFY(updated.count() >= 4);
+    QCOMPARE(prefs->getSettingsAsJSON().value("pref_fontSize").toDouble(), 20.0);
+    const QStringList failures = lines.filter(QStringLiteral("store preferences: could not write"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().contains(QStringLiteral("kept in memory only")), qPrintable(failures.first()));
 }
 
 void TestPreferenceController::mainLanguageDrivesSectionLanguageAndUiLocale_data()

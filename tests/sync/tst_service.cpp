@@ -350,10 +350,12 @@ private Q_SLOTS:
         QVERIFY2(!_diagnostics.join('\n').contains("sync response error"), qPrintable(_diagnostics.join('\n')));
     }
 
+    // Each failure's diagnostic line names its cause.
     void failuresGiveTheEmptyMap_data()
     {
         QTest::addColumn<SampleServer::Fault>("fault");
         QTest::addColumn<bool>("clientInflates");
+        QTest::addColumn<QString>("cause");
         auto fault = [](const char *name, int code = 0) {
             SampleServer::Fault f;
             f.fault = QString::fromLatin1(name);
@@ -362,16 +364,23 @@ private Q_SLOTS:
         };
         for (const bool clientInflates : {false, true}) {
             const char *mode = clientInflates ? " (client inflates)" : "";
-            QTest::addRow("status 500%s", mode) << fault("status500") << clientInflates;
-            QTest::addRow("status 404%s", mode) << fault("status", 404) << clientInflates;
-            QTest::addRow("status 201%s", mode) << fault("status201") << clientInflates;
-            QTest::addRow("status 204%s", mode) << fault("status204") << clientInflates;
-            QTest::addRow("JSON array%s", mode) << fault("json_array") << clientInflates;
-            QTest::addRow("not JSON%s", mode) << fault("not_json") << clientInflates;
-            QTest::addRow("text content type%s", mode) << fault("wrong_type") << clientInflates;
-            QTest::addRow("bad gzip%s", mode) << fault("bad_gzip") << clientInflates;
-            QTest::addRow("dropped connection%s", mode) << fault("drop") << clientInflates;
-            QTest::addRow("connection closed before the answer%s", mode) << fault("close") << clientInflates;
+            QTest::addRow("status 500%s", mode) << fault("status500") << clientInflates << "Internal Server Error";
+            QTest::addRow("status 404%s", mode) << fault("status", 404) << clientInflates << "Not Found";
+            QTest::addRow("status 201%s", mode) << fault("status201") << clientInflates << "Failed to submit sync request";
+            QTest::addRow("status 204%s", mode) << fault("status204") << clientInflates << "Failed to submit sync request";
+            QTest::addRow("JSON array%s", mode) << fault("json_array") << clientInflates << "the answer is not a JSON object";
+            QTest::addRow("not JSON%s", mode) << fault("not_json") << clientInflates << "the answer is not valid JSON";
+            QTest::addRow("text content type%s", mode) << fault("wrong_type") << clientInflates
+                                                      << "the answer is not JSON (content type";
+            QTest::addRow("bad gzip%s", mode) << fault("bad_gzip") << clientInflates
+                                             << (clientInflates ? "Decompression failed" : "not a valid gzip stream");
+            // The client that inflates by itself drops the answer's length with its
+            // encoding, and then takes the close for the answer's end.
+            QTest::addRow("dropped connection%s", mode)
+                << fault("drop") << clientInflates
+                << (clientInflates ? "the answer is not valid JSON" : "the connection closed before the whole answer came");
+            QTest::addRow("connection closed before the answer%s", mode)
+                << fault("close") << clientInflates << "the connection closed before the answer";
         }
     }
 
@@ -379,6 +388,7 @@ private Q_SLOTS:
     {
         QFETCH(SampleServer::Fault, fault);
         QFETCH(bool, clientInflates);
+        QFETCH(QString, cause);
         SampleServer server;
         QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
         ConnectionsDropped dropped;
@@ -393,7 +403,7 @@ private Q_SLOTS:
         const QStringList errors = _diagnostics.filter(QStringLiteral("sync response error: "));
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.first().startsWith(QStringLiteral("sync response error: ")));
-        QVERIFY(errors.first().size() > QStringLiteral("sync response error: ").size());
+        QVERIFY2(errors.first().contains(cause), qPrintable(errors.first()));
 
         // The client is not left in a bad state: the next request succeeds.
         QVERIFY(server.clearFault());
@@ -457,7 +467,8 @@ private Q_SLOTS:
         QVERIFY(port != 0);
         const QJsonObject answer = runTask(Service::instance().sync(false, bookRequest()));
         QVERIFY(answer.isEmpty());
-        QCOMPARE(_diagnostics.filter(QStringLiteral("sync response error: ")).size(), 1);
+        QCOMPARE(_diagnostics.filter(QStringLiteral("sync response error: ")),
+                 QStringList{QStringLiteral("sync response error: the host refused the connection")});
     }
 
     void untrustedCertificateIsRefused()

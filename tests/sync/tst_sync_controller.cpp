@@ -17,6 +17,7 @@
 #include "sync_test_environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -105,6 +106,27 @@ private:
         QVERIFY(idle(controller));
         runTask(controller.downloadBooks({book}));
         QVERIFY(idle(controller));
+    }
+
+    // Every row of a table with its update time, as the server holds it and as the
+    // app stored it (read back as the local time the server's text names).
+    static QString serverRowsOf(const QString &table, const QString &key)
+    {
+        return QStringLiteral("SELECT %1, updated_at FROM %2 ORDER BY %1").arg(key, table);
+    }
+    static QString storedRowsOf(const QString &table, const QString &key)
+    {
+        return QStringLiteral("SELECT %1, datetime(updated_at, 'unixepoch', 'localtime') FROM %2 ORDER BY %1")
+            .arg(key, table);
+    }
+    // What an empty database waits for: the catalogue and the three lectionary tables.
+    static qint64 firstDownloadRows(SyncTestEnvironment &env)
+    {
+        return env
+            .serverRows("SELECT (SELECT COUNT(*) FROM book) + (SELECT COUNT(*) FROM internal_days)"
+                        " + (SELECT COUNT(*) FROM internal_readings) + (SELECT COUNT(*) FROM internal_sundays)")
+            .value(0)
+            .toLongLong();
     }
 
     // A caller resumes when its job has ended; the queue's final steps (prunes, the
@@ -460,6 +482,67 @@ private Q_SLOTS:
         QCOMPARE(env.dataRequests().first().value("pages").toInt(), 0);
     }
 
+    // A table downloaded whole into an empty one and cut off: the rows it stored say
+    // nothing of those it never sent, which may be older than the newest stored (or,
+    // as in the sample, of the same time), so only the whole table again completes it.
+    void cutFirstDownloadIsCompletedByTheNextDownload_data()
+    {
+        QTest::addColumn<bool>("lectionary"); // else the catalogue
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("pageSize");    // 0: the 4000 rows the app asks for
+        // The readings fill the first page and part of the second, then the days and
+        // the Sundays.
+        QTest::newRow("the lectionary, dropped on page 2") << true << "drop" << 0;
+        QTest::newRow("the lectionary, closed before page 2") << true << "close" << 0;
+        QTest::newRow("the catalogue, dropped on page 2") << false << "drop" << 2;
+    }
+
+    void cutFirstDownloadIsCompletedByTheNextDownload()
+    {
+        QFETCH(bool, lectionary);
+        QFETCH(QString, fault);
+        QFETCH(int, pageSize);
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        const QList<QPair<QString, QString>> tables = lectionary
+            ? QList<QPair<QString, QString>>{{"internal_readings", "id"}, {"internal_days", "_id"}, {"internal_sundays", "_id"}}
+            : QList<QPair<QString, QString>>{{"book", "id"}};
+        QVERIFY(env.server().setPageSize(pageSize));
+        QVERIFY(env.server().setFault(faultOnPage(fault, 2)));
+
+        // As the home screen starts them on an empty database.
+        if (lectionary) {
+            runTask(controller.downloadInternalTables());
+        } else {
+            Pending cut(controller.syncBooks(runTask(controller.getBookSync())));
+            QVERIFY(cut.wait());
+            QVERIFY(!cut.succeeded());
+        }
+        QVERIFY(idle(controller));
+        QCOMPARE(env.diagnosticsStartingWith("An error occurred requesting sync: ").size(), 1);
+        const QString first = tables.first().first;
+        const qint64 onServer = env.serverRows("SELECT COUNT(*) FROM " + first).value(0).toLongLong();
+        QVERIFY2(env.count(first) > 0 && env.count(first) < onServer, qPrintable(QString::number(env.count(first))));
+        // Every row not received still waits, and the count says so.
+        QCOMPARE(controller.updateCount(), firstDownloadRows(env));
+
+        // The sync button, without the fault.
+        QVERIFY(env.server().clearFault());
+        QVERIFY(env.server().setPageSize(0));
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        for (const auto &[table, key] : tables)
+            QCOMPARE(env.rows(storedRowsOf(table, key)), env.serverRows(serverRowsOf(table, key)));
+        QCOMPARE(controller.updateCount(), 0);
+        // Finished, the table starts from its newest row again.
+        const QJsonArray asked = QJsonDocument::fromJson(SyncRequest::toJson(controller.syncRequest())).array();
+        for (const QJsonValue &request : asked) {
+            if (request.toObject().value("object").toString() == first)
+                QVERIFY2(request.toObject().contains("filter"), qPrintable(first));
+        }
+    }
+
     // Run by killedBetweenTwoPagesIsCompletedAfterARestart in a process of its own:
     // starts the pending update and kills itself once the first page is stored.
     void downloadUntilKilled()
@@ -520,6 +603,41 @@ private Q_SLOTS:
         runTask(controller.syncBooks());
         QVERIFY(idle(controller));
         QCOMPARE(env.rows(times.arg("datetime(updated_at, 'unixepoch', 'localtime')")), used);
+        QCOMPARE(controller.updateCount(), 0);
+    }
+
+    // The first start's download of the catalogue and the lectionary, killed once its
+    // first page is stored: after the restart the whole tables are asked for again.
+    void killedBetweenThePagesOfAFirstDownloadIsCompletedAfterARestart()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        const qint64 waiting = firstDownloadRows(env);
+        QVERIFY2(waiting > 4000, "two pages of 4000 rows");
+
+        QProcess killed;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VMK_TEST_KILL_AFTER_FIRST_PAGE"), QStringLiteral("1"));
+        killed.setProcessEnvironment(environment);
+        killed.setProcessChannelMode(QProcess::ForwardedChannels);
+        killed.start(QCoreApplication::applicationFilePath(), {QStringLiteral("downloadUntilKilled")});
+        QVERIFY(killed.waitForFinished(60000));
+        QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+        const qint64 readings = env.serverRows("SELECT COUNT(*) FROM internal_readings").value(0).toLongLong();
+        QVERIFY2(env.count("internal_readings") > 0 && env.count("internal_readings") < readings,
+                 "the first page was stored, the rest not");
+
+        // The restart: the stores are read again from disk.
+        KeyValueStore::resetAll();
+        SessionManager::resetInstance();
+        runTask(controller.checkForSyncUpdate());
+        QCOMPARE(controller.updateCount(), waiting);
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        for (const auto &[table, key] : QList<QPair<QString, QString>>{
+                 {"book", "id"}, {"internal_readings", "id"}, {"internal_days", "_id"}, {"internal_sundays", "_id"}})
+            QCOMPARE(env.rows(storedRowsOf(table, key)), env.serverRows(serverRowsOf(table, key)));
         QCOMPARE(controller.updateCount(), 0);
     }
 
@@ -662,6 +780,34 @@ private Q_SLOTS:
         QCOMPARE(controller.currentSyncStatus(), SyncStatus::done);
         QCOMPARE(controller.syncProgress(), 0.0);
         QVERIFY(controller.syncQueue().isEmpty());
+    }
+
+    // Without its record on disk a download cut off by a crash could not be told
+    // from a finished one: it does not start. A file where the documents folder
+    // should be refuses the write even to a process that may write anywhere.
+    void unwritableStoreFailsTheDownloadBeforeItsFirstPage()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        const QString blocked = QDir(env.documentsFolder()).filePath(QStringLiteral("documents"));
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        qputenv("VMK_DOCUMENTS_DIR", blocked.toUtf8());
+        KeyValueStore::resetAll();
+        SyncController &controller = env.controller();
+
+        Pending refused(controller.syncBooks(runTask(controller.getBookSync())));
+        QVERIFY(refused.wait());
+        QVERIFY(!refused.succeeded());
+        QVERIFY2(refused.error().contains(QStringLiteral("could not write")), qPrintable(refused.error()));
+        QVERIFY(idle(controller));
+        QCOMPARE(env.diagnosticsStartingWith("An error occurred requesting sync: "),
+                 QStringList{QStringLiteral("An error occurred requesting sync: ") + refused.error()});
+        QCOMPARE(env.snackbarTitles(), QStringList{QStringLiteral("Error Downloading Book")});
+        QVERIFY(env.dataRequests().isEmpty());
+        QCOMPARE(env.count("book"), 0);
+        qputenv("VMK_DOCUMENTS_DIR", env.documentsFolder().toUtf8());
     }
 
     void goneServerFailsEveryJobAndTheQueueStillEnds()

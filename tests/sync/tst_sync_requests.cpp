@@ -370,6 +370,65 @@ private Q_SLOTS:
         QCOMPARE(askedAfter(), stored);
     }
 
+    // A table fetched whole into an empty one and cut off: what it stored says
+    // nothing of what it never sent, so every row is asked for again until such a
+    // download receives all its pages. A book's lines are not recorded so: they
+    // resume after the last stored line, or, complete, from their watermark.
+    void wholeDownloadIntoNothingAsksForEveryRowUntilFinished_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QByteArray>("filterWhileCut");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("the catalogue") << int(SyncScope::Kind::table) << "book" << "book" << QByteArray("[]")
+                                       << "2024-12-31 23:59:59";
+        QTest::newRow("a lectionary table") << int(SyncScope::Kind::table) << "internal_days" << "internal_days"
+                                            << QByteArray("[]") << "2025-01-02 03:04:05";
+        QTest::newRow("the subsections, every stored one")
+            << int(SyncScope::Kind::table) << "subsection" << "subsection"
+            << QByteArray(R"([{"logic":null,"filter":[{"field":"id","operator":"IN","value":[1]}]}])")
+            << "2024-10-01 00:00:00";
+        QTest::newRow("a book's lines") << int(SyncScope::Kind::bookLines) << "liturgy" << "liturgy"
+                                        << QByteArray(R"([{"logic":null,"filter":[{"field":"updated_at",)"
+                                                      R"("operator":">","value":"2024-09-12 10:00:00"}]}])")
+                                        << "2024-09-12 10:00:00";
+    }
+
+    void wholeDownloadIntoNothingAsksForEveryRowUntilFinished()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, object);
+        QFETCH(QByteArray, filterWhileCut);
+        QFETCH(QString, stored);
+        const auto requestFor = [this, &object] {
+            for (const SyncRequest &request : runTask(builder().getSyncRequest())) {
+                if (request.object() == object)
+                    return request;
+            }
+            return SyncRequest();
+        };
+        SyncBookkeeping bookkeeping = runTask(SyncBookkeeping::open());
+        const SyncScope cut = SyncScope::everything(SyncScope::Kind(kind), table, std::nullopt);
+        bookkeeping.downloadStarted({cut});
+        // What the cut download stored before it stopped.
+        addBook(2, "liturgy", 3, "2024-12-31 23:59:59");
+        addLines(2, 1, 3);
+        insert("internal_days", {ServerRow{{"_id", 1}, {"MonthID", 1}, {"updated_at", "2025-01-02 03:04:05"}}});
+        insert("subsection", {ServerRow{{"id", 1}, {"updated_at", "2024-10-01 00:00:00"}}});
+
+        QCOMPARE(filterOf(requestFor()), QJsonDocument::fromJson(filterWhileCut).array());
+        // So after a restart, with the record read back from the file.
+        KeyValueStore::resetAll();
+        QCOMPARE(filterOf(requestFor()), QJsonDocument::fromJson(filterWhileCut).array());
+        // Its whole table came.
+        bookkeeping = runTask(SyncBookkeeping::open());
+        bookkeeping.downloadFinished({SyncScope::everything(SyncScope::Kind(kind), table, stored)});
+        QCOMPARE(changedAfter(filterOf(requestFor())), stored);
+        QVERIFY(_diagnostics.filter("Error").isEmpty());
+    }
+
     void fullRequestKeepsWhatWasBuiltBeforeAFailure()
     {
         addBook(2, "liturgy", 2);
