@@ -527,6 +527,7 @@ private Q_SLOTS:
         QTest::newRow("removed") << 0 << "none";
         QTest::newRow("replaced by a socket nobody listens on") << 0 << "stale";
         QTest::newRow("replaced by another window's, which then ends") << 0 << "live";
+        QTest::newRow("replaced by another window's, which then dies (its socket stays)") << 0 << "dead";
         QTest::newRow("removed with the fallback folder (a cleaner of the temporary folder)") << 1 << "no folder";
     }
 
@@ -542,23 +543,29 @@ private Q_SLOTS:
             QVERIFY(QDir().rmdir(QFileInfo(path).path()));
         } else if (replacement == "stale") {
             ::close(listeningSocket(path));
-        } else if (replacement == "live") {
+        } else if (replacement == "live" || replacement == "dead") {
             const int other = listeningSocket(path);
             QVERIFY(other >= 0);
             ::fcntl(other, F_SETFL, O_NONBLOCK);
             const ino_t theirs = inodeOf(path);
-            // The window looks whether the new socket is listened on, and leaves it be.
-            int probe = -1;
-            QTRY_VERIFY([&] {
-                if (probe < 0)
-                    probe = ::accept(other, nullptr, nullptr);
-                return probe >= 0;
-            }());
-            ::close(probe);
-            QCOMPARE(inodeOf(path), theirs);
-            // That window ends: its socket goes with it.
+            // The window looks whether the new socket is listened on when it comes,
+            // and again a while later; each time it leaves it be.
+            for (int look = 0; look < 2; ++look) {
+                int probe = -1;
+                QTRY_VERIFY([&] {
+                    if (probe < 0)
+                        probe = ::accept(other, nullptr, nullptr);
+                    return probe >= 0;
+                }());
+                ::close(probe);
+                QCOMPARE(inodeOf(path), theirs);
+            }
+            // That window ends: its socket goes with it, unless it died.
             ::close(other);
-            ::unlink(QFile::encodeName(path).constData());
+            if (replacement == "live")
+                ::unlink(QFile::encodeName(path).constData());
+            else
+                QCOMPARE(inodeOf(path), theirs);
         }
         QTRY_VERIFY(inodeOf(path) != 0 && isListenedOn(path));
         const HandOver result = handOver(path, {"vmk://book/4/"});
