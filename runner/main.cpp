@@ -1,6 +1,7 @@
 #include "engine/engine_project.h"
 #include "plugins/deep_links/deep_links_plugin.h"
 #include "runner/canopy_window.h"
+#include "runner/quit_signals.h"
 #include "runner/utils.h"
 
 #include <QApplication>
@@ -72,6 +73,11 @@ int main(int argc, char **argv)
     if (!window->CreateNativeWindow(QString::fromLatin1(kTitle), QPoint(10, 10), QSize(1280, 720)))
         return 1;
     window->SetQuitWhenClosed(true);
+    // A logout or Ctrl+C ends the app as a close of its window does.
+    QuitSignals quitSignals([&window] {
+        if (!window->close())
+            QCoreApplication::quit();
+    });
     const int code = application.exec();
     window.reset();
     return code;
