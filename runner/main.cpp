@@ -1,6 +1,7 @@
 #include "engine/engine_project.h"
 #include "plugins/deep_links/deep_links_plugin.h"
 #include "runner/canopy_window.h"
+#include "runner/platform_start.h"
 #include "runner/quit_signals.h"
 #include "runner/utils.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -46,7 +48,9 @@ Forwarded ForwardToRunningInstance(const QList<QByteArray> &arguments)
 int main(int argc, char **argv)
 {
     const QList<QByteArray> arguments = ReadCommandLineArguments(argc, argv);
+    auto platformStart = std::make_unique<PlatformStartMessages>();
     QApplication application(argc, argv);
+    platformStart.reset();
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
     // Lets the desktop match the window to the installed entry (its name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vellumark.Vellumark"));

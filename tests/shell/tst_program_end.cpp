@@ -58,6 +58,34 @@ private Q_SLOTS:
         QVERIFY(handed->readAllStandardOutput().contains(QByteArray::number(next->processId())));
         stop(next.get());
     }
+
+    void aPlatformThatCannotStartEndsWithStatusOne_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("a display that cannot be opened")
+            << QStringList{"-display", ":999"} << QByteArray("qt.qpa.xcb: could not connect to display :999");
+        QTest::newRow("an unknown platform") << QStringList{"-platform", "bogus"}
+                                             << QByteArray("qt.qpa.plugin: Could not find the Qt platform plugin \"bogus\"");
+    }
+
+    void aPlatformThatCannotStartEndsWithStatusOne()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, line);
+        Session session;
+        // The platform that the arguments ask for, not the test's.
+        session.environment.remove("QT_QPA_PLATFORM");
+        session.environment.remove("QT_LOGGING_RULES");
+        session.environment.remove("XDG_RUNTIME_DIR");
+        auto start = session.start(arguments);
+        QVERIFY(start->waitForFinished(30000));
+        QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(start->exitCode(), 1);
+        QCOMPARE(start->readAllStandardOutput(), QByteArray());
+        const QByteArray error = start->readAllStandardError();
+        QVERIFY2(error.startsWith(line) && error.count('\n') == 1 && error.endsWith('\n'), error.constData());
+    }
 };
 
 QTEST_MAIN(TestProgramEnd)

@@ -145,6 +145,8 @@ private Q_SLOTS:
         QVERIFY(second->waitForFinished(15000));
         QCOMPARE(second->exitCode(), 0);
         QVERIFY(second->readAllStandardOutput().contains(wentTo(first.get())));
+        // Its one line is all it says, with or without XDG_RUNTIME_DIR.
+        QCOMPARE(second->readAllStandardError(), QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(firstOutput.contains("Received URI: vmk://book/7-psalmody/"), 15000);
         stop(first.get());
     }
