@@ -1,5 +1,6 @@
 #include "runner/quit_signals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -46,6 +47,9 @@ QuitSignals::QuitSignals(std::function<void()> quit, QObject *parent)
     }
     _notifier = new QSocketNotifier(qintptr(pipeEnds[0]), QSocketNotifier::Read, this);
     connect(_notifier, &QSocketNotifier::activated, this, &QuitSignals::requested);
+    // However the app ends, no event loop is left to take a request while it does.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &QuitSignals::restorePrevious);
 }
 
 QuitSignals::~QuitSignals()

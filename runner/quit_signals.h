@@ -10,8 +10,8 @@ class QSocketNotifier;
 // ask the app to quit instead of ending the process where it stands, so that it
 // ends as after a close of its window: the stores written, downloads cancelled,
 // the instance socket given back. The handler only writes to a pipe; `quit` runs
-// on the event loop. Once a quit was asked for, the signals act on the process
-// as they did before, so a second one still stops an end that hangs.
+// on the event loop. Once the app ends (by a signal or otherwise), the signals
+// act on the process as they did before, so one still stops an end that hangs.
 class QuitSignals final : public QObject
 {
 public:

@@ -59,6 +59,30 @@ private Q_SLOTS:
         stop(next.get());
     }
 
+    void aSignalIgnoredByWhoeverStartedItStaysIgnored()
+    {
+        Session session;
+        // As `nohup vmk` starts it.
+        auto window = std::make_unique<QProcess>();
+        window->setProcessEnvironment(session.environment);
+        window->setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+        window->start(QStringLiteral(VMK_PROGRAM), QStringList());
+        QByteArray output;
+        QVERIFY(waitForHomeScreen(window.get(), &output));
+        QCOMPARE(::kill(pid_t(window->processId()), SIGHUP), 0);
+        // Still there, and still serving starts, after the signal.
+        auto handed = session.start({"vmk://book/7-psalmody/"});
+        QVERIFY(handed->waitForFinished(15000));
+        QCOMPARE(handed->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(output.contains("Received URI: vmk://book/7-psalmody/"), 15000);
+        QCOMPARE(window->state(), QProcess::Running);
+        // The signals it does take still end it in order.
+        QCOMPARE(::kill(pid_t(window->processId()), SIGTERM), 0);
+        QVERIFY(window->waitForFinished(30000));
+        QCOMPARE(window->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window->exitCode(), 0);
+    }
+
     void aPlatformThatCannotStartEndsWithStatusOne_data()
     {
         QTest::addColumn<QStringList>("arguments");
