@@ -1,12 +1,15 @@
 #include "engine/engine_project.h"
 #include "plugins/deep_links/deep_links_plugin.h"
 #include "runner/canopy_window.h"
+#include "runner/platform_start.h"
+#include "runner/quit_signals.h"
 #include "runner/utils.h"
 
 #include <QApplication>
 #include <QDir>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -45,7 +48,9 @@ Forwarded ForwardToRunningInstance(const QList<QByteArray> &arguments)
 int main(int argc, char **argv)
 {
     const QList<QByteArray> arguments = ReadCommandLineArguments(argc, argv);
+    auto platformStart = std::make_unique<PlatformStartMessages>();
     QApplication application(argc, argv);
+    platformStart.reset();
     QApplication::setApplicationName(QString::fromLatin1(kTitle));
     // Lets the desktop match the window to the installed entry (its name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vellumark.Vellumark"));
@@ -72,6 +77,11 @@ int main(int argc, char **argv)
     if (!window->CreateNativeWindow(QString::fromLatin1(kTitle), QPoint(10, 10), QSize(1280, 720)))
         return 1;
     window->SetQuitWhenClosed(true);
+    // A logout or Ctrl+C ends the app as a close of its window does.
+    QuitSignals quitSignals([&window] {
+        if (!window->close())
+            QCoreApplication::quit();
+    });
     const int code = application.exec();
     window.reset();
     return code;

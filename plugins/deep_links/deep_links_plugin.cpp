@@ -6,11 +6,13 @@
 #include "plugins/deep_links/instance_socket.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
+#include <sys/un.h>
 
 namespace {
 const char kWindowClass[] = "CANOPY_RUNNER_WIN32_WINDOW";
@@ -100,18 +102,35 @@ void DeepLinksPluginRegisterWithRegistrar(PluginRegistrar *registrar)
         }
         bringForward(view ? view->window() : nullptr);
     };
-    bool anywhere = false;
     for (int place = 0; place < places; ++place) {
         const QString path = QString::fromUtf8(DeepLinksInstanceName(kWindowClass, kTitle, place));
         if (path.isEmpty())
             continue;
-        anywhere = true;
+        sockaddr_un address{};
+        if (!InstanceSocket::addressOf(path, &address)) {
+            // A long TMPDIR or XDG_RUNTIME_DIR does this; nothing else would make it fit.
+            std::fprintf(stderr, "deep links: %s is too long for a socket (%lld bytes, at most %zu); later starts do not find "
+                                 "this window there\n",
+                         qPrintable(path), qlonglong(QFile::encodeName(path).size()), sizeof(address.sun_path) - 1);
+            continue;
+        }
         auto *listener = new HandOverListener(path, receiver, messenger);
         if (!listener->listen(silentSockets().value(path)))
             std::fprintf(stderr, "deep links: not listening on %s yet (another window has it, or it cannot be made); "
                                  "listening once it is free\n",
                          qPrintable(path));
     }
-    if (!anywhere)
-        std::fprintf(stderr, "deep links: no private runtime folder; later starts open windows of their own\n");
+    // The fallback is the one place a start without XDG_RUNTIME_DIR looks; that it
+    // cannot be used is said once, with the folder, since nothing else shows it.
+    const bool hasRuntimeFolder = !InstanceSocket::runtimeFolder().isEmpty();
+    if (InstanceSocket::fallbackFolder().isEmpty()) {
+        const QString fallback = InstanceSocket::fallbackFolderPath();
+        const QByteArray why = InstanceSocket::notPrivateBecause(fallback);
+        if (hasRuntimeFolder)
+            std::fprintf(stderr, "deep links: %s %s; starts without XDG_RUNTIME_DIR open windows of their own\n",
+                         qPrintable(fallback), why.constData());
+        else
+            std::fprintf(stderr, "deep links: no private runtime folder, and %s %s; later starts open windows of their own\n",
+                         qPrintable(fallback), why.constData());
+    }
 }

@@ -34,6 +34,7 @@ bool HandOverListener::listen(InstanceSocket::FileIdentity silent)
     close();
     takeName(silent);
     watchName();
+    followName();
     return isListening();
 }
 
@@ -107,6 +108,36 @@ void HandOverListener::nameChanged()
                      qPrintable(_path));
     // The folder may have been made again.
     watchName();
+    followName();
+}
+
+void HandOverListener::reclaimName()
+{
+    if (_fd >= 0 || !takeName({}))
+        return;
+    std::fprintf(stderr, "deep links: listening again on %s\n", qPrintable(_path));
+    watchName();
+    followName();
+}
+
+void HandOverListener::followName()
+{
+    if (_fd >= 0) {
+        if (_reclaim)
+            _reclaim->stop();
+        return;
+    }
+    // A name too long for a socket address never becomes free.
+    sockaddr_un address{};
+    if (!InstanceSocket::addressOf(_path, &address))
+        return;
+    if (!_reclaim) {
+        _reclaim = new QTimer(this);
+        _reclaim->setInterval(reclaimIntervalMs);
+        connect(_reclaim, &QTimer::timeout, this, &HandOverListener::reclaimName);
+    }
+    if (!_reclaim->isActive())
+        _reclaim->start();
 }
 
 void HandOverListener::close()

@@ -12,6 +12,7 @@
 
 class QFileSystemWatcher;
 class QSocketNotifier;
+class QTimer;
 
 // The running instance's side of the hand-over: listens on the instance socket,
 // takes the arguments of a second start from a process of this user, answers
@@ -19,7 +20,9 @@ class QSocketNotifier;
 // listening through failed accepts (out of file descriptors, say): the waiting
 // start is taken once the pause is over. It watches the name too: when its
 // socket is removed or replaced while the instance runs, it listens again as
-// soon as the name is free.
+// soon as the name is free. A listener that dies leaves its socket behind and
+// changes nothing in the folder, so while the name is not its own it also looks
+// again every reclaimIntervalMs whether anyone still answers there.
 class HandOverListener final : public QObject
 {
 public:
@@ -36,6 +39,8 @@ public:
     bool isListening() const { return _fd >= 0; }
     QString path() const { return _path; }
 
+    // How often a listener without its name looks whether the name is free.
+    static constexpr int reclaimIntervalMs = 2000;
     // How long the listener pauses after a failed accept before it tries again.
     static constexpr int retryMs = 250;
     // How long one start may take to send its links.
@@ -47,6 +52,9 @@ private:
     bool takeName(InstanceSocket::FileIdentity silent);
     void watchName();
     void nameChanged();
+    void reclaimName();
+    // Looks again later while the name is not this listener's, and stops looking once it is.
+    void followName();
     void acceptPending();
     void pauseAndListenAgain(bool rebind);
     void serve(int fd);
@@ -58,5 +66,6 @@ private:
     InstanceSocket::FileIdentity _bound;
     QSocketNotifier *_notifier = nullptr;
     QFileSystemWatcher *_watcher = nullptr;
+    QTimer *_reclaim = nullptr;
     int _connections = 0;
 };

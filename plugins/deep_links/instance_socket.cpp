@@ -113,14 +113,27 @@ namespace InstanceSocket {
 
 bool isPrivateFolder(const QString &path)
 {
+    return notPrivateBecause(path).isEmpty();
+}
+
+QByteArray notPrivateBecause(const QString &path)
+{
     QByteArray native = QFile::encodeName(path);
     // "folder/" would follow a link named folder.
     while (native.size() > 1 && native.endsWith('/'))
         native.chop(1);
+    if (native.isEmpty() || native[0] != '/')
+        return "is not an absolute path";
     struct stat info{};
-    if (native.isEmpty() || native[0] != '/' || ::lstat(native.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    if (::lstat(native.constData(), &info) != 0)
+        return "cannot be made there";
+    if (!S_ISDIR(info.st_mode))
+        return S_ISLNK(info.st_mode) ? "is a link, not a folder" : "is not a folder";
+    if (info.st_uid != ::geteuid())
+        return "belongs to another user";
+    if ((info.st_mode & 077) != 0)
+        return "may be entered by other users";
+    return {};
 }
 
 QString runtimeFolder()
@@ -131,9 +144,14 @@ QString runtimeFolder()
     return !runtime.isEmpty() && isPrivateFolder(runtime) ? runtime : QString();
 }
 
+QString fallbackFolderPath()
+{
+    return QDir::tempPath() + QStringLiteral("/vellumark-") + QString::number(::geteuid());
+}
+
 QString fallbackFolder()
 {
-    const QString fallback = QDir::tempPath() + QStringLiteral("/vellumark-") + QString::number(::geteuid());
+    const QString fallback = fallbackFolderPath();
     // A folder of that name made by someone else stays theirs: it is checked, not taken over.
     if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST)
         return {};

@@ -31,9 +31,14 @@ QString runtimeFolder();
 // user's own and private; else empty. A start without XDG_RUNTIME_DIR (a shell
 // that lacks it) still finds the instance here.
 QString fallbackFolder();
+// Where the fallback folder is, whether or not it is this user's.
+QString fallbackFolderPath();
 // True when the path (not followed when it is a link) is a folder of this user
 // that no one else may enter.
 bool isPrivateFolder(const QString &path);
+// Why the path is not such a folder, in a few words for a diagnostic line
+// ("belongs to another user"); empty when it is one.
+QByteArray notPrivateBecause(const QString &path);
 
 // The socket path of the instance for a window class and title on the display
 // this process uses, in one of the folders above; empty for an empty folder.

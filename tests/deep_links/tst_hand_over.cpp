@@ -122,14 +122,15 @@ public:
         ::close(_pipe[0]);
         ::close(_pipe[1]);
     }
-    bool contains(const QByteArray &text)
+    QByteArray text()
     {
         char chunk[512];
         ssize_t got = 0;
         while (_saved >= 0 && (got = ::read(_pipe[0], chunk, sizeof(chunk))) > 0)
             _text.append(chunk, got);
-        return _text.contains(text);
+        return _text;
     }
+    bool contains(const QByteArray &text) { return this->text().contains(text); }
 
 private:
     int _pipe[2] = {-1, -1};
@@ -527,6 +528,7 @@ private Q_SLOTS:
         QTest::newRow("removed") << 0 << "none";
         QTest::newRow("replaced by a socket nobody listens on") << 0 << "stale";
         QTest::newRow("replaced by another window's, which then ends") << 0 << "live";
+        QTest::newRow("replaced by another window's, which then dies (its socket stays)") << 0 << "dead";
         QTest::newRow("removed with the fallback folder (a cleaner of the temporary folder)") << 1 << "no folder";
     }
 
@@ -542,23 +544,29 @@ private Q_SLOTS:
             QVERIFY(QDir().rmdir(QFileInfo(path).path()));
         } else if (replacement == "stale") {
             ::close(listeningSocket(path));
-        } else if (replacement == "live") {
+        } else if (replacement == "live" || replacement == "dead") {
             const int other = listeningSocket(path);
             QVERIFY(other >= 0);
             ::fcntl(other, F_SETFL, O_NONBLOCK);
             const ino_t theirs = inodeOf(path);
-            // The window looks whether the new socket is listened on, and leaves it be.
-            int probe = -1;
-            QTRY_VERIFY([&] {
-                if (probe < 0)
-                    probe = ::accept(other, nullptr, nullptr);
-                return probe >= 0;
-            }());
-            ::close(probe);
-            QCOMPARE(inodeOf(path), theirs);
-            // That window ends: its socket goes with it.
+            // The window looks whether the new socket is listened on when it comes,
+            // and again a while later; each time it leaves it be.
+            for (int look = 0; look < 2; ++look) {
+                int probe = -1;
+                QTRY_VERIFY([&] {
+                    if (probe < 0)
+                        probe = ::accept(other, nullptr, nullptr);
+                    return probe >= 0;
+                }());
+                ::close(probe);
+                QCOMPARE(inodeOf(path), theirs);
+            }
+            // That window ends: its socket goes with it, unless it died.
             ::close(other);
-            ::unlink(QFile::encodeName(path).constData());
+            if (replacement == "live")
+                ::unlink(QFile::encodeName(path).constData());
+            else
+                QCOMPARE(inodeOf(path), theirs);
         }
         QTRY_VERIFY(inodeOf(path) != 0 && isListenedOn(path));
         const HandOver result = handOver(path, {"vmk://book/4/"});
@@ -581,6 +589,48 @@ private Q_SLOTS:
         QTRY_VERIFY(inodeOf(path) != 0 && isListenedOn(path));
         QCOMPARE(handOver(path, {"vmk://book/2/"}).pid, int(::getpid()));
         QCOMPARE(second.links, QStringList{"vmk://book/2/"});
+    }
+
+    void theWindowSaysOnceWhyAStartWillNotFindIt_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("line"); // "<fallback>" stands for the fallback folder, "<socket>" for its socket
+        QTest::newRow("a socket path over the limit (a long TMPDIR, no runtime folder)")
+            << "long temporary folder" << "deep links: <socket> is too long for a socket (";
+        QTest::newRow("the fallback folder made by another user")
+            << "fallback taken" << "deep links: <fallback> belongs to another user; starts without XDG_RUNTIME_DIR open "
+                                   "windows of their own\n";
+        QTest::newRow("the fallback folder made by another user, no runtime folder")
+            << "fallback taken, no runtime folder"
+            << "deep links: no private runtime folder, and <fallback> belongs to another user; later starts open windows "
+               "of their own\n";
+    }
+
+    void theWindowSaysOnceWhyAStartWillNotFindIt()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, line);
+        if (setting.startsWith("fallback taken")) {
+            if (::geteuid() != 0)
+                QSKIP("needs root to make a folder of another user");
+            const QByteArray fallback = QFile::encodeName(_temp->path()) + "/vellumark-" + QByteArray::number(::geteuid());
+            QCOMPARE(::mkdir(fallback.constData(), 0700), 0);
+            QCOMPARE(::chown(fallback.constData(), nobody, nobody), 0);
+            if (setting.endsWith("no runtime folder"))
+                qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            const QString temp = _temp->path() + "/" + QString(100, QLatin1Char('t'));
+            QVERIFY(QDir().mkdir(temp));
+            qputenv("TMPDIR", QFile::encodeName(temp));
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
+        line.replace("<fallback>", _temp->path() + "/vellumark-" + QString::number(::geteuid()));
+        line.replace("<socket>", instancePath(1));
+        StandardErrorCapture standardError;
+        Instance instance;
+        const QByteArray said = standardError.text();
+        QVERIFY2(said.count(line.toUtf8()) == 1, said.constData());
+        QVERIFY2(!said.contains("not listening on"), said.constData());
     }
 
     void theInstanceListensInBothPlaces()

@@ -1,82 +1,14 @@
-#include "plugins/deep_links/deep_links_plugin.h"
+#include "program_session.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <chrono>
 #include <cstring>
-#include <future>
 
+#include <csignal>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
-// The real program, started as a user would start it, each run in its own folders.
-class Session
-{
-public:
-    Session()
-    {
-        for (const char *name : {"runtime", "home", "documents", "temp"})
-            QDir(root.path()).mkdir(QString::fromLatin1(name));
-        QFile::setPermissions(folder("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // Past the tour: the home screen reports its connectivity once it is shown.
-        QFile appData(folder("documents") + "/appData.json");
-        appData.open(QIODevice::WriteOnly);
-        appData.write(R"({"isFirstLaunch": false})");
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_RUNTIME_DIR", folder("runtime"));
-        environment.insert("HOME", folder("home"));
-        environment.insert("TMPDIR", folder("temp"));
-        environment.insert("VMK_DOCUMENTS_DIR", folder("documents"));
-        environment.insert("VMK_CONTENT_HOST", "127.0.0.1:9");
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vmk-test-bus");
-        // The lines the test waits for, which a release build leaves off.
-        environment.insert("QT_LOGGING_RULES", "vmk.home.debug=true;vmk.links.debug=true");
-    }
-    QString folder(const char *name) const { return root.path() + "/" + QString::fromLatin1(name); }
-
-    // The instance socket as this session's programs compute it.
-    QString instancePath() const
-    {
-        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", folder("runtime").toUtf8());
-        const QString path = QString::fromUtf8(DeepLinksInstanceName("CANOPY_RUNNER_WIN32_WINDOW", "Vellumark", 0));
-        qputenv("XDG_RUNTIME_DIR", saved);
-        return path;
-    }
-
-    // A start without the runtime folder is one from a shell that lacks XDG_RUNTIME_DIR.
-    std::unique_ptr<QProcess> start(const QStringList &arguments = {}, bool withRuntimeFolder = true)
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment used = environment;
-        if (!withRuntimeFolder)
-            used.remove("XDG_RUNTIME_DIR");
-        process->setProcessEnvironment(used);
-        process->start(QStringLiteral(VMK_PROGRAM), arguments);
-        process->waitForStarted();
-        return process;
-    }
-
-    QTemporaryDir root;
-    QProcessEnvironment environment;
-};
-
-// Waits until the program shows its home screen.
-bool waitForHomeScreen(QProcess *process, QByteArray *output)
-{
-    QObject::connect(process, &QProcess::readyReadStandardError, process,
-                     [process, output] { *output += process->readAllStandardError(); });
-    return QTest::qWaitFor([&] { return output->contains("Connectivity changed"); }, 60000);
-}
-
 // What a start that went to the running window says.
 QByteArray wentTo(const QProcess *window)
 {
@@ -87,14 +19,6 @@ ino_t inodeOf(const QString &path)
 {
     struct stat info{};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
-}
-
-void stop(QProcess *process)
-{
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(5000);
-    }
 }
 
 int listeningSocket(const QString &path)
@@ -221,7 +145,53 @@ private Q_SLOTS:
         QVERIFY(second->waitForFinished(15000));
         QCOMPARE(second->exitCode(), 0);
         QVERIFY(second->readAllStandardOutput().contains(wentTo(first.get())));
+        // Its one line is all it says, with or without XDG_RUNTIME_DIR.
+        QCOMPARE(second->readAllStandardError(), QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(firstOutput.contains("Received URI: vmk://book/7-psalmody/"), 15000);
+        stop(first.get());
+    }
+
+    void aWindowTakesItsNameBackOnceTheTakerIsGone_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::newRow("the other window killed (its sockets stay)") << int(SIGKILL);
+        QTest::newRow("the other window ended by SIGTERM") << int(SIGTERM);
+    }
+
+    void aWindowTakesItsNameBackOnceTheTakerIsGone()
+    {
+        QFETCH(int, ending);
+        Session session;
+        auto first = session.start();
+        QByteArray firstOutput;
+        QVERIFY(waitForHomeScreen(first.get(), &firstOutput));
+
+        // While the first window is stopped, a start finds it silent in both
+        // places and opens a window of its own, which takes both names.
+        QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
+        auto taker = session.start();
+        QByteArray takerOutput;
+        const bool takerShown = waitForHomeScreen(taker.get(), &takerOutput);
+        QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
+        QVERIFY(takerShown);
+        QVERIFY(!session.instancePath(1).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(firstOutput.count("was removed or replaced; listening again once it is free") == 2, 15000);
+
+        // The taker goes; the first window listens in both places again.
+        QCOMPARE(::kill(pid_t(taker->processId()), ending), 0);
+        QVERIFY(taker->waitForFinished(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(firstOutput.count("listening again on /") == 2, 15000);
+        auto next = session.start({"vmk://book/7-psalmody/"});
+        QVERIFY(next->waitForFinished(15000));
+        QCOMPARE(next->exitCode(), 0);
+        QVERIFY(next->readAllStandardOutput().contains(wentTo(first.get())));
+        auto withoutRuntime = session.start({"vmk://book/8-x/"}, false);
+        QVERIFY(withoutRuntime->waitForFinished(15000));
+        QCOMPARE(withoutRuntime->exitCode(), 0);
+        QVERIFY(withoutRuntime->readAllStandardOutput().contains(wentTo(first.get())));
+        QTRY_VERIFY_WITH_TIMEOUT(firstOutput.contains("Received URI: vmk://book/7-psalmody/")
+                                     && firstOutput.contains("Received URI: vmk://book/8-x/"),
+                                 15000);
         stop(first.get());
     }
 };
