@@ -8,8 +8,8 @@
 // (CLOCK_THREAD_CPUTIME_ID) grew by less than 10 ms beyond what the stall probe
 // itself costs. The probe is a 1 ms timer; its cost per tick is calibrated on
 // the settled home screen (the least of three half-second windows), and every
-// UI-thread CPU figure below is net of it (ticks times that cost). A wait for
-// idle ends at the start of the quiet second; it gives up after 120 s.
+// UI-thread CPU figure below is net of it (ticks times that cost). A figure "to
+// idle" ends at the start of the quiet second; a wait for idle gives up after 120 s.
 //
 // For each size:
 //   open          the reader's first painted frame (its spinner) to the list's
@@ -25,7 +25,8 @@
 //   peak memory   the peak resident size from the click to idle after the open,
 //                 and after a use sequence (three font changes, a collapse and
 //                 an expand, 300 wheel steps each painted, a visit to the
-//                 settings screen), beside the home screen's resident size.
+//                 settings screen), beside the home screen's resident size
+//                 after two seconds on it.
 // Every timed action starts on an idle UI thread. Every wait has a time-out that
 // says what did not happen and fails the size, with what was measured so far.
 //
