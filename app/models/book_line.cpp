@@ -96,14 +96,20 @@ std::optional<QString> BookLine::getLocalizedResponse(const QString &langKey) co
         return QStringLiteral("language not supported");
     if (!response)
         return std::nullopt;
-    const std::optional<QString> &text = *textFor(*response, langKey);
+    return localizedText(*textFor(*response, langKey), langKey, bookReaderController.data(), citationRange);
+}
+
+std::optional<QString> BookLine::localizedText(const std::optional<QString> &text, const QString &langKey,
+                                               const BookReaderController *controller,
+                                               const std::optional<QString> &citationRange)
+{
     if (!text || text->isEmpty())
         return std::nullopt;
     if (!langKey.endsWith(QLatin1String("-t")))
         return *text;
-    if (!bookReaderController)
+    if (!controller)
         return std::nullopt;
-    for (const TransliteratedLanguage &language : bookReaderController->transliteratedLanguages()) {
+    for (const TransliteratedLanguage &language : controller->transliteratedLanguages()) {
         if (language.langKey() != langKey)
             continue;
         if (citationRange) {
@@ -118,6 +124,12 @@ std::optional<QString> BookLine::getLocalizedResponse(const QString &langKey) co
 }
 
 std::optional<QString> BookLine::getVerseString(const QString &langKey) const
+{
+    return verseText(chapter, verse, langKey);
+}
+
+std::optional<QString> BookLine::verseText(std::optional<qint64> chapter, std::optional<qint64> verse,
+                                           const QString &langKey)
 {
     if (!verse || *verse == 0)
         return std::nullopt;

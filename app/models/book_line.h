@@ -57,6 +57,14 @@ public:
     // A number in Coptic numerals, as the verse prefixes write it, or in plain
     // digits when it is too large to write so: a damaged row still shows.
     static QString copticNumber(qint64 value);
+    // The two above for a line's parts, without the line: a text of the key's
+    // column (its transliteration through the controller for a "-t" key) and
+    // the prefix of a chapter and verse.
+    static std::optional<QString> localizedText(const std::optional<QString> &text, const QString &langKey,
+                                                const BookReaderController *controller,
+                                                const std::optional<QString> &citationRange = std::nullopt);
+    static std::optional<QString> verseText(std::optional<qint64> chapter, std::optional<qint64> verse,
+                                            const QString &langKey);
     // "line_id", "role" (the stored index), "season", "section", "response" and
     // "updated_at"; absent values are null.
     QJsonObject toJson() const;

@@ -165,6 +165,7 @@ private slots:
 
     void opensAtTheLinkedLineAndGoesToDrawerSections();
     void unreadableReadingShowsTheErrorView();
+    void rowsReadFromTheStoreAreTheirLines();
     void hostileStoredValuesNeverEndTheReader_data();
     void hostileStoredValuesNeverEndTheReader();
     void anyStoredChapterOpens_data();
@@ -833,6 +834,57 @@ void TestBookView::unreadableReadingShowsTheErrorView()
     _reader->show();
     QTRY_COMPARE(_reader->currentPage(), BookReader::Page::error);
     QVERIFY(_fixture->hasDiagnosticStartingWith(QStringLiteral("Failed to fetch book data: ")));
+}
+
+void TestBookView::rowsReadFromTheStoreAreTheirLines()
+{
+    // The list lays a row out from the store's columns alone; a row made as a
+    // whole line must look the same, whatever the row holds.
+    _fixture = std::make_unique<ReaderFixture>();
+    _fixture->addBook(8, 6);
+    _fixture->addSection(10, QStringLiteral("Genesis"));
+    _fixture->addResponse(1, QStringLiteral("In the beginning"), QStringLiteral("Ϧⲉⲛ ⲧⲁⲣⲭⲏ"), QStringLiteral("في البدء"));
+    _fixture->addResponse(2, QStringLiteral("Only English"));
+    _fixture->addResponse(3, QString(), QStringLiteral("ⲁⲙⲏⲛ"), QStringLiteral("آمين"));
+    _fixture->addLine(8, 1, int(Role::bible), 10, 1, 3, 16);
+    _fixture->addLine(8, 2, int(Role::bible), 10, 1, {}, 7);
+    _fixture->addLine(8, 3, int(Role::deacon), 10, 2);
+    _fixture->addLine(8, 4, int(Role::comment), 10, 3);
+    _fixture->addLine(8, 5, int(Role::priest), 10, 99);
+    _fixture->addLine(8, 6, int(Role::priest), 77, 1);
+    _fixture->preferences().setLanguages(
+        {lang(LANGUAGES::en), lang(LANGUAGES::cop_t), lang(LANGUAGES::ar), lang(LANGUAGES::cop), lang(LANGUAGES::ar_t)});
+    QVERIFY(openReader(route(QStringLiteral("8"))));
+    BookListView *list = _reader->bookView()->list();
+    const int width = list->viewport()->width();
+    for (const bool collapseMissing : {true, false}) {
+        _fixture->preferences().setCollapseMissingColumns(collapseMissing);
+        const ReaderStyle style = list->readerStyle();
+        QCOMPARE(style.collapseMissingColumns, collapseMissing);
+        QCOMPARE(list->rows().size(), 7);
+        for (qsizetype i = 0; i < list->rows().size(); ++i) {
+            const RowLayout fromStore(list->rows().view(i), style, width);
+            const RowLayout fromLine(list->rows().at(i), style, width);
+            const QString row = QStringLiteral("row %1").arg(i);
+            QVERIFY2(fromStore.height() == fromLine.height(), qPrintable(row));
+            QVERIFY2(fromStore.roleLabelText() == fromLine.roleLabelText(), qPrintable(row));
+            QVERIFY2(fromStore.showsCollapsed() == fromLine.showsCollapsed(), qPrintable(row));
+            const auto &cells = fromStore.cellGeometry();
+            QVERIFY2(cells.size() == fromLine.cellGeometry().size(), qPrintable(row));
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                QVERIFY2(cells[c].languageCode == fromLine.cellGeometry()[c].languageCode, qPrintable(row));
+                QVERIFY2(cells[c].rect == fromLine.cellGeometry()[c].rect, qPrintable(row));
+                QVERIFY2(fromStore.cellText(c).text() == fromLine.cellText(c).text(), qPrintable(row));
+            }
+        }
+    }
+    // The transliterated column is there, in Latin letters, after its raised prefix.
+    const RowLayout first(list->rows().view(1), list->readerStyle(), width);
+    QCOMPARE(first.cellGeometry().at(1).languageCode, lang(LANGUAGES::cop_t).iso());
+    const QString transliterated = first.cellText(1).text();
+    QVERIFY2(transliterated.startsWith(QStringLiteral("3:16")), qPrintable(transliterated));
+    QVERIFY2(std::all_of(transliterated.cbegin(), transliterated.cend(), [](QChar c) { return c.unicode() < 0x2C80; }),
+             qPrintable(transliterated));
 }
 
 void TestBookView::hostileStoredValuesNeverEndTheReader_data()

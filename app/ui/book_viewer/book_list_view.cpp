@@ -265,7 +265,7 @@ const RowLayout *BookListView::layoutOf(int index)
     const int key = layoutKey(index);
     if (RowLayout *cached = _layouts.object(key))
         return cached;
-    auto *layout = new RowLayout(_rows.at(index), _style, _width);
+    auto *layout = new RowLayout(_rows.view(index), _style, _width);
     ++_layoutCount;
     if (_measured.value(key, -1) != layout->height())
         setMeasured(key, layout->height());

@@ -65,6 +65,42 @@ BookLine BookRows::bookLine(qsizetype index) const
     return at.header ? headerLineOf(std::move(line)) : line;
 }
 
+std::optional<QString> BookRows::localizedResponse(qsizetype index, const QString &langKey) const
+{
+    const Row &at = row(index);
+    if (at.added)
+        return _added.at(at.source).getLocalizedResponse(langKey);
+    const int column = BookStore::columnOfKey(langKey);
+    if (column < 0)
+        return BookLine({}, std::nullopt, {}, nullptr).getLocalizedResponse(langKey);
+    if (!_store->hasResponse(at.source))
+        return std::nullopt;
+    return BookLine::localizedText(_store->text(at.source, column), langKey, _controller.data());
+}
+
+std::optional<QString> BookRows::verseString(qsizetype index, const QString &langKey) const
+{
+    const Row &at = row(index);
+    if (at.added)
+        return _added.at(at.source).getVerseString(langKey);
+    // A header carries no numbers of its line.
+    if (at.header)
+        return std::nullopt;
+    return BookLine::verseText(_store->chapter(at.source), _store->verse(at.source), langKey);
+}
+
+SharedRecord<UISection> RowView::section() const
+{
+    if (!_rows)
+        return _line->section;
+    const BookRows::Row &at = _rows->row(_index);
+    if (at.run >= 0 && _rows->store())
+        return _rows->store()->runSection(at.run);
+    if (at.added)
+        return _rows->_added.at(at.source).section;
+    return {};
+}
+
 std::optional<Role> BookRows::role(qsizetype index) const
 {
     const std::int8_t stored = row(index).role;

@@ -48,6 +48,11 @@ public:
     // The row as the views show it (without its role label; the filter decides that).
     PageLine pageLine(qsizetype index) const;
     BookLine bookLine(qsizetype index) const;
+    // What the layout reads of a row, straight from the store for the book's own
+    // lines: a language's text as BookLine::getLocalizedResponse gives it, and
+    // the chapter and verse prefix as BookLine::getVerseString does.
+    std::optional<QString> localizedResponse(qsizetype index, const QString &langKey) const;
+    std::optional<QString> verseString(qsizetype index, const QString &langKey) const;
     std::optional<Role> role(qsizetype index) const;
     // Whether the row's line has a section, and its id.
     bool hasSection(qsizetype index) const;
@@ -85,6 +90,49 @@ private:
     bool _keysAscending = true;
 
     friend class PageLines;
+    friend class RowView;
+};
+
+// One row as the list lays it out and paints it: a line's texts in the
+// languages shown, read from the book's store as they are asked for (no other
+// column, no date made), or from the line itself for a row made elsewhere. It
+// refers to the rows or the line it was made from, which must outlive it.
+class RowView final
+{
+public:
+    RowView(const BookRows &rows, qsizetype index, bool showRole)
+        : _rows(&rows)
+        , _index(index)
+        , _header(rows.row(index).header)
+        , _showRole(showRole)
+    {
+    }
+    explicit RowView(const PageLine &row)
+        : _line(&row.line)
+        , _header(row.isHeader)
+        , _showRole(row.showRole)
+    {
+    }
+
+    bool isHeader() const { return _header; }
+    bool showRole() const { return _showRole; }
+    std::optional<Role> role() const { return _rows ? _rows->role(_index) : _line->role; }
+    SharedRecord<UISection> section() const;
+    std::optional<QString> localizedResponse(const QString &langKey) const
+    {
+        return _rows ? _rows->localizedResponse(_index, langKey) : _line->getLocalizedResponse(langKey);
+    }
+    std::optional<QString> verseString(const QString &langKey) const
+    {
+        return _rows ? _rows->verseString(_index, langKey) : _line->getVerseString(langKey);
+    }
+
+private:
+    const BookRows *_rows = nullptr;
+    qsizetype _index = 0;
+    const BookLine *_line = nullptr;
+    bool _header = false;
+    bool _showRole = false;
 };
 
 // Rows as a view shows them: all of a book's rows, or those a filter kept, each
@@ -127,6 +175,8 @@ public:
     int textLength(qsizetype index, int column) const { return _rows->textLength(rowIndex(index), column); }
     // The section of the row's line, as a record (without making the line).
     SharedRecord<UISection> section(qsizetype index) const;
+    // The row as the list lays it out, without making its line.
+    RowView view(qsizetype index) const { return RowView(*_rows, rowIndex(index), showRole(index)); }
 
     // For every row, in one pass: whether it is a header, whether it shows a
     // role label, and the lengths of its texts in the given columns (`columns`

@@ -9,6 +9,7 @@
 #include <optional>
 
 class ReaderStyle;
+class RowView;
 
 // One row of the reader's list: the header of a section, or one line of the book
 // in every selected language, with or without the label of its role.
@@ -41,12 +42,15 @@ public:
     // The label above the cells is drawn: asked for, role labels shown, and the
     // line has a role.
     bool showsRoleLabel(const ReaderStyle &style) const;
+    static bool showsRoleLabel(const RowView &row, const ReaderStyle &style);
 
     // The cells of the language columns with their dividers, in reading order:
     // the languages as chosen, reversed when the main language is written right
     // to left (the row is then laid out from the right, so the columns keep
     // their places).
     static QList<Cell> createPageLine(const BookLine &line, const ReaderStyle &style);
+    // The same of a row read from the book's store.
+    static QList<Cell> createPageLine(const RowView &row, const ReaderStyle &style);
 
     // Whether the role is someone who says the line (the people, a priest, a
     // bishop, a deacon, the refrain), so that its label means something.

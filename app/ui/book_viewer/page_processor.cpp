@@ -9,17 +9,15 @@
 #include "platform/diagnostics.h"
 #include "tools/coptic_calendar_helper.h"
 
-#include <qcorotimer.h>
+#include <qcorofuture.h>
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QPointer>
+#include <QtConcurrent>
 
-#include <chrono>
-#include <functional>
 
 namespace {
 
@@ -67,10 +65,6 @@ BookLine derivedLine(const BookLine &source, SharedRecord<Response> response, st
     line.citationRange.reset();
     return line;
 }
-
-// The plain lines of a book are turned into rows in slices of about this long,
-// the event loop running in between, so a long book never holds the screen.
-constexpr qint64 sliceNs = 8'000'000;
 
 QString numberText(qint64 value, const QString &locale)
 {
@@ -159,55 +153,52 @@ QString PageProcessor::citationRange(const BibleReference &reference, const QStr
 
 namespace {
 
-// What the walk over a book's lines reads of them and how it hands over its rows,
-// whether the lines come as a list or as the reader's store.
-struct LineSource
+// The lines of the store that stand for readings, in book order.
+std::vector<qsizetype> readingLinesOf(std::shared_ptr<const BookStore> store)
 {
-    qsizetype size = 0;
-    std::function<bool(qsizetype)> hasSection;
-    std::function<std::optional<qint64>(qsizetype)> sectionId;
-    // The reading reference of a line that stands for a reading, else absent.
-    std::function<std::optional<QString>(qsizetype)> directive;
-    std::function<BookLine(qsizetype)> line;
-    std::function<void(qsizetype)> addHeader;
-    std::function<void(qsizetype)> addLine;
-    std::function<void(qsizetype, QList<PageLine>)> addReading;
-};
+    std::vector<qsizetype> lines;
+    for (qsizetype i = 0; i < store->size(); ++i) {
+        if (store->hasReadingReference(i))
+            lines.push_back(i);
+    }
+    return lines;
+}
 
-// A header at the start of every section run, and in place of each line that
-// stands for a reading the reading's rows; false when the caller went away.
-[[nodiscard]] QCoro::Task<bool> walkLines(const AppDatabase *database, LineSource source, QPointer<const QObject> guard,
-                                          bool guarded)
+// The rows of the store: a header at the start of every section run (and before
+// every line without a section, which has no run to share one), each line, and
+// in place of each line that stands for a reading, that reading's rows.
+std::shared_ptr<const BookRows> assembleRows(std::shared_ptr<const BookStore> store,
+                                             QPointer<BookReaderController> controller,
+                                             std::vector<qsizetype> readingLines,
+                                             std::vector<QList<PageLine>> readings)
 {
+    auto rows = std::make_shared<BookRows>(store, std::move(controller));
+    const BookStore &lines = *store;
+    qsizetype added = 0;
+    for (const QList<PageLine> &reading : readings)
+        added += reading.size();
+    rows->reserve(lines.size() + lines.runCount() + added);
     bool inRun = false;
     std::optional<qint64> runSection;
-    QElapsedTimer slice;
-    slice.start();
-    for (qsizetype i = 0; i < source.size; ++i) {
-        if (slice.nsecsElapsed() > sliceNs) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            slice.restart();
-        }
-        // Whoever asked is gone: the rows are not wanted, and making more of
-        // them would only cost time.
-        if (guarded && !guard)
-            co_return false;
-        const bool hasSection = source.hasSection(i);
-        const std::optional<qint64> section = hasSection ? source.sectionId(i) : std::nullopt;
+    std::size_t nextReading = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int run = lines.runOf(i);
+        const bool hasSection = run >= 0;
+        const std::optional<qint64> section = hasSection ? lines.runSection(run)->id() : std::nullopt;
         if (!inRun || !hasSection || section != runSection) {
             inRun = hasSection;
             runSection = section;
-            source.addHeader(i);
+            rows->appendHeader(i);
         }
-        if (const std::optional<QString> directive = source.directive(i)) {
-            const ReadingReference reference = readDirective(*directive);
-            source.addReading(i, co_await PageProcessor::getReadingReference(database, reference, source.line(i)));
-            slice.restart();
+        if (nextReading < readingLines.size() && readingLines[nextReading] == i) {
+            for (PageLine &row : readings[nextReading])
+                rows->appendAdded(std::move(row.line), run);
+            ++nextReading;
         } else {
-            source.addLine(i);
+            rows->appendLine(i);
         }
     }
-    co_return true;
+    return rows;
 }
 
 } // namespace
@@ -215,28 +206,10 @@ struct LineSource
 QCoro::Task<QList<PageLine>> PageProcessor::getAllPageLinesVerticalScroll(const AppDatabase *database,
                                                                           QList<BookLine> lines, const QObject *caller)
 {
-    auto rows = std::make_shared<BookRows>();
-    rows->reserve(lines.size() + lines.size() / 8);
-    LineSource source;
-    source.size = lines.size();
-    source.hasSection = [&lines](qsizetype i) { return lines.at(i).section.has_value(); };
-    source.sectionId = [&lines](qsizetype i) { return lines.at(i).section->id(); };
-    source.directive = [&lines](qsizetype i) -> std::optional<QString> {
-        const BookLine &line = lines.at(i);
-        if (line.response && line.response->bibleReference() && !line.response->bibleReference()->isEmpty())
-            return line.response->bibleReference();
-        return std::nullopt;
-    };
-    source.line = [&lines](qsizetype i) { return lines.at(i); };
-    source.addHeader = [&](qsizetype i) { rows->appendAdded(BookRows::headerLineOf(lines.at(i)), -1, true); };
-    source.addLine = [&](qsizetype i) { rows->appendAdded(lines.at(i), -1); };
-    source.addReading = [&](qsizetype, QList<PageLine> reading) {
-        for (PageLine &row : reading)
-            rows->appendAdded(std::move(row.line), -1);
-    };
-    if (!co_await walkLines(database, std::move(source), QPointer<const QObject>(caller), caller != nullptr))
-        co_return QList<PageLine>();
-    co_return PageLines(std::shared_ptr<const BookRows>(rows)).toList();
+    // The rows the reader makes, of a store of these lines (each keeping its own
+    // reader controller), as a list of their own.
+    const std::shared_ptr<const BookRows> rows = co_await rowsOf(database, BookStore::fromLines(lines), {}, caller);
+    co_return PageLines(rows).toList();
 }
 
 QCoro::Task<std::shared_ptr<const BookRows>> PageProcessor::rowsOf(const AppDatabase *database,
@@ -244,26 +217,28 @@ QCoro::Task<std::shared_ptr<const BookRows>> PageProcessor::rowsOf(const AppData
                                                                    QPointer<BookReaderController> controller,
                                                                    const QObject *caller)
 {
-    auto rows = std::make_shared<BookRows>(store, controller);
-    rows->reserve(store->size() + store->runCount());
-    const BookStore &lines = *store;
-    LineSource source;
-    source.size = lines.size();
-    source.hasSection = [&lines](qsizetype i) { return lines.runOf(i) >= 0; };
-    source.sectionId = [&lines](qsizetype i) { return lines.runSection(lines.runOf(i))->id(); };
-    source.directive = [&lines](qsizetype i) {
-        return lines.hasReadingReference(i) ? lines.text(i, BookStore::readingReferenceColumn) : std::nullopt;
-    };
-    source.line = [&lines, controller](qsizetype i) { return lines.line(i, controller); };
-    source.addHeader = [&](qsizetype i) { rows->appendHeader(i); };
-    source.addLine = [&](qsizetype i) { rows->appendLine(i); };
-    source.addReading = [&](qsizetype i, QList<PageLine> reading) {
-        for (PageLine &row : reading)
-            rows->appendAdded(std::move(row.line), lines.runOf(i));
-    };
-    if (!co_await walkLines(database, std::move(source), QPointer<const QObject>(caller), caller != nullptr))
+    const QPointer<const QObject> guard(caller);
+    const bool guarded = caller != nullptr;
+    // Every line is looked at on workers; only the readings are worked out here,
+    // since they ask the database, one after the other in book order.
+    std::vector<qsizetype> readingLines = co_await QtConcurrent::run(readingLinesOf, store);
+    std::vector<QList<PageLine>> readings;
+    readings.reserve(readingLines.size());
+    for (const qsizetype line : readingLines) {
+        // Whoever asked is gone: the rows are not wanted.
+        if (guarded && !guard)
+            co_return std::make_shared<const BookRows>();
+        const ReadingReference reference = readDirective(*store->text(line, BookStore::readingReferenceColumn));
+        QList<PageLine> reading = co_await getReadingReference(database, reference, store->line(line, controller));
+        readings.push_back(std::move(reading));
+    }
+    if (guarded && !guard)
         co_return std::make_shared<const BookRows>();
-    co_return std::shared_ptr<const BookRows>(rows);
+    std::shared_ptr<const BookRows> rows = co_await QtConcurrent::run(assembleRows, store, controller,
+                                                                     std::move(readingLines), std::move(readings));
+    if (guarded && !guard)
+        co_return std::make_shared<const BookRows>();
+    co_return rows;
 }
 
 QCoro::Task<QList<PageLine>> PageProcessor::getReadingReference(const AppDatabase *database, ReadingReference reference,

@@ -30,12 +30,13 @@ public:
     PageProcessor() = delete;
 
     // Fails the whole book when a reading directive cannot be read or a query
-    // fails. Long books are worked through in slices, the event loop running in
-    // between; once `caller` (when given) is gone, it stops and gives no rows.
+    // fails; once `caller` (when given) is gone, it stops and gives no rows. The
+    // rows of rowsOf over a store of these lines, as a list of their own.
     [[nodiscard]] static QCoro::Task<QList<PageLine>>
     getAllPageLinesVerticalScroll(const AppDatabase *database, QList<BookLine> lines, const QObject *caller = nullptr);
-    // The same over the reader's store: the rows as references into it, the lines
-    // of the readings added. Empty once `caller` (when given) is gone.
+    // The rows the reader shows, over its store: references into it, the lines of
+    // the readings added. The lines are gone through on workers, so however long
+    // the book, the screen is never held. Empty once `caller` (when given) is gone.
     [[nodiscard]] static QCoro::Task<std::shared_ptr<const BookRows>> rowsOf(const AppDatabase *database,
                                                                              std::shared_ptr<const BookStore> store,
                                                                              QPointer<BookReaderController> controller,

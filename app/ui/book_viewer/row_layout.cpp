@@ -1,5 +1,6 @@
 #include "ui/book_viewer/row_layout.h"
 
+#include "ui/book_viewer/book_rows.h"
 #include "ui/book_viewer/reader_style.h"
 
 #include <QFontMetricsF>
@@ -117,13 +118,18 @@ qreal keepBrokenWordPiecesWhole(QTextLine &line, const QString &text, qreal widt
 
 } // namespace
 
-RowLayout::RowLayout(const PageLine &row, const ReaderStyle &style, int width)
-    : _isHeader(row.isHeader)
+RowLayout::RowLayout(const RowView &row, const ReaderStyle &style, int width)
+    : _isHeader(row.isHeader())
 {
-    if (row.isHeader)
+    if (_isHeader)
         buildHeader(row, style, width);
     else
         buildLine(row, style, width);
+}
+
+RowLayout::RowLayout(const PageLine &row, const ReaderStyle &style, int width)
+    : RowLayout(RowView(row), style, width)
+{
 }
 
 RowLayout::~RowLayout() = default;
@@ -166,12 +172,13 @@ qreal RowLayout::layoutParagraph(QTextLayout &layout, qreal width)
     return y;
 }
 
-void RowLayout::buildHeader(const PageLine &row, const ReaderStyle &style, int width)
+void RowLayout::buildHeader(const RowView &row, const ReaderStyle &style, int width)
 {
     const qreal size = style.fontSize * 1.2;
     const QFont font = style.mainFont(size);
     _headerColor = QColor::fromRgba(style.partColor(Role::sectionTitle));
-    const std::optional<qint64> sectionId = row.line.section ? row.line.section->id() : std::nullopt;
+    const SharedRecord<UISection> section = row.section();
+    const std::optional<qint64> sectionId = section ? section->id() : std::nullopt;
     _collapsed = sectionId && style.isSectionCollapsed(*sectionId);
 
     const qreal icon = size;
@@ -182,7 +189,7 @@ void RowLayout::buildHeader(const PageLine &row, const ReaderStyle &style, int w
     qreal nameHeight = 0;
     _crosses = paragraph(QStringLiteral("\u2671\u2671\u2671"), font, Qt::AlignHCenter | Qt::AlignAbsolute, direction,
                          textWidth, &crossesHeight);
-    const QString name = row.line.section ? row.line.section->_getSectionForLanguage(style.mainLanguage) : QString();
+    const QString name = section ? section->_getSectionForLanguage(style.mainLanguage) : QString();
     _name = paragraph(name, font, Qt::AlignHCenter | Qt::AlignAbsolute, direction, textWidth, &nameHeight);
     if (name.isEmpty())
         nameHeight = QFontMetricsF(font).height();
@@ -199,16 +206,17 @@ void RowLayout::buildHeader(const PageLine &row, const ReaderStyle &style, int w
     _height = int(std::ceil(top + contentHeight + verticalPadding + 2));
 }
 
-void RowLayout::buildLine(const PageLine &row, const ReaderStyle &style, int width)
+void RowLayout::buildLine(const RowView &row, const ReaderStyle &style, int width)
 {
     const qreal size = style.fontSize;
     const bool rightToLeftRow = style.isMainRightToLeft();
     const qreal inner = qMax(1, width - 2 * horizontalPadding);
     qreal y = verticalPadding;
 
-    if (row.showsRoleLabel(style)) {
+    const std::optional<Role> role = row.role();
+    if (PageLine::showsRoleLabel(row, style)) {
         _roleColor = QColor::fromRgba(style.partColor(Role::role));
-        const QString label = style.roleLabels.value(enumIndex(*row.line.role)) + QLatin1Char(':');
+        const QString label = style.roleLabels.value(enumIndex(*role)) + QLatin1Char(':');
         const Qt::Alignment alignment = (rightToLeftRow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
         qreal labelHeight = 0;
         _roleLabel =
@@ -217,13 +225,13 @@ void RowLayout::buildLine(const PageLine &row, const ReaderStyle &style, int wid
         y += labelHeight + 2;
     }
 
-    const QList<PageLine::Cell> cells = PageLine::createPageLine(row.line, style);
+    const QList<PageLine::Cell> cells = PageLine::createPageLine(row, style);
     int dividers = 0;
     for (const PageLine::Cell &cell : cells)
         dividers += cell.dividerAfter ? 1 : 0;
     const qreal cellWidth = cells.isEmpty() ? 0 : (inner - dividers) / cells.size();
-    const QColor color = QColor::fromRgba(style.lineColor(row.line.role));
-    const bool italic = isItalicRole(row.line.role);
+    const QColor color = QColor::fromRgba(style.lineColor(role));
+    const bool italic = isItalicRole(role);
     _dividerColor = QColor::fromRgba(style.partColor(Role::divider));
 
     qreal tallest = 0;

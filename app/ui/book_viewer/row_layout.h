@@ -14,6 +14,7 @@
 class QPainter;
 class QTextLayout;
 class ReaderStyle;
+class RowView;
 
 // One row of the reader laid out for a width: the role label and the language
 // cells of a line, or the chevron, crosses and name of a section header. Built
@@ -26,6 +27,7 @@ public:
     static constexpr int verticalPadding = 6;
     static constexpr int cellPadding = 6;
 
+    RowLayout(const RowView &row, const ReaderStyle &style, int width);
     RowLayout(const PageLine &row, const ReaderStyle &style, int width);
     ~RowLayout();
     RowLayout(const RowLayout &) = delete;
@@ -103,8 +105,8 @@ private:
     // away never needs it: it is done when the row is first painted.
     void justifyCells() const;
 
-    void buildHeader(const PageLine &row, const ReaderStyle &style, int width);
-    void buildLine(const PageLine &row, const ReaderStyle &style, int width);
+    void buildHeader(const RowView &row, const ReaderStyle &style, int width);
+    void buildLine(const RowView &row, const ReaderStyle &style, int width);
 
     bool _isHeader = false;
     int _height = 0;
