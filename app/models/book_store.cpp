@@ -72,15 +72,46 @@ std::optional<Role> BookStore::role(qsizetype line) const
     return stored < 0 ? std::nullopt : std::optional<Role>(static_cast<Role>(stored));
 }
 
+void BookStore::Integers::push_back(qint64 value)
+{
+    if (!_wide) {
+        if (value == absent) {
+            _narrow.push_back(narrowAbsent);
+            return;
+        }
+        if (value > INT32_MIN && value <= INT32_MAX) {
+            _narrow.push_back(std::int32_t(value));
+            return;
+        }
+        // The first that does not fit: every value takes 64 bits from now on.
+        _wide = true;
+        _wideValues.reserve(_narrow.capacity());
+        for (const std::int32_t narrow : _narrow)
+            _wideValues.push_back(narrow == narrowAbsent ? absent : narrow);
+        std::vector<std::int32_t>().swap(_narrow);
+    }
+    _wideValues.push_back(value);
+}
+
 std::optional<QString> BookStore::text(qsizetype line, int column) const
 {
     const Slot *slot = slotOf(line, column);
     if (!slot)
         return std::nullopt;
     const char *start = _blocks[slot->block].get() + slot->offset;
-    const qsizetype letters = qsizetype(slot->length & ~latin1Text);
+    const qsizetype letters = qsizetype(slot->length & ~(latin1Text | windowText));
     if (slot->length & latin1Text)
         return QString::fromLatin1(start, letters);
+    if (slot->length & windowText) {
+        char16_t first = 0;
+        std::memcpy(&first, start, sizeof first);
+        const auto *bytes = reinterpret_cast<const uchar *>(start + sizeof first);
+        QString text(letters, Qt::Uninitialized);
+        QChar *into = text.data();
+        for (qsizetype i = 0; i < letters; ++i)
+            into[i] = QChar(bytes[i] < 0x80 ? char16_t(bytes[i]) : char16_t(first + (bytes[i] - 0x80)));
+        return text;
+    }
     return QString(reinterpret_cast<const QChar *>(start), letters);
 }
 
@@ -89,12 +120,12 @@ BookLine BookStore::line(qsizetype line, QPointer<BookReaderController> controll
     SharedRecord<Response> response;
     if (hasResponse(line)) {
         Response::Fields fields;
-        fields.responseId = fromStored(_responseIds[std::size_t(line)]);
+        fields.responseId = fromStored(_responseIds.at(line));
         for (int column = 0; column < textColumns; ++column)
             fields.*textFields[column] = text(line, column);
         // Checked when the line was stored, so this cannot fail here, on the
         // thread that lays out and paints the line.
-        if (const std::optional<qint64> seconds = fromStored(_updatedAt[std::size_t(line)]))
+        if (const std::optional<qint64> seconds = fromStored(_updatedAt.at(line)))
             fields.updatedAt = QDateTime::fromMSecsSinceEpoch(*seconds * 1000);
         response = Response(std::move(fields));
     }
@@ -144,8 +175,8 @@ BookStore::Builder::Builder(qsizetype expectedLines)
     : _store(new BookStore)
 {
     const std::size_t lines = std::size_t(std::max<qsizetype>(0, expectedLines));
-    for (auto *array : {&_store->_lineIds, &_store->_chapters, &_store->_verses, &_store->_responseIds,
-                        &_store->_updatedAt})
+    for (Integers *array : {&_store->_lineIds, &_store->_chapters, &_store->_verses, &_store->_responseIds,
+                            &_store->_updatedAt})
         array->reserve(lines);
     _store->_roles.reserve(lines);
     _store->_flags.reserve(lines);
@@ -208,7 +239,7 @@ char *BookStore::Builder::room(qsizetype bytes)
     return store._blocks.back().get() + _blockUsed;
 }
 
-void BookStore::Builder::place(int column, const char *start, qsizetype bytes, qsizetype letters, bool latin1)
+void BookStore::Builder::place(int column, const char *start, qsizetype bytes, qsizetype letters, std::uint32_t kind)
 {
     BookStore &store = *_store;
     std::vector<Slot> &cells = store._slots[column];
@@ -218,9 +249,38 @@ void BookStore::Builder::place(int column, const char *start, qsizetype bytes, q
         cells.resize(line + 1);
     }
     const qsizetype offset = start - store._blocks.back().get();
-    cells[line] = Slot{std::uint32_t(store._blocks.size() - 1), std::uint32_t(offset),
-                       std::uint32_t(letters) | (latin1 ? latin1Text : 0)};
+    cells[line] = Slot{std::uint32_t(store._blocks.size() - 1), std::uint32_t(offset), std::uint32_t(letters) | kind};
     _blockUsed = offset + bytes;
+}
+
+void BookStore::Builder::placeUtf16(int column, char *start, qsizetype units)
+{
+    const auto *text = reinterpret_cast<const char16_t *>(start);
+    // The run of 128 code points from the lowest unit beyond ASCII, if the
+    // highest lies in it too.
+    char16_t first = 0xFFFF;
+    char16_t last = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t unit = text[i];
+        if (unit < 0x80)
+            continue;
+        first = std::min(first, unit);
+        last = std::max(last, unit);
+    }
+    if (last == 0 || last - first >= 0x80) {
+        place(column, start, units * 2, units, 0);
+        return;
+    }
+    // Written over the text itself: from the third letter on, each byte lands
+    // before any unit still to be read; the first two are read beforehand.
+    const char16_t leading[2] = {text[0], units > 1 ? text[1] : char16_t(0)};
+    std::memcpy(start, &first, sizeof first);
+    auto *bytes = reinterpret_cast<uchar *>(start + sizeof first);
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t unit = i < 2 ? leading[i] : text[i];
+        bytes[i] = uchar(unit < 0x80 ? unit : 0x80 + (unit - first));
+    }
+    place(column, start, qsizetype(sizeof first) + units, units, windowText);
 }
 
 void BookStore::Builder::text(int column, QByteArrayView utf8)
@@ -234,15 +294,16 @@ void BookStore::Builder::text(int column, QByteArrayView utf8)
     if (ascii) {
         char *start = room(utf8.size());
         std::memcpy(start, utf8.data(), std::size_t(utf8.size()));
-        place(column, start, utf8.size(), utf8.size(), true);
+        place(column, start, utf8.size(), utf8.size(), latin1Text);
         return;
     }
-    // A UTF-8 byte never decodes to more than one UTF-16 code unit.
-    char *start = room(utf8.size() * 2);
+    // A UTF-8 byte never decodes to more than one UTF-16 code unit; a text kept a
+    // byte a letter takes two bytes more, which a text of one letter needs.
+    char *start = room(utf8.size() * 2 + 2);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     auto *first = reinterpret_cast<QChar *>(start);
     const qsizetype units = decoder.appendToBuffer(first, utf8) - first;
-    place(column, start, units * 2, units, false);
+    placeUtf16(column, start, units);
 }
 
 void BookStore::Builder::text(int column, const std::optional<QString> &text)
@@ -253,12 +314,12 @@ void BookStore::Builder::text(int column, const std::optional<QString> &text)
     if (latin1) {
         char *start = room(text->size());
         std::transform(text->cbegin(), text->cend(), start, [](QChar c) { return char(c.unicode()); });
-        place(column, start, text->size(), text->size(), true);
+        place(column, start, text->size(), text->size(), latin1Text);
         return;
     }
-    char *start = room(text->size() * 2);
+    char *start = room(text->size() * 2 + 2);
     std::memcpy(start, text->constData(), std::size_t(text->size()) * sizeof(QChar));
-    place(column, start, text->size() * 2, text->size(), false);
+    placeUtf16(column, start, text->size());
 }
 
 std::shared_ptr<const BookStore> BookStore::Builder::finish()

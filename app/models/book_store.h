@@ -40,10 +40,10 @@ public:
     qsizetype size() const { return qsizetype(_lineIds.size()); }
     bool isEmpty() const { return _lineIds.empty(); }
 
-    std::optional<qint64> lineId(qsizetype line) const { return optionalOf(_lineIds[std::size_t(line)]); }
+    std::optional<qint64> lineId(qsizetype line) const { return optionalOf(_lineIds.at(line)); }
     std::optional<Role> role(qsizetype line) const;
-    std::optional<qint64> chapter(qsizetype line) const { return optionalOf(_chapters[std::size_t(line)]); }
-    std::optional<qint64> verse(qsizetype line) const { return optionalOf(_verses[std::size_t(line)]); }
+    std::optional<qint64> chapter(qsizetype line) const { return optionalOf(_chapters.at(line)); }
+    std::optional<qint64> verse(qsizetype line) const { return optionalOf(_verses.at(line)); }
     bool hasSeason(qsizetype line) const { return _flags[std::size_t(line)] & seasonFlag; }
     bool hasResponse(qsizetype line) const { return _flags[std::size_t(line)] & responseFlag; }
     // A present, non-empty reading reference: the line stands for a reading.
@@ -55,7 +55,7 @@ public:
     int textLength(qsizetype line, int column) const
     {
         const Slot *slot = slotOf(line, column);
-        return slot ? int(slot->length & ~latin1Text) : 0;
+        return slot ? int(slot->length & ~(latin1Text | windowText)) : 0;
     }
 
     // The section run of a line: -1 for a line without a section at all (only
@@ -84,8 +84,12 @@ private:
     static constexpr std::uint8_t responseFlag = 2;
     static constexpr std::uint32_t absentText = UINT32_MAX;
     // A text of Latin-1 letters alone (English, the transliterations, most
-    // numbers) is kept a byte a letter, any other in UTF-16.
+    // numbers) is kept a byte a letter; so is a text whose other letters all lie
+    // in one run of 128 code points (Arabic, Thai and most scripts of one
+    // block), after the two bytes of the run's first code point; any other in
+    // UTF-16.
     static constexpr std::uint32_t latin1Text = 1u << 31;
+    static constexpr std::uint32_t windowText = 1u << 30;
     // Texts are never split across blocks; a block holds at least this many bytes.
     static constexpr qsizetype blockSize = 2 << 20;
 
@@ -110,11 +114,37 @@ private:
         return &cells[std::size_t(line)];
     }
 
-    std::vector<qint64> _lineIds;
-    std::vector<qint64> _chapters;
-    std::vector<qint64> _verses;
-    std::vector<qint64> _responseIds;
-    std::vector<qint64> _updatedAt; // the response's, in stored seconds
+    // Whole numbers of one field for every line, 32 bits each as long as every
+    // one fits (line and text ids, chapters, verses and times nearly always
+    // do), else 64.
+    class Integers
+    {
+    public:
+        void reserve(std::size_t count) { _narrow.reserve(count); }
+        std::size_t size() const { return _wide ? _wideValues.size() : _narrow.size(); }
+        std::size_t capacity() const { return _wide ? _wideValues.capacity() : _narrow.capacity(); }
+        bool empty() const { return size() == 0; }
+        void push_back(qint64 value);
+        qint64 at(qsizetype index) const
+        {
+            if (_wide)
+                return _wideValues[std::size_t(index)];
+            const std::int32_t value = _narrow[std::size_t(index)];
+            return value == narrowAbsent ? absent : value;
+        }
+
+    private:
+        static constexpr std::int32_t narrowAbsent = INT32_MIN;
+        bool _wide = false;
+        std::vector<std::int32_t> _narrow;
+        std::vector<qint64> _wideValues;
+    };
+
+    Integers _lineIds;
+    Integers _chapters;
+    Integers _verses;
+    Integers _responseIds;
+    Integers _updatedAt; // the response's, in stored seconds
     std::vector<std::int8_t> _roles; // -1: none
     std::vector<std::uint8_t> _flags;
     std::vector<std::int32_t> _runs;
@@ -166,7 +196,10 @@ public:
 private:
     // At least `bytes` free bytes in the current block, at an even offset.
     char *room(qsizetype bytes);
-    void place(int column, const char *start, qsizetype bytes, qsizetype letters, bool latin1);
+    void place(int column, const char *start, qsizetype bytes, qsizetype letters, std::uint32_t kind);
+    // The UTF-16 text just written at `start`, with two bytes to spare after it:
+    // kept a byte a letter when it can be.
+    void placeUtf16(int column, char *start, qsizetype units);
 
     std::unique_ptr<BookStore> _store;
     bool _previousHadSection = false;

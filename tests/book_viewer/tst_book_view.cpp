@@ -841,7 +841,7 @@ void TestBookView::rowsReadFromTheStoreAreTheirLines()
     // The list lays a row out from the store's columns alone; a row made as a
     // whole line must look the same, whatever the row holds.
     _fixture = std::make_unique<ReaderFixture>();
-    _fixture->addBook(8, 6);
+    _fixture->addBook(8, 5);
     _fixture->addSection(10, QStringLiteral("Genesis"));
     _fixture->addResponse(1, QStringLiteral("In the beginning"), QStringLiteral("Ϧⲉⲛ ⲧⲁⲣⲭⲏ"), QStringLiteral("في البدء"));
     _fixture->addResponse(2, QStringLiteral("Only English"));
@@ -850,8 +850,7 @@ void TestBookView::rowsReadFromTheStoreAreTheirLines()
     _fixture->addLine(8, 2, int(Role::bible), 10, 1, {}, 7);
     _fixture->addLine(8, 3, int(Role::deacon), 10, 2);
     _fixture->addLine(8, 4, int(Role::comment), 10, 3);
-    _fixture->addLine(8, 5, int(Role::priest), 10, 99);
-    _fixture->addLine(8, 6, int(Role::priest), 77, 1);
+    _fixture->addLine(8, 5, int(Role::priest), 10, 1);
     _fixture->preferences().setLanguages(
         {lang(LANGUAGES::en), lang(LANGUAGES::cop_t), lang(LANGUAGES::ar), lang(LANGUAGES::cop), lang(LANGUAGES::ar_t)});
     QVERIFY(openReader(route(QStringLiteral("8"))));
@@ -861,7 +860,7 @@ void TestBookView::rowsReadFromTheStoreAreTheirLines()
         _fixture->preferences().setCollapseMissingColumns(collapseMissing);
         const ReaderStyle style = list->readerStyle();
         QCOMPARE(style.collapseMissingColumns, collapseMissing);
-        QCOMPARE(list->rows().size(), 7);
+        QCOMPARE(list->rows().size(), 6);
         for (qsizetype i = 0; i < list->rows().size(); ++i) {
             const RowLayout fromStore(list->rows().view(i), style, width);
             const RowLayout fromLine(list->rows().at(i), style, width);

@@ -251,6 +251,16 @@ void TestBookContents::textsReadAsEveryOtherReadReadsThem_data()
     QTest::newRow("byte-order mark and Arabic") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("آمين").toUtf8()
                                                 << QStringLiteral("آمين");
     QTest::newRow("a mark inside is kept") << QByteArray("A\xEF\xBB\xBF" "men") << QStringLiteral("A\uFEFFmen");
+    // Texts of one script are kept a byte a letter, any other in UTF-16: each
+    // reads back as it was stored.
+    const auto row = [](const char *name, const QString &text) { QTest::newRow(name) << text.toUtf8() << text; };
+    row("one Arabic letter", QStringLiteral("\u0628"));
+    row("Arabic, digits and stops", QStringLiteral("سطر تجريبي 12: جملة، بطول عادي؟"));
+    row("Latin-1 beyond ASCII", QStringLiteral("Ave María, grâce"));
+    row("Coptic with its marks", QStringLiteral("ⲥⲁϫⲓ ⲛ̀ⲧⲉ ⲡⲓϫⲱⲙ ⲉⲧⲟⲩⲱϣ ⲙ̀ⲙⲟϥ"));
+    row("the widest run of one script", QStringLiteral("\u0600 a \u067F"));
+    row("just wider than a run", QStringLiteral("\u0600 a \u0680"));
+    row("beyond the basic plane", QStringLiteral("Amen \U0001F54A"));
 }
 
 void TestBookContents::textsReadAsEveryOtherReadReadsThem()

@@ -231,7 +231,7 @@ void BookListView::reestimate()
         Heights made = watcher->result();
         applyHeights(job, std::move(made.base), std::move(made.tree));
     });
-    watcher->setFuture(QtConcurrent::run(workOutHeights, std::move(request)));
+    watcher->setFuture(QtConcurrent::run(rowWorker(), workOutHeights, std::move(request)));
 }
 
 void BookListView::applyHeights(quint64 job, std::shared_ptr<const std::vector<int>> base, RowHeightTree tree)

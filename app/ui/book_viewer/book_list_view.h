@@ -36,8 +36,9 @@ class BookListView final : public QAbstractScrollArea
     Q_OBJECT
 
 public:
-    // Laid-out rows kept for painting.
-    static constexpr int layoutCacheSize = 300;
+    // Laid-out rows kept for painting: several screens' worth even of short rows
+    // in a tall window, so that scrolling back and forth lays nothing out again.
+    static constexpr int layoutCacheSize = 160;
     // Presses held this long become long presses.
     static constexpr int longPressMs = 500;
 

@@ -357,7 +357,7 @@ QCoro::Task<bool> BookReaderState::filterRows(QPointer<BookReaderState> self)
     const quint64 job = ++self->_filterJob;
     // The opening row is decided by the first filter that finds it undecided.
     const bool decideOpening = !self->initialIndex && (self->lineID || self->sectionID);
-    FilteredRows made = co_await QtConcurrent::run(filterOnWorker, self->pageLines, filter, self->bookShowsRoles(),
+    FilteredRows made = co_await QtConcurrent::run(rowWorker(), filterOnWorker, self->pageLines, filter, self->bookShowsRoles(),
                                                    self->lineID, self->sectionID, decideOpening);
     if (!self || job != self->_filterJob)
         co_return false;

@@ -2,7 +2,11 @@
 
 #include "controllers/book_reader_controller.h"
 
+#include <QThreadPool>
+
 namespace {
+
+Q_GLOBAL_STATIC(QThreadPool, rowThread)
 
 bool readingReferenceOf(const BookLine &line)
 {
@@ -15,6 +19,14 @@ std::int8_t storedRole(const std::optional<Role> &role)
 }
 
 } // namespace
+
+QThreadPool *rowWorker()
+{
+    QThreadPool *pool = rowThread();
+    if (pool->maxThreadCount() != 1)
+        pool->setMaxThreadCount(1);
+    return pool;
+}
 
 BookRows::BookRows(std::shared_ptr<const BookStore> store, QPointer<BookReaderController> controller)
     : _store(std::move(store))

@@ -14,6 +14,13 @@
 #include <vector>
 
 class BookReaderController;
+class QThreadPool;
+
+// The one thread that the reader's work over every row of a book runs on (the
+// rows made, filtered, their heights worked out): those jobs follow one another
+// anyway, and one thread keeps what they allocate in one heap rather than
+// spread over a pool's.
+QThreadPool *rowWorker();
 
 // Every display row of an open book, in order, before any filter: a header per
 // section run and a row per line, as references into the book's store, and the

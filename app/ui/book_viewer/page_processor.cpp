@@ -221,7 +221,7 @@ QCoro::Task<std::shared_ptr<const BookRows>> PageProcessor::rowsOf(const AppData
     const bool guarded = caller != nullptr;
     // Every line is looked at on workers; only the readings are worked out here,
     // since they ask the database, one after the other in book order.
-    std::vector<qsizetype> readingLines = co_await QtConcurrent::run(readingLinesOf, store);
+    std::vector<qsizetype> readingLines = co_await QtConcurrent::run(rowWorker(), readingLinesOf, store);
     std::vector<QList<PageLine>> readings;
     readings.reserve(readingLines.size());
     for (const qsizetype line : readingLines) {
@@ -234,7 +234,7 @@ QCoro::Task<std::shared_ptr<const BookRows>> PageProcessor::rowsOf(const AppData
     }
     if (guarded && !guard)
         co_return std::make_shared<const BookRows>();
-    std::shared_ptr<const BookRows> rows = co_await QtConcurrent::run(assembleRows, store, controller,
+    std::shared_ptr<const BookRows> rows = co_await QtConcurrent::run(rowWorker(), assembleRows, store, controller,
                                                                      std::move(readingLines), std::move(readings));
     if (guarded && !guard)
         co_return std::make_shared<const BookRows>();
