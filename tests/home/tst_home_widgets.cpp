@@ -4,10 +4,13 @@
 #include "home_fixture.h"
 
 #include "i18n/app_localizations.h"
+#include "l10n/qt_translations.h"
+#include "models/language.h"
 #include "tools/coptic_calendar_helper.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/fit_text_label.h"
 #include "ui/core/long_press_button.h"
+#include "ui/core/text_theme.h"
 #include "ui/home/book_grid.h"
 #include "ui/home/book_tile.h"
 #include "ui/home/date_picker_dialog.h"
@@ -189,6 +192,51 @@ private Q_SLOTS:
         QCOMPARE(picker.cancelButton()->text(), texts.cancel());
         QVERIFY(picker.cancelButton()->geometry().center().x() < picker.okButton()->geometry().center().x()
                 || direction == Qt::RightToLeft);
+    }
+
+    // The picker fits inside the smallest window in every interface language,
+    // in the type that window gets: 400 wide, and 401, the narrowest window of
+    // the next larger type. Urdu's weekday names in Nastaliq made it 533 pixels
+    // wide, over the edge of a 520 pixel window.
+    void datePickerFitsTheSmallestWindow_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<int>("width");
+        for (const Language &language : Language::getLocalizedLanguages())
+            for (const int width : {400, 401})
+                QTest::addRow("%s, %d", qPrintable(language.iso()), width) << language.iso() << width;
+    }
+
+    void datePickerFitsTheSmallestWindow()
+    {
+        QFETCH(QString, iso);
+        QFETCH(int, width);
+        const Language language = Language::fromJson(iso);
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&] {
+            QApplication::setFont(before);
+            AppLocalizations::setCurrentLocale(QStringView(u"en"));
+            installQtTranslations(QLocale(QStringLiteral("en")));
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        const QSize smallest(width, 400);
+        QApplication::setFont(textTheme(smallest.width(), language.fontFamily()).bodyMedium().font);
+        // The interface's texts, and the toolkit's own, as the root view sets them.
+        AppLocalizations::setCurrentLocale(AppLocalizations::uiLocaleForLanguageCode(iso));
+        installQtTranslations(QLocale(AppLocalizations::uiLocaleForLanguageCode(iso)));
+        QApplication::setLayoutDirection(language.textDirection());
+        QWidget window;
+        window.resize(smallest);
+        window.show();
+        DatePickerDialog picker(QDate(2025, 4, 20), QDate(2010, 1, 1), QDate(2030, 1, 1), &window);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QVERIFY2(picker.width() <= smallest.width() && picker.height() <= smallest.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(picker.width()).arg(picker.height())));
+        // Nothing inside is squeezed below what it needs.
+        QCalendarWidget *calendar = picker.calendar();
+        QVERIFY(calendar->width() >= calendar->minimumSizeHint().width());
+        QVERIFY(calendar->height() >= calendar->minimumSizeHint().height());
     }
 
     void longPressButtonRepeatsWhileHeld()

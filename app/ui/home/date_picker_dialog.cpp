@@ -7,11 +7,42 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLayout>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// Room kept between the picker and the edges of the window it opens over, for the
+// picker's own frame.
+constexpr int windowMargin = 24;
+// The smallest type the picker shrinks to.
+constexpr int smallestPixelSize = 9;
+
+// One-letter weekday names stand in for the short ones only when they tell every
+// day apart: German's M, D, M, D would not, and Urdu's are Latin letters.
+bool narrowNamesAreDistinct(const QLocale &locale)
+{
+    const bool latinLocale = locale.script() == QLocale::LatinScript;
+    QSet<QString> names;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        const QString name = locale.dayName(day, QLocale::NarrowFormat);
+        const bool latinLetters = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.isLetter() && c.script() == QChar::Script_Latin;
+        });
+        if (name.isEmpty() || latinLetters != latinLocale)
+            return false;
+        names.insert(name);
+    }
+    return names.size() == 7;
+}
+} // namespace
 
 DatePickerDialog::DatePickerDialog(QDate initialDate, QDate firstDate, QDate lastDate, QWidget *parent)
     : QDialog(parent)
@@ -45,6 +76,51 @@ DatePickerDialog::DatePickerDialog(QDate initialDate, QDate firstDate, QDate las
     layout->addWidget(_calendar);
     layout->addLayout(buttons);
     applyScheme();
+    if (parent)
+        fitInto(parent->window()->size() - QSize(2 * windowMargin, 2 * windowMargin));
+}
+
+bool DatePickerDialog::fits(QSize available)
+{
+    _calendar->updateGeometry();
+    layout()->invalidate();
+    const QSize needed = layout()->totalMinimumSize();
+    return needed.width() <= available.width() && needed.height() <= available.height();
+}
+
+void DatePickerDialog::fitInto(QSize available)
+{
+    if (fits(available))
+        return;
+    // The calendar keeps each column at least as wide as the widest glyph of its
+    // font, which in Naskh is the ligature of a whole phrase: the Arabic picker
+    // came out more than twice as wide as its weekday names.
+    if (auto *days = _calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"))) {
+        days->horizontalHeader()->setMinimumSectionSize(1);
+        if (fits(available))
+            return;
+    }
+    if (narrowNamesAreDistinct(_calendar->locale())) {
+        _calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+        if (fits(available))
+            return;
+    }
+    // The weekday names are the widest cells (Urdu's in Nastaliq): they shrink
+    // first, the days keep their size while that is enough.
+    const int full = QFontInfo(_calendar->font()).pixelSize();
+    for (int size = full - 1; size >= smallestPixelSize; --size) {
+        _headerPixelSize = size;
+        applyScheme();
+        if (fits(available))
+            return;
+    }
+    QFont smaller = _calendar->font();
+    for (int size = full - 1; size >= smallestPixelSize; --size) {
+        smaller.setPixelSize(size);
+        _calendar->setFont(smaller);
+        if (fits(available))
+            return;
+    }
 }
 
 QDate DatePickerDialog::selectedDate() const
@@ -87,6 +163,8 @@ void DatePickerDialog::applyScheme()
     QTextCharFormat header;
     header.setForeground(onSurfaceVariant);
     header.setBackground(surface);
+    if (_headerPixelSize > 0)
+        header.setProperty(QTextFormat::FontPixelSize, _headerPixelSize);
     _calendar->setHeaderTextFormat(header);
 
     // The month and year over the grid, on the sheet's own colour.

@@ -24,8 +24,14 @@ protected:
 
 private:
     void applyScheme();
+    // Keeps the picker inside the window it is opened over: distinct one-letter
+    // weekday names where the short ones are too wide, then smaller type.
+    void fitInto(QSize available);
+    bool fits(QSize available);
 
     QCalendarWidget *_calendar;
+    // The weekday names' own size, when smaller than the calendar's type.
+    int _headerPixelSize = 0;
     QPushButton *_cancel;
     QPushButton *_ok;
 };
