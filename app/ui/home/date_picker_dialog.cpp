@@ -8,15 +8,20 @@
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLayout>
-#include <QSet>
-#include <QHBoxLayout>
 #include <QPushButton>
+#include <QSet>
+#include <QStyleOption>
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // Room kept between the picker and the edges of the window it opens over, for the
@@ -26,21 +31,19 @@ constexpr int windowMargin = 24;
 constexpr int smallestPixelSize = 9;
 
 // One-letter weekday names stand in for the short ones only when they tell every
-// day apart: German's M, D, M, D would not, and Urdu's are Latin letters.
-bool narrowNamesAreDistinct(const QLocale &locale)
+// day apart (German's M, D, M, D would not) and are in the interface's script
+// (Urdu's are Latin letters).
+bool namesServe(const QStringList &names, const QLocale &locale)
 {
     const bool latinLocale = locale.script() == QLocale::LatinScript;
-    QSet<QString> names;
-    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
-        const QString name = locale.dayName(day, QLocale::NarrowFormat);
+    for (const QString &name : names) {
         const bool latinLetters = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
             return c.isLetter() && c.script() == QChar::Script_Latin;
         });
         if (name.isEmpty() || latinLetters != latinLocale)
             return false;
-        names.insert(name);
     }
-    return names.size() == 7;
+    return QSet<QString>(names.cbegin(), names.cend()).size() == names.size();
 }
 } // namespace
 
@@ -88,37 +91,78 @@ bool DatePickerDialog::fits(QSize available)
     return needed.width() <= available.width() && needed.height() <= available.height();
 }
 
+QTableView *DatePickerDialog::days() const
+{
+    return _calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+}
+
+QStringList DatePickerDialog::weekdayNames() const
+{
+    QStringList names;
+    if (QTableView *view = days()) {
+        // The first row of the calendar's grid holds the names as it shows them.
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            names << view->model()->index(0, column).data().toString();
+    }
+    return names;
+}
+
+int DatePickerDialog::weekdayNameWidth() const
+{
+    QTableView *view = days();
+    if (!view)
+        return 0;
+    QStyleOption option;
+    option.initFrom(view);
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view) + 1);
+    int widest = 0;
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        const QModelIndex name = view->model()->index(0, column);
+        const QFontMetricsF metrics(name.data(Qt::FontRole).value<QFont>());
+        const QString text = name.data().toString();
+        // Nastaliq's letters reach past their advances.
+        const qreal width = std::max(metrics.horizontalAdvance(text), metrics.tightBoundingRect(text).width());
+        widest = std::max(widest, int(std::ceil(width)) + margins + 2);
+    }
+    return widest;
+}
+
+bool DatePickerDialog::fitsWithColumnsOfTheirNames(QSize available)
+{
+    if (QTableView *view = days())
+        view->horizontalHeader()->setMinimumSectionSize(weekdayNameWidth());
+    return fits(available);
+}
+
 void DatePickerDialog::fitInto(QSize available)
 {
     if (fits(available))
         return;
     // The calendar keeps each column at least as wide as the widest glyph of its
     // font, which in Naskh is the ligature of a whole phrase: the Arabic picker
-    // came out more than twice as wide as its weekday names.
-    if (auto *days = _calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"))) {
-        days->horizontalHeader()->setMinimumSectionSize(1);
-        if (fits(available))
-            return;
-    }
-    if (narrowNamesAreDistinct(_calendar->locale())) {
-        _calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-        if (fits(available))
-            return;
-    }
+    // came out more than twice as wide as its weekday names. Each column is
+    // given the width of the widest name instead.
+    if (fitsWithColumnsOfTheirNames(available))
+        return;
+    _calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    if (!namesServe(weekdayNames(), _calendar->locale()))
+        _calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    if (fitsWithColumnsOfTheirNames(available))
+        return;
     // The weekday names are the widest cells (Urdu's in Nastaliq): they shrink
     // first, the days keep their size while that is enough.
     const int full = QFontInfo(_calendar->font()).pixelSize();
     for (int size = full - 1; size >= smallestPixelSize; --size) {
         _headerPixelSize = size;
         applyScheme();
-        if (fits(available))
+        if (fitsWithColumnsOfTheirNames(available))
             return;
     }
     QFont smaller = _calendar->font();
     for (int size = full - 1; size >= smallestPixelSize; --size) {
         smaller.setPixelSize(size);
         _calendar->setFont(smaller);
-        if (fits(available))
+        if (fitsWithColumnsOfTheirNames(available))
             return;
     }
 }
