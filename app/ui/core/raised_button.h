@@ -20,7 +20,7 @@ public:
     // Added at each side of the text, beyond what the style gives.
     static constexpr int sidePadding = 12;
     // The least room above and below the label's ink.
-    static constexpr int inkPadding = 8;
+    static constexpr int inkPadding = 7;
 
     QSize sizeHint() const override { return padded(QPushButton::sizeHint()); }
     QSize minimumSizeHint() const override { return padded(QPushButton::minimumSizeHint()); }
