@@ -23,6 +23,23 @@ public:
     virtual void back() = 0;
     // The full name of the current route ("" when there is none).
     virtual QString currentRouteName() const = 0;
-    // A snack bar over the current route.
+    // A snack bar over the current route, unless its title is held back.
     virtual void showSnackbar(const QString &title, const QString &message) = 0;
+
+    // Holds back every snack bar of one title while it lives. A screen that tries a
+    // failed download again by itself has told of the failure once; the sync
+    // controller would tell it again at every attempt.
+    class SnackbarHold final
+    {
+    public:
+        explicit SnackbarHold(QString title);
+        ~SnackbarHold();
+        SnackbarHold(const SnackbarHold &) = delete;
+        SnackbarHold &operator=(const SnackbarHold &) = delete;
+
+    private:
+        QString _title;
+    };
+    // Asked by every navigator before it shows a snack bar.
+    static bool isSnackbarHeld(const QString &title);
 };

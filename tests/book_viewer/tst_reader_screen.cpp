@@ -21,6 +21,7 @@
 #include "ui/book_viewer/reader_top_bar.h"
 #include "ui/book_viewer/row_layout.h"
 #include "ui/book_viewer/section_drawer.h"
+#include "ui/core/app_theme.h"
 #include "ui/core/navigator.h"
 #include "ui/core/wakelock.h"
 
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPropertyAnimation>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -534,11 +536,19 @@ void TestReaderScreen::drawerMarksOnlyTheCurrentSection()
     QVERIFY(openReader(false));
     SectionDrawer *drawer = _reader->drawer();
     QListWidget *sections = drawer->sectionList();
+    // Marked by a band of the primary colour across the entry, and in bold.
     const auto marked = [sections] {
+        const QImage image = sections->viewport()->grab().toImage();
+        const QRgb band = QColor::fromRgba(AppTheme::current().primary).rgb();
         QList<int> rows;
         for (int i = 0; i < sections->count(); ++i) {
-            if (sections->item(i)->isSelected() || sections->item(i)->font().bold())
+            const QRect entry = sections->visualItemRect(sections->item(i));
+            const bool filled = image.pixelColor(entry.left() + 2, entry.center().y()).rgb() == band
+                && image.pixelColor(entry.right() - 2, entry.center().y()).rgb() == band;
+            if (filled || sections->item(i)->font().bold())
                 rows << i;
+            if (filled != sections->item(i)->font().bold())
+                rows << -1;
         }
         return rows;
     };
@@ -553,6 +563,10 @@ void TestReaderScreen::drawerMarksOnlyTheCurrentSection()
     // The entry clicked keeps no mark of its own.
     drawer->open();
     QCOMPARE(marked(), QList<int>{0});
+    // The band takes the colour of a new scheme.
+    AppTheme::apply(AppTheme::darkColorScheme());
+    const auto restore = qScopeGuard([] { AppTheme::apply(AppTheme::lightColorScheme()); });
+    QTRY_COMPARE(marked(), QList<int>{0});
 }
 
 void TestReaderScreen::stackedReadersKeepTheirBookAndTheWakelock()

@@ -36,7 +36,12 @@ public:
     }
     void back() override {}
     QString currentRouteName() const override { return pushed.isEmpty() ? QStringLiteral("/") : pushed.last(); }
-    void showSnackbar(const QString &title, const QString &message) override { snackbars << qMakePair(title, message); }
+    // As the app's navigator does: a held title is not shown.
+    void showSnackbar(const QString &title, const QString &message) override
+    {
+        if (!isSnackbarHeld(title))
+            snackbars << qMakePair(title, message);
+    }
 };
 
 struct HomeEnvironment

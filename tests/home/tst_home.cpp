@@ -39,6 +39,8 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 constexpr int downloadTimeout = 30000;
 
@@ -432,6 +434,37 @@ private Q_SLOTS:
         QVERIFY(!home->state()->catalogueError());
         QVERIFY(!home->state()->isRetryScheduled());
         QCOMPARE(home->state()->nextRetryDelay(), first);
+    }
+
+    // While the server stays down, the attempts that follow by themselves are
+    // silent: the error is told once for the run of failures, and once more for
+    // each attempt the user asks for. It used to pop up at every attempt.
+    void aRunOfFailuresIsToldOnce()
+    {
+        HomeState::setFirstRetryDelay(std::chrono::milliseconds(200));
+        const auto restore = qScopeGuard([] { HomeState::setFirstRetryDelay(HomeState::defaultFirstRetryDelay); });
+        QVERIFY(_server->setFault({.fault = QStringLiteral("status500")}));
+        Home *home = makeHome();
+        const QString error = AppLocalizations::of(home).errorDownloadingBook();
+        const auto told = [&] {
+            return std::count_if(_env.navigation.snackbars.cbegin(), _env.navigation.snackbars.cend(),
+                                 [&](const auto &snackbar) { return snackbar.first == error; });
+        };
+        const auto attempts = [&] { return _diagnostics.filter(QStringLiteral("syncBook error: ")).size(); };
+        QTRY_VERIFY_WITH_TIMEOUT(attempts() >= 3, downloadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->isLoading(), downloadTimeout);
+        QCOMPARE(told(), 1);
+
+        // Asked for, the attempt tells again; the ones after it are silent again.
+        const qsizetype before = attempts();
+        pull(home, home->errorLabel()->parentWidget(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(attempts() > before, downloadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(told(), 2, downloadTimeout);
+        const qsizetype asked = attempts();
+        QTRY_VERIFY_WITH_TIMEOUT(attempts() >= asked + 2, downloadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->state()->isLoading(), downloadTimeout);
+        QCOMPARE(told(), 2);
+        QVERIFY(home->state()->isRetryScheduled());
     }
 
     // Offline the failed start waits for the connection: no attempt that can only

@@ -4,10 +4,13 @@
 #include "home_fixture.h"
 
 #include "i18n/app_localizations.h"
+#include "l10n/qt_translations.h"
+#include "models/language.h"
 #include "tools/coptic_calendar_helper.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/fit_text_label.h"
 #include "ui/core/long_press_button.h"
+#include "ui/core/text_theme.h"
 #include "ui/home/book_grid.h"
 #include "ui/home/book_tile.h"
 #include "ui/home/date_picker_dialog.h"
@@ -19,6 +22,9 @@
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QFontMetricsF>
+#include <QSet>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QScrollBar>
 #include <QTest>
@@ -189,6 +195,66 @@ private Q_SLOTS:
         QCOMPARE(picker.cancelButton()->text(), texts.cancel());
         QVERIFY(picker.cancelButton()->geometry().center().x() < picker.okButton()->geometry().center().x()
                 || direction == Qt::RightToLeft);
+    }
+
+    // The picker fits inside the window in every interface language, in the type
+    // that window gets: the smallest, 400 x 400, then one pixel wider, the
+    // narrowest of the next larger type, and 520 x 800, where Urdu's weekday
+    // names in Nastaliq made it 533 pixels wide, over the window's edge.
+    void datePickerFitsTheWindow_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QSize>("window");
+        for (const Language &language : Language::getLocalizedLanguages())
+            for (const QSize window : {QSize(400, 400), QSize(401, 400), QSize(520, 800)})
+                QTest::addRow("%s, %dx%d", qPrintable(language.iso()), window.width(), window.height())
+                    << language.iso() << window;
+    }
+
+    void datePickerFitsTheWindow()
+    {
+        QFETCH(QString, iso);
+        QFETCH(QSize, window);
+        const Language language = Language::fromJson(iso);
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&] {
+            QApplication::setFont(before);
+            AppLocalizations::setCurrentLocale(QStringView(u"en"));
+            installQtTranslations(QLocale(QStringLiteral("en")));
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        QApplication::setFont(textTheme(window.width(), language.fontFamily()).bodyMedium().font);
+        // The interface's texts, and the toolkit's own, as the root view sets them.
+        AppLocalizations::setCurrentLocale(AppLocalizations::uiLocaleForLanguageCode(iso));
+        installQtTranslations(QLocale(AppLocalizations::uiLocaleForLanguageCode(iso)));
+        QApplication::setLayoutDirection(language.textDirection());
+        QWidget screen;
+        screen.resize(window);
+        screen.show();
+        DatePickerDialog picker(QDate(2025, 4, 20), QDate(2010, 1, 1), QDate(2030, 1, 1), &screen);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QVERIFY2(picker.width() <= window.width() && picker.height() <= window.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(picker.width()).arg(picker.height())));
+        // Nothing inside is squeezed below what it needs, and every weekday name
+        // has the room its letters take (Nastaliq's reach past their advances);
+        // with less the calendar cuts a name short with an ellipsis.
+        QCalendarWidget *calendar = picker.calendar();
+        QVERIFY(calendar->width() >= calendar->minimumSizeHint().width());
+        QVERIFY(calendar->height() >= calendar->minimumSizeHint().height());
+        auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        QSet<QString> names;
+        for (int column = 0; column < 7; ++column) {
+            const QModelIndex name = days->model()->index(0, column);
+            const QFontMetricsF metrics(name.data(Qt::FontRole).value<QFont>());
+            const QString text = name.data().toString();
+            const qreal needed = std::max(metrics.horizontalAdvance(text), metrics.tightBoundingRect(text).width());
+            QVERIFY2(days->columnWidth(column) >= needed + 4, qPrintable(text));
+            names << text;
+        }
+        // One name for each day.
+        QCOMPARE(names.size(), 7);
     }
 
     void longPressButtonRepeatsWhileHeld()

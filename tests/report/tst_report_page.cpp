@@ -13,6 +13,7 @@
 #include "platform/key_value_store.h"
 #include "plugins/url_launcher/url_launcher_plugin.h"
 #include "ui/core/app_theme.h"
+#include "ui/core/text_theme.h"
 #include "ui/report/report_page.h"
 #include "ui/report/url_launcher.h"
 
@@ -23,7 +24,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -32,6 +36,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -84,11 +89,13 @@ public:
         QFile script(_bin.filePath(QStringLiteral("xdg-open")));
         script.open(QIODevice::WriteOnly);
         script.write(QStringLiteral("#!/bin/sh\n"
+                                    "echo started >> '%4'\n"
                                     "printf '%s' \"$1\" > '%1.tmp' && mv '%1.tmp' '%1'\n"
                                     "while [ ! -e '%2' ]; do sleep 0.02; done\n"
                                     "exit %3\n")
                          .arg(linkFile(), releaseFile())
                          .arg(exitStatus)
+                         .arg(startsFile())
                          .toUtf8());
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
@@ -112,8 +119,22 @@ public:
         QFile file(releaseFile());
         file.open(QIODevice::WriteOnly);
     }
+    // How many times the opener was started; final once running() is 0.
+    int starts() const
+    {
+        QFile file(startsFile());
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    }
+    // Openers the plug-in has started that have not ended yet.
+    static int running()
+    {
+        const QList<QProcess *> processes = QCoreApplication::instance()->findChildren<QProcess *>();
+        return int(std::count_if(processes.cbegin(), processes.cend(),
+                                 [](const QProcess *process) { return process->state() != QProcess::NotRunning; }));
+    }
 
 private:
+    QString startsFile() const { return _bin.filePath(QStringLiteral("starts")); }
     QString linkFile() const { return _bin.filePath(QStringLiteral("link")); }
     QString releaseFile() const { return _bin.filePath(QStringLiteral("release")); }
 
@@ -368,18 +389,54 @@ private Q_SLOTS:
         QVERIFY(page && page->isVisible());
         QVERIFY(!page->noMailNotice()->isVisible());
 
+        // Presses while the mail program starts are taken by the launch under
+        // way, which shows that it works: a second opener would be a second draft.
+        auto *ring = page->findChild<QWidget *>(QStringLiteral("reportLaunching"));
+        QVERIFY(page->isLaunching() && ring->isVisible());
+        submit(page);
+        submit(page);
+        QCOMPARE(DesktopOpener::running(), 1);
+
         opener.release();
         if (taken) {
             QTRY_VERIFY(!page);
+            QTRY_COMPARE(DesktopOpener::running(), 0);
+            QCOMPARE(opener.starts(), 1);
             return;
         }
         QTRY_VERIFY(page->noMailNotice()->isVisible());
+        QVERIFY(!page->isLaunching() && !ring->isVisible());
+        QTRY_COMPARE(DesktopOpener::running(), 0);
+        QCOMPARE(opener.starts(), 1);
+        // Answered, Submit launches again.
+        submit(page);
+        QTRY_COMPARE(DesktopOpener::running(), 0);
+        QCOMPARE(opener.starts(), 2);
         QVERIFY(page->isVisible());
         QCOMPARE(page->findChild<QPlainTextEdit *>(QStringLiteral("reportDescription"))->toPlainText(),
                  QStringLiteral("Spelling."));
         QCOMPARE(page->selectedLanguages(), QList<Language>{Language::defined(LANGUAGES::en)});
         QCOMPARE(page->noMailNotice()->findChild<QPushButton *>(QStringLiteral("reportCopy"))->text(),
                  QStringLiteral("Copy Report"));
+    }
+
+    // Escape still closes the page while the mail program starts; its answer,
+    // when it comes, finds the page gone.
+    void escapeClosesThePageWhileTheMailProgramStarts()
+    {
+        UrlLauncher::setHandler({});
+        DesktopOpener opener(0);
+        QPointer<ReportPage> page = open(lineWithEverything());
+        describe(page, QStringLiteral("Spelling."));
+        chip(page, "en")->click();
+        submit(page);
+        QTRY_VERIFY(!opener.link().isEmpty());
+        QVERIFY(page->isLaunching());
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+        opener.release();
+        QTRY_COMPARE(DesktopOpener::running(), 0);
+        QCOMPARE(opener.starts(), 1);
     }
 
     // Right to left, the empty description's caret starts at the right, where its
@@ -470,6 +527,88 @@ private Q_SLOTS:
         QCOMPARE(_opened.size(), 1);
         QCOMPARE(QUrlQuery(_opened[0]).hasQueryItem(QStringLiteral("bcc")), false);
         QVERIFY(_opened[0].toEncoded().startsWith("mailto:reports@example.org%3Fbcc%3Dsomeone@example.com?subject="));
+    }
+
+    // Each part of the page is sized by the font that draws it. In Urdu the chips
+    // lost their lower edge to a row of fixed height, Submit's label touched the
+    // top of its frame and the hint's first letter the field's border; Arabic and
+    // English are held to the same.
+    void pageIsSizedByItsFont_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::newRow("urdu") << "ur";
+        QTest::newRow("arabic") << "ar";
+        QTest::newRow("english") << "en";
+    }
+
+    void pageIsSizedByItsFont()
+    {
+        QFETCH(QString, iso);
+        const Language language = Language::fromJson(iso);
+        // The interface's type, direction and texts, as the root view sets them.
+        const QFont before = QApplication::font();
+        QApplication::setFont(textTheme(520, language.fontFamily()).bodyMedium().font);
+        QApplication::setLayoutDirection(language.textDirection());
+        AppLocalizations::setCurrentLocale(QStringView(iso));
+        const auto restore = qScopeGuard([&] {
+            QApplication::setFont(before);
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+            AppLocalizations::setCurrentLocale(QStringView(u"en"));
+        });
+        // A reader made in that type, as screens are made after the root view set it.
+        _reader = std::make_unique<QWidget>();
+        _reader->resize(520, 800);
+        _reader->show();
+        QPointer<ReportPage> page = open(lineWithEverything());
+        QVERIFY(QTest::qWaitForWindowExposed(_reader.get()));
+
+        // Every chip whole inside its row, with the scroll bar's room below.
+        QScrollArea *row = nullptr;
+        for (QScrollArea *area : page->findChildren<QScrollArea *>())
+            if (area->widget() == chip(page, "en")->parentWidget())
+                row = area;
+        QVERIFY(row);
+        for (const char *iso : {"en", "cop", "ar"}) {
+            QPushButton *languageChip = chip(page, iso);
+            const QRect inRow(languageChip->mapTo(row->viewport(), QPoint()), languageChip->size());
+            QVERIFY2(row->viewport()->rect().contains(inRow), iso);
+            QCOMPARE(languageChip->height(), languageChip->sizeHint().height());
+        }
+        QVERIFY(row->height() >= row->widget()->sizeHint().height() + row->horizontalScrollBar()->sizeHint().height());
+
+        // Room between Submit's label and the top and bottom of its frame.
+        auto *submit = page->findChild<QPushButton *>(QStringLiteral("reportSubmit"));
+        const QImage button = submit->grab().toImage();
+        int top = button.height();
+        int bottom = -1;
+        for (int y = 0; y < button.height(); ++y) {
+            const int fill = button.pixelColor(6, y).lightness();
+            for (int x = 8; x < button.width() - 8; ++x)
+                if (std::abs(button.pixelColor(x, y).lightness() - fill) > 80) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        }
+        QVERIFY(bottom > top);
+        QVERIFY2(top >= 6 && button.height() - 1 - bottom >= 6,
+                 qPrintable(QStringLiteral("%1 above, %2 below").arg(top).arg(button.height() - 1 - bottom)));
+
+        // The hint starts clear of the field's border, at the side it starts from.
+        auto *description = page->findChild<QPlainTextEdit *>(QStringLiteral("reportDescription"));
+        description->clearFocus();
+        const QImage field = description->viewport()->grab().toImage();
+        const int base = field.pixelColor(field.width() / 2, field.height() - 2).lightness();
+        int left = field.width();
+        int right = -1;
+        for (int y = 0; y < field.height(); ++y)
+            for (int x = 0; x < field.width(); ++x)
+                if (std::abs(field.pixelColor(x, y).lightness() - base) > 40) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY(right > left);
+        const int gap = language.textDirection() == Qt::RightToLeft ? field.width() - 1 - right : left;
+        QVERIFY2(gap >= 3, qPrintable(QString::number(gap)));
     }
 
     void pageFollowsTheReaderSize()

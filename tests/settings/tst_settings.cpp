@@ -15,6 +15,7 @@
 #include "ui/book_viewer/book_reader.h"
 #include "ui/core/long_press_button.h"
 #include "ui/core/navigator.h"
+#include "ui/core/text_theme.h"
 #include "i18n/app_localizations.h"
 #include "l10n/qt_translations.h"
 #include "ui/settings/appearance_picker_dialog.h"
@@ -536,6 +537,61 @@ private Q_SLOTS:
         QVERIFY(right > left);
         QVERIFY2(left >= 14 && image.width() - 1 - right >= 14,
                  qPrintable(QStringLiteral("%1 and %2 of %3").arg(left).arg(image.width() - 1 - right).arg(image.width())));
+    }
+
+    // The square setting buttons keep a face of about 44 pixels with room around
+    // their symbol, on the settings screen and in the reader's panel, in a Latin
+    // and a Nastaliq interface. Painting themselves, they had shrunk to 33.
+    void squareButtonsKeepTheirRoom_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<bool>("panel");
+        for (const char *iso : {"en", "ur"}) {
+            QTest::addRow("settings screen, %s", iso) << iso << false;
+            QTest::addRow("quick settings, %s", iso) << iso << true;
+        }
+    }
+
+    void squareButtonsKeepTheirRoom()
+    {
+        QFETCH(QString, iso);
+        QFETCH(bool, panel);
+        const Language language = Language::fromJson(iso);
+        const QFont before = QApplication::font();
+        QApplication::setFont(textTheme(520, language.fontFamily()).bodyMedium().font);
+        AppLocalizations::setCurrentLocale(QStringView(iso));
+        const InterfaceDirection direction(language.textDirection());
+        const auto restore = qScopeGuard([&] {
+            QApplication::setFont(before);
+            AppLocalizations::setCurrentLocale(QStringView(u"en"));
+        });
+        std::unique_ptr<QWidget> host(panel ? static_cast<QWidget *>(new QuickSettingsWidget) : new SettingsPage);
+        host->resize(520, 800);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        const QList<SquareButton *> buttons = host->findChildren<SquareButton *>();
+        QVERIFY(buttons.size() >= (panel ? 6 : 11));
+        for (SquareButton *button : buttons) {
+            const QString name = button->objectName();
+            QVERIFY2(button->width() >= 44 && button->width() == button->height(),
+                     qPrintable(QStringLiteral("%1: %2 x %3").arg(name).arg(button->width()).arg(button->height())));
+            // The symbol's ink in the middle of the face, well clear of its edges
+            // (looked for inside the rounded corners).
+            const QImage face = button->grab().toImage();
+            const QColor fill = face.pixelColor(face.width() / 2, 2);
+            const int corner = 7;
+            QRect ink;
+            for (int y = corner; y < face.height() - corner; ++y)
+                for (int x = corner; x < face.width() - corner; ++x)
+                    if (std::abs(face.pixelColor(x, y).lightness() - fill.lightness()) > 60)
+                        ink |= QRect(x, y, 1, 1);
+            QVERIFY2(!ink.isEmpty(), qPrintable(name));
+            const QMargins room(ink.left(), ink.top(), face.width() - 1 - ink.right(), face.height() - 1 - ink.bottom());
+            QVERIFY2(std::min({room.left(), room.top(), room.right(), room.bottom()}) >= 8
+                         && std::abs(room.left() - room.right()) <= 2 && std::abs(room.top() - room.bottom()) <= 2,
+                     qPrintable(QStringLiteral("%1: %2 %3 %4 %5").arg(name).arg(room.left()).arg(room.top())
+                                    .arg(room.right()).arg(room.bottom())));
+        }
     }
 
     void ampersandsShowOnButtons_data()

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 struct RouteObject
 {
@@ -169,6 +171,31 @@ private Q_SLOTS:
         auto *bar = navigator.findChild<QLabel *>("snackbar");
         QVERIFY(bar && bar->isVisible());
         QVERIFY(bar->text().contains("&lt;1&gt;"));
+    }
+
+    // A held title stays back, also under two holds until both have gone; other
+    // titles show meanwhile.
+    void heldSnackbarStaysBack()
+    {
+        AppNavigator navigator(routes());
+        navigator.resize(800, 600);
+        navigator.show();
+        navigator.pushNamed("/");
+        auto *bar = navigator.findChild<QLabel *>("snackbar");
+        auto first = std::make_unique<Navigation::SnackbarHold>("Error Downloading Book");
+        {
+            const Navigation::SnackbarHold second("Error Downloading Book");
+            navigator.showSnackbar("Error Downloading Book", "");
+            QVERIFY(!bar->isVisible());
+        }
+        navigator.showSnackbar("Error Downloading Book", "");
+        QVERIFY(!bar->isVisible());
+        navigator.showSnackbar("Download complete", "");
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->text().contains("Download complete"));
+        first.reset();
+        navigator.showSnackbar("Error Downloading Book", "");
+        QVERIFY(bar->text().contains("Error Downloading Book"));
     }
 
     // A snack bar is as tall as its lines in the font that draws them: a title

@@ -177,7 +177,11 @@ void SectionDrawer::markItem(int index, bool current)
     QFont font = item->font();
     font.setBold(current);
     item->setFont(font);
-    item->setSelected(current);
+    // A band of its own: the list keeps no selection, and bold alone hardly shows
+    // in the light scheme.
+    const AppTheme::ColorScheme &scheme = AppTheme::current();
+    item->setBackground(current ? QBrush(QColor::fromRgba(scheme.primary)) : QBrush());
+    item->setForeground(current ? QBrush(QColor::fromRgba(scheme.onPrimary)) : QBrush());
 }
 
 void SectionDrawer::refresh()
@@ -267,8 +271,10 @@ void SectionDrawer::mousePressEvent(QMouseEvent *event)
 void SectionDrawer::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (_scheme.changedBy(event))
+    if (_scheme.changedBy(event)) {
         _spinner->setValueColor(QColor::fromRgba(AppTheme::current().primary));
+        markItem(_currentIndex, true);
+    }
 }
 
 void SectionDrawer::paintEvent(QPaintEvent *)

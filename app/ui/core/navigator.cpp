@@ -181,6 +181,8 @@ QWidget *AppNavigator::currentScreen() const
 
 void AppNavigator::showSnackbar(const QString &title, const QString &message)
 {
+    if (isSnackbarHeld(title))
+        return;
     // Laid out in the font that draws it: a Latin text in the Urdu interface's
     // font kept the Nastaliq line height.
     const QFont drawing = fontForText(font(), title + message);

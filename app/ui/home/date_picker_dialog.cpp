@@ -7,11 +7,45 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLayout>
 #include <QPushButton>
+#include <QSet>
+#include <QStyleOption>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Room kept between the picker and the edges of the window it opens over, for the
+// picker's own frame.
+constexpr int windowMargin = 24;
+// The smallest type the picker shrinks to.
+constexpr int smallestPixelSize = 9;
+
+// One-letter weekday names stand in for the short ones only when they tell every
+// day apart (German's M, D, M, D would not) and are in the interface's script
+// (Urdu's are Latin letters).
+bool namesServe(const QStringList &names, const QLocale &locale)
+{
+    const bool latinLocale = locale.script() == QLocale::LatinScript;
+    for (const QString &name : names) {
+        const bool latinLetters = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.isLetter() && c.script() == QChar::Script_Latin;
+        });
+        if (name.isEmpty() || latinLetters != latinLocale)
+            return false;
+    }
+    return QSet<QString>(names.cbegin(), names.cend()).size() == names.size();
+}
+} // namespace
 
 DatePickerDialog::DatePickerDialog(QDate initialDate, QDate firstDate, QDate lastDate, QWidget *parent)
     : QDialog(parent)
@@ -45,6 +79,92 @@ DatePickerDialog::DatePickerDialog(QDate initialDate, QDate firstDate, QDate las
     layout->addWidget(_calendar);
     layout->addLayout(buttons);
     applyScheme();
+    if (parent)
+        fitInto(parent->window()->size() - QSize(2 * windowMargin, 2 * windowMargin));
+}
+
+bool DatePickerDialog::fits(QSize available)
+{
+    _calendar->updateGeometry();
+    layout()->invalidate();
+    const QSize needed = layout()->totalMinimumSize();
+    return needed.width() <= available.width() && needed.height() <= available.height();
+}
+
+QTableView *DatePickerDialog::days() const
+{
+    return _calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+}
+
+QStringList DatePickerDialog::weekdayNames() const
+{
+    QStringList names;
+    if (QTableView *view = days()) {
+        // The first row of the calendar's grid holds the names as it shows them.
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            names << view->model()->index(0, column).data().toString();
+    }
+    return names;
+}
+
+int DatePickerDialog::weekdayNameWidth() const
+{
+    QTableView *view = days();
+    if (!view)
+        return 0;
+    QStyleOption option;
+    option.initFrom(view);
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view) + 1);
+    int widest = 0;
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        const QModelIndex name = view->model()->index(0, column);
+        const QFontMetricsF metrics(name.data(Qt::FontRole).value<QFont>());
+        const QString text = name.data().toString();
+        // Nastaliq's letters reach past their advances.
+        const qreal width = std::max(metrics.horizontalAdvance(text), metrics.tightBoundingRect(text).width());
+        widest = std::max(widest, int(std::ceil(width)) + margins + 2);
+    }
+    return widest;
+}
+
+bool DatePickerDialog::fitsWithColumnsOfTheirNames(QSize available)
+{
+    if (QTableView *view = days())
+        view->horizontalHeader()->setMinimumSectionSize(weekdayNameWidth());
+    return fits(available);
+}
+
+void DatePickerDialog::fitInto(QSize available)
+{
+    if (fits(available))
+        return;
+    // The calendar keeps each column at least as wide as the widest glyph of its
+    // font, which in Naskh is the ligature of a whole phrase: the Arabic picker
+    // came out more than twice as wide as its weekday names. Each column is
+    // given the width of the widest name instead.
+    if (fitsWithColumnsOfTheirNames(available))
+        return;
+    _calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    if (!namesServe(weekdayNames(), _calendar->locale()))
+        _calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    if (fitsWithColumnsOfTheirNames(available))
+        return;
+    // The weekday names are the widest cells (Urdu's in Nastaliq): they shrink
+    // first, the days keep their size while that is enough.
+    const int full = QFontInfo(_calendar->font()).pixelSize();
+    for (int size = full - 1; size >= smallestPixelSize; --size) {
+        _headerPixelSize = size;
+        applyScheme();
+        if (fitsWithColumnsOfTheirNames(available))
+            return;
+    }
+    QFont smaller = _calendar->font();
+    for (int size = full - 1; size >= smallestPixelSize; --size) {
+        smaller.setPixelSize(size);
+        _calendar->setFont(smaller);
+        if (fitsWithColumnsOfTheirNames(available))
+            return;
+    }
 }
 
 QDate DatePickerDialog::selectedDate() const
@@ -87,6 +207,8 @@ void DatePickerDialog::applyScheme()
     QTextCharFormat header;
     header.setForeground(onSurfaceVariant);
     header.setBackground(surface);
+    if (_headerPixelSize > 0)
+        header.setProperty(QTextFormat::FontPixelSize, _headerPixelSize);
     _calendar->setHeaderTextFormat(header);
 
     // The month and year over the grid, on the sheet's own colour.

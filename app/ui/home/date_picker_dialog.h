@@ -2,9 +2,11 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QStringList>
 
 class QCalendarWidget;
 class QPushButton;
+class QTableView;
 
 // The date picker: a month calendar between a first and a last selectable date,
 // with cancel and confirm buttons, drawn in the interface's colour scheme.
@@ -24,8 +26,19 @@ protected:
 
 private:
     void applyScheme();
+    // Keeps the picker inside the window it is opened over: distinct one-letter
+    // weekday names where the short ones are too wide, then smaller type.
+    void fitInto(QSize available);
+    bool fits(QSize available);
+    bool fitsWithColumnsOfTheirNames(QSize available);
+    QTableView *days() const;
+    QStringList weekdayNames() const;
+    // The width a column needs for the widest weekday name as it is drawn.
+    int weekdayNameWidth() const;
 
     QCalendarWidget *_calendar;
+    // The weekday names' own size, when smaller than the calendar's type.
+    int _headerPixelSize = 0;
     QPushButton *_cancel;
     QPushButton *_ok;
 };

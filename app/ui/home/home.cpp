@@ -86,7 +86,7 @@ Home::Home(QWidget *parent)
     , _banner(new BannerSlot(_state->syncController(),
                              [this](SyncStatus status) { return _state->_localizeDownloadText(status); }, this))
     , _heading(new HeadingLabel(this))
-    , _syncButton(new SyncButton(_state->syncController(), [this] { _state->_handleRefresh(); }, this))
+    , _syncButton(new SyncButton(_state->syncController(), [this] { _state->refreshOnRequest(); }, this))
     , _body(new QStackedWidget(this))
     , _emptyArea(new QWidget(this))
     , _spinner(new CircularProgressIndicator(_emptyArea))
@@ -165,7 +165,7 @@ Home::Home(QWidget *parent)
     _refreshIndicator->watch(_emptyArea, {});
     // The stack raises the page it turns to; the ring stays above whichever shows.
     connect(_body, &QStackedWidget::currentChanged, _refreshIndicator, &QWidget::raise);
-    connect(_refreshIndicator, &RefreshIndicator::refreshRequested, this, [this] { _state->_handleRefresh(); });
+    connect(_refreshIndicator, &RefreshIndicator::refreshRequested, this, [this] { _state->refreshOnRequest(); });
     connect(_state, &HomeState::refreshingChanged, this, [this](bool refreshing) {
         if (!refreshing)
             _refreshIndicator->setRefreshing(false);
@@ -174,7 +174,7 @@ Home::Home(QWidget *parent)
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
     connect(refresh, &QShortcut::activated, this, [this] {
         _refreshIndicator->setRefreshing(true);
-        _state->_handleRefresh();
+        _state->refreshOnRequest();
     });
 
     auto *layout = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include "database/app_database.h"
 #include "enums/errors.h"
 #include "i18n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "platform/dependency_container.h"
 #include "platform/detached_task.h"
 #include "platform/diagnostics.h"
@@ -101,6 +102,7 @@ void HomeState::initState()
 void HomeState::dispose()
 {
     disconnect(_connectivitySubscription);
+    _failureHold.reset();
 }
 
 // ---- books
@@ -148,6 +150,13 @@ void HomeState::_handleRefresh()
         Q_EMIT refreshingChanged(true);
     startDetached(refreshTask(QPointer<HomeState>(this), _database, _syncController, getIsConnectivityPresent()),
                   vmkHome(), QStringLiteral("Error refreshing the home screen: "));
+}
+
+void HomeState::refreshOnRequest()
+{
+    _failureTold = false;
+    followFailureHold();
+    _handleRefresh();
 }
 
 QCoro::Task<void> HomeState::refreshTask(QPointer<HomeState> self, AppDatabase *database,
@@ -207,6 +216,7 @@ QCoro::Task<void> HomeState::checkBooksTable()
     // Counted before anything is awaited: the empty area shows the spinner from
     // the start of the check to its end, and the error text after a failure.
     ++_catalogueChecks;
+    followFailureHold();
     return checkBooksTableTask(QPointer<HomeState>(this), _database, _syncController);
 }
 
@@ -239,6 +249,7 @@ QCoro::Task<void> HomeState::checkBooksTableTask(QPointer<HomeState> self, AppDa
 QCoro::Task<void> HomeState::checkInternalTables()
 {
     ++_internalTablesChecks;
+    followFailureHold();
     return checkInternalTablesTask(QPointer<HomeState>(this), _database, _syncController);
 }
 
@@ -291,8 +302,11 @@ void HomeState::endStartCheck(int &running, bool &error, bool failed)
 {
     --running;
     error = failed;
+    // The controller has shown the error, now or at an attempt before.
+    _failureTold = _failureTold || failed;
     Q_EMIT changed();
     followStartChecks();
+    followFailureHold();
 }
 
 void HomeState::followStartChecks()
@@ -301,6 +315,7 @@ void HomeState::followStartChecks()
     if (!failed) {
         _retryTimer.stop();
         _retryDelay = firstRetryDelay();
+        _failureTold = false;
         return;
     }
     // Another check still runs, or the timer already waits: one attempt at a time.
@@ -312,6 +327,15 @@ void HomeState::followStartChecks()
         return;
     _retryTimer.start(_retryDelay);
     _retryDelay = std::min(_retryDelay * 2, maxRetryDelay);
+}
+
+void HomeState::followFailureHold()
+{
+    const bool hold = _failureTold && (_catalogueChecks > 0 || _internalTablesChecks > 0);
+    if (hold && !_failureHold)
+        _failureHold.emplace(LocalizationScope::instance()->localizations().errorDownloadingBook());
+    else if (!hold)
+        _failureHold.reset();
 }
 
 void HomeState::setFirstRetryDelay(std::chrono::milliseconds delay)

@@ -6,6 +6,7 @@
 #include "controllers/sync_controller.h"
 #include "enums/sync_status.h"
 #include "models/ui_book.h"
+#include "platform/navigation.h"
 #include "ui/core/connectivity.h"
 
 #include <QColor>
@@ -62,6 +63,9 @@ public:
     // Reloads the stored books and the list, and the pending-update count while
     // online. Starts the work and returns: nothing waits for it.
     void _handleRefresh();
+    // The refresh the user asked for (a pull, the refresh key, the sync icon): a
+    // start-up download that keeps failing tells of it again at this attempt.
+    void refreshOnRequest();
     // Whether a refresh is still under way (until its list and, online, its
     // update check have been answered).
     bool isRefreshing() const { return _refreshes > 0; }
@@ -77,7 +81,8 @@ public:
     // screen calls it when its window is activated again; a timer calls it at a
     // growing interval while the catalogue is empty and the last attempt failed,
     // so a start made while the server was down recovers without the user
-    // knowing any gesture.
+    // knowing any gesture. A run of failures is told once: the attempts that
+    // follow by themselves keep the error's snack bar back.
     void retryFailedStart();
     bool isRetryScheduled() const { return _retryTimer.isActive(); }
     std::chrono::milliseconds nextRetryDelay() const { return _retryDelay; }
@@ -135,6 +140,9 @@ private:
     // After a start-up check ended: schedules the next attempt while one failed
     // and no book is listed, and forgets the interval once all went well.
     void followStartChecks();
+    // Holds the download error's snack bar back while an attempt runs after the
+    // failure was told, and lets it through otherwise.
+    void followFailureHold();
 
     Home *_view;
     QList<qint64> _downloadedBookIds;
@@ -145,6 +153,10 @@ private:
     int _internalTablesChecks = 0;
     QTimer _retryTimer;
     std::chrono::milliseconds _retryDelay;
+    // A start-up download failed and its error was shown; cleared by a success and
+    // by a refresh the user asked for.
+    bool _failureTold = false;
+    std::optional<Navigation::SnackbarHold> _failureHold;
     QMetaObject::Connection _connectivitySubscription;
     PreferenceController *_preferences = nullptr;
     FirebaseController *_account = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/navigation.h"
 #include "ui/core/app_theme.h"
 #include "ui/core/button_text.h"
+#include "ui/core/circular_progress_indicator.h"
 #include "ui/core/raised_button.h"
 #include "ui/core/text_theme.h"
 #include "ui/report/url_launcher.h"
@@ -24,10 +25,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSysInfo>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -60,7 +64,43 @@ QString platformName()
 #endif
 }
 
+// The description's field, which draws its own hint: the toolkit's keeps the
+// document's margin only at the left and top, so right to left the hint's first
+// letter stood on the frame.
+class DescriptionField final : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    QString hint() const { return _hint; }
+    void setHint(const QString &hint)
+    {
+        _hint = hint;
+        setAccessibleDescription(hint);
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPlainTextEdit::paintEvent(event);
+        if (_hint.isEmpty() || !document()->isEmpty())
+            return;
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        const qreal margin = document()->documentMargin();
+        const QRectF room = QRectF(viewport()->rect()).adjusted(margin, margin, -margin, -margin);
+        painter.drawText(room, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap, _hint);
+    }
+
+private:
+    QString _hint;
+};
+
 constexpr int descriptionMaxLines = 15;
+// The text document's own margin, which a font whose letters stay within their
+// advances keeps.
+constexpr int descriptionMargin = 4;
 
 } // namespace
 
@@ -101,24 +141,12 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
 
-    _descriptionController = new QPlainTextEdit(form);
+    _descriptionController = new DescriptionField(form);
     _descriptionController->setObjectName(QStringLiteral("reportDescription"));
     _descriptionController->setTabChangesFocus(true);
     // Grows with its text from one line to fifteen, then scrolls.
-    auto fitHeight = [this] {
-        const QFontMetrics metrics(_descriptionController->font());
-        int lines = 0;
-        for (QTextBlock block = _descriptionController->document()->begin(); block.isValid(); block = block.next())
-            lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
-        lines = std::clamp(lines, 1, descriptionMaxLines);
-        const int frame = 2 * _descriptionController->frameWidth()
-            + int(std::ceil(_descriptionController->document()->documentMargin() * 2)) + 4;
-        _descriptionController->setVerticalScrollBarPolicy(lines >= descriptionMaxLines ? Qt::ScrollBarAsNeeded
-                                                                                       : Qt::ScrollBarAlwaysOff);
-        _descriptionController->setFixedHeight(lines * metrics.lineSpacing() + frame);
-    };
-    connect(_descriptionController->document(), &QTextDocument::contentsChanged, this, fitHeight);
-    fitHeight();
+    connect(_descriptionController->document(), &QTextDocument::contentsChanged, this,
+            &ReportPage::fitDescriptionHeight);
     connect(_descriptionController->document(), &QTextDocument::contentsChanged, this,
             &ReportPage::followTextDirection);
     _descriptionError = new QLabel(form);
@@ -127,16 +155,15 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
 
     _languagesHeading = new QLabel(form);
     _languagesHeading->setObjectName(QStringLiteral("reportLanguagesHeading"));
-    auto *chipScroll = new QScrollArea(form);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _chipRow = new QWidget(chipScroll);
+    _chipScroll = new QScrollArea(form);
+    _chipScroll->setFrameShape(QFrame::NoFrame);
+    _chipScroll->setWidgetResizable(true);
+    _chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _chipRow = new QWidget(_chipScroll);
     _chipLayout = new QHBoxLayout(_chipRow);
     _chipLayout->setContentsMargins(0, 4, 0, 4);
     _chipLayout->setSpacing(8);
-    chipScroll->setWidget(_chipRow);
-    chipScroll->setFixedHeight(56);
+    _chipScroll->setWidget(_chipRow);
     _languagesError = new QLabel(form);
     _languagesError->setObjectName(QStringLiteral("reportLanguagesError"));
     _languagesError->hide();
@@ -145,6 +172,14 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
     _submit->setObjectName(QStringLiteral("reportSubmit"));
     _submit->setCursor(Qt::PointingHandCursor);
     connect(_submit, &QPushButton::clicked, this, &ReportPage::_handleSubmit);
+    _launchRing = new CircularProgressIndicator(form);
+    _launchRing->setObjectName(QStringLiteral("reportLaunching"));
+    _launchRing->hide();
+    auto *submitRow = new QHBoxLayout;
+    submitRow->setSpacing(12);
+    submitRow->addWidget(_submit);
+    submitRow->addWidget(_launchRing);
+    submitRow->addStretch();
 
     _noMailNotice = new QFrame(form);
     _noMailNotice->setObjectName(QStringLiteral("reportNoMailNotice"));
@@ -165,9 +200,9 @@ ReportPage::ReportPage(BookLine line, QString bookTable, QWidget *parent)
     column->addWidget(_descriptionController);
     column->addWidget(_descriptionError);
     column->addWidget(_languagesHeading);
-    column->addWidget(chipScroll);
+    column->addWidget(_chipScroll);
     column->addWidget(_languagesError);
-    column->addWidget(_submit, 0, Qt::AlignLeading);
+    column->addLayout(submitRow);
     column->addWidget(_noMailNotice);
     column->addStretch();
 
@@ -203,7 +238,7 @@ void ReportPage::build()
     const AppTheme::ColorScheme &scheme = AppTheme::current();
     _title->setText(texts.reportTitle());
     _title->setFont(theme.titleLarge().font);
-    _descriptionController->setPlaceholderText(texts.reportTextfield());
+    static_cast<DescriptionField *>(_descriptionController)->setHint(texts.reportTextfield());
     _languagesHeading->setText(texts.reportLanguages());
     _languagesHeading->setFont(theme.titleMedium().font);
     _submit->setText(buttonText(texts.reportSubmit()));
@@ -232,6 +267,48 @@ void ReportPage::build()
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgba(scheme.surface));
     setPalette(palette);
+    _launchRing->setValueColor(QColor::fromRgba(scheme.primary));
+    fitToFont();
+}
+
+void ReportPage::fitToFont()
+{
+    // The row is as tall as its chips: Nastaliq's lines are twice a Latin
+    // serif's, and a row of fixed height cut the Urdu chips off at the bottom.
+    // Below them stays room for the scroll bar that shows when they do not fit
+    // across. The chips get the page's font outright: under the row's style
+    // sheet they kept the font they had when it was applied.
+    for (const auto &[language, chip] : std::as_const(_chips))
+        chip->setFont(font());
+    _chipRow->ensurePolished();
+    _chipScroll->setFixedHeight(_chipRow->sizeHint().height() + _chipScroll->horizontalScrollBar()->sizeHint().height());
+
+    // The hint and the text keep clear of the frame: Nastaliq's first letter
+    // reaches past its own advance, onto the border.
+    const QString hint = static_cast<DescriptionField *>(_descriptionController)->hint();
+    const QFontMetricsF metrics(_descriptionController->font());
+    const QRectF ink = metrics.tightBoundingRect(hint);
+    const qreal overhang = std::max({0.0, -ink.left(), ink.right() - metrics.horizontalAdvance(hint)});
+    _descriptionController->document()->setDocumentMargin(descriptionMargin + std::ceil(overhang));
+    fitDescriptionHeight();
+
+    // The ring beside Submit keeps within the button's height.
+    const int ring = _submit->sizeHint().height() - RaisedButton::inkPadding;
+    _launchRing->setFixedSize(ring, ring);
+}
+
+void ReportPage::fitDescriptionHeight()
+{
+    const QFontMetrics metrics(_descriptionController->font());
+    int lines = 0;
+    for (QTextBlock block = _descriptionController->document()->begin(); block.isValid(); block = block.next())
+        lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
+    lines = std::clamp(lines, 1, descriptionMaxLines);
+    const int frame = 2 * _descriptionController->frameWidth()
+        + int(std::ceil(_descriptionController->document()->documentMargin() * 2)) + 4;
+    _descriptionController->setVerticalScrollBarPolicy(lines >= descriptionMaxLines ? Qt::ScrollBarAsNeeded
+                                                                                   : Qt::ScrollBarAlwaysOff);
+    _descriptionController->setFixedHeight(lines * metrics.lineSpacing() + frame);
 }
 
 void ReportPage::buildChips()
@@ -283,13 +360,24 @@ std::optional<QString> ReportPage::_validateSelectedLanguages(const QList<Langua
 
 void ReportPage::_handleSubmit()
 {
+    // The desktop's opener can wait for the mail program it starts: a press in the
+    // meantime would hand that program a second draft of the same report.
+    if (_launching)
+        return;
     const std::optional<QString> descriptionMessage = _validateTextArea(_descriptionController->toPlainText());
     _descriptionError->setText(descriptionMessage.value_or(QString()));
     _descriptionError->setVisible(descriptionMessage.has_value());
     const bool languagesValid = validateLanguages();
     if (descriptionMessage || !languagesValid)
         return;
+    setLaunching(true);
     startDetached(_openMailLink(composeMailLink()), vmkReport(), QStringLiteral("Error opening the mail link: "));
+}
+
+void ReportPage::setLaunching(bool launching)
+{
+    _launching = launching;
+    _launchRing->setVisible(launching);
 }
 
 QString ReportPage::_getFirstLine(const QString &description)
@@ -373,6 +461,11 @@ QUrl ReportPage::composeMailLink() const
 QCoro::Task<void> ReportPage::_openMailLink(QUrl link)
 {
     QPointer<ReportPage> self(this);
+    // Also when the hand-over fails: Submit must not stay without effect.
+    const auto answered = qScopeGuard([self] {
+        if (self)
+            self->setLaunching(false);
+    });
     // What the user typed stays on the page when no mail program takes the draft.
     const bool opened = co_await UrlLauncher::open(link);
     if (!self)
@@ -433,6 +526,10 @@ void ReportPage::changeEvent(QEvent *event)
         _backButton->setText(backArrow(layoutDirection()));
         followTextDirection();
     }
+    // The interface's font follows the main language (built by then: the page
+    // hears of no font while it is being made).
+    if (event->type() == QEvent::FontChange && _launchRing)
+        fitToFont();
     QWidget::changeEvent(event);
     // A new scheme: the surface and error colours are read again.
     if (_scheme.changedBy(event))

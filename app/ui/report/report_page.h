@@ -14,11 +14,13 @@
 
 #include <optional>
 
+class CircularProgressIndicator;
 class PreferenceController;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QHBoxLayout;
+class QScrollArea;
 
 // Lets the user report a problem with one line of a book: a description and the
 // languages it concerns become a mail draft to the content project, addressed to the
@@ -63,6 +65,9 @@ public:
     QString reportText() const;
     // Shown when no mail program took the draft: says so and offers the copy.
     QWidget *noMailNotice() const { return _noMailNotice; }
+    // The mail program is being started with the draft: until it answers, Submit
+    // starts no second one and the ring beside it turns.
+    bool isLaunching() const { return _launching; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +82,11 @@ private:
     bool validateLanguages();
     [[nodiscard]] QCoro::Task<void> _openMailLink(QUrl link);
     void showNoMailProgram();
+    void setLaunching(bool launching);
+    // Sizes the chip row, the description field and the ring by the fonts that
+    // draw them.
+    void fitToFont();
+    void fitDescriptionHeight();
     void copyReport();
     void closePage();
 
@@ -91,11 +101,14 @@ private:
     QPlainTextEdit *_descriptionController = nullptr;
     QLabel *_descriptionError = nullptr;
     QLabel *_languagesHeading = nullptr;
+    QScrollArea *_chipScroll = nullptr;
     QWidget *_chipRow = nullptr;
     QHBoxLayout *_chipLayout = nullptr;
     QList<QPair<Language, QPushButton *>> _chips;
     QLabel *_languagesError = nullptr;
     QPushButton *_submit = nullptr;
+    CircularProgressIndicator *_launchRing = nullptr;
+    bool _launching = false;
     QWidget *_noMailNotice = nullptr;
     QLabel *_noMailText = nullptr;
     QPushButton *_copyReport = nullptr;

@@ -6,13 +6,23 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-constexpr int side = 32;
-constexpr int padding = 4;
+// The symbol's own room, at least, and the face around it.
+constexpr int symbolBox = 32;
+constexpr int padding = 6;
 constexpr int radius = 6;
 constexpr int symbolPixels = 16;
+
+// The symbol is placed by its ink, not by the font's line: the Urdu interface's
+// font starts with Nastaliq, whose lines are more than twice as tall as a symbol,
+// so a face sized by the line came out tall and the symbol sat high in it.
+QRectF symbolInk(const QFont &font, const QString &symbol)
+{
+    return QFontMetricsF(font).tightBoundingRect(symbol);
 }
+} // namespace
 
 SquareButton::SquareButton(const QString &symbol, const QString &name, QWidget *parent)
     : QToolButton(parent)
@@ -23,7 +33,6 @@ SquareButton::SquareButton(const QString &symbol, const QString &name, QWidget *
     QFont symbolFont = font();
     symbolFont.setPixelSize(symbolPixels);
     setFont(symbolFont);
-    setMinimumSize(side, side);
     setAutoRaise(false);
     setCursor(Qt::PointingHandCursor);
 }
@@ -38,8 +47,10 @@ void SquareButton::setHighlighted(bool highlighted)
 
 QSize SquareButton::sizeHint() const
 {
-    const QSize text = QFontMetrics(font()).size(Qt::TextSingleLine, this->text());
-    return QSize(std::max(side, text.width() + 2 * padding), std::max(side, text.height() + 2 * padding));
+    const QRectF ink = symbolInk(font(), text());
+    const int inner = std::max({symbolBox, int(std::ceil(ink.width())), int(std::ceil(ink.height()))});
+    const int side = inner + 2 * padding;
+    return QSize(side, side);
 }
 
 void SquareButton::paintEvent(QPaintEvent *)
@@ -54,5 +65,6 @@ void SquareButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
     painter.setPen(QColor::fromRgba(ink));
     painter.setFont(font());
-    painter.drawText(rect().adjusted(padding, padding, -padding, -padding), Qt::AlignCenter, text());
+    const QRectF symbol = symbolInk(font(), text());
+    painter.drawText(QRectF(rect()).center() - symbol.center(), text());
 }

@@ -2,8 +2,9 @@
 
 #include <QToolButton>
 
-// The settings' square choice button: at least 32 x 32, filled with the colour
-// scheme's container colours, the chosen one of a group drawn in the primary ones.
+// The settings' square choice button: a symbol in at least 32 x 32 with room
+// around it, filled with the colour scheme's container colours, the chosen one of
+// a group drawn in the primary ones.
 // It paints itself from the scheme in force (no style sheet, which would keep it
 // from hearing of a new scheme).
 class SquareButton final : public QToolButton
