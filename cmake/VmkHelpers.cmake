@@ -1,12 +1,50 @@
-# vmk_add_library(NAME name SOURCES ... LIBS ...): one area of the app as a static,
-# position-independent library, so the module and the tests link the same code.
-# Its headers are included as "<folder under app>/<header>.h" from an include root
-# of its own in the build tree (include/<name>/, links to the sources): a target
-# sees the headers of the libraries it links (LIBS, passed on to whoever links it)
-# and no others, so a header of an area it does not link fails to compile. Only
-# headers in SOURCES: a header-only library.
+# vmk_include_root(TARGET name SCOPE scope BASES folder... [FILES ...]): the include
+# root of a target in the build tree, include/<name>/, with a link for each header among
+# FILES (by default the target's sources) at its path under the first of BASES that
+# holds it. The root is the only folder through which others reach these headers, so a
+# target includes a header of another exactly when it links it; nothing puts the source
+# tree itself on the include path.
+function(vmk_include_root)
+  cmake_parse_arguments(ARG "" "TARGET;SCOPE" "BASES;FILES" ${ARGN})
+  if(NOT ARG_FILES)
+    get_target_property(ARG_FILES ${ARG_TARGET} SOURCES)
+  endif()
+  set(root ${CMAKE_BINARY_DIR}/include/${ARG_TARGET})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  foreach(file ${ARG_FILES})
+    if(NOT file MATCHES "\\.h$")
+      continue()
+    endif()
+    get_filename_component(path ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    unset(relative)
+    foreach(base ${ARG_BASES})
+      string(FIND ${path} ${base}/ at)
+      if(at EQUAL 0)
+        file(RELATIVE_PATH relative ${base} ${path})
+        break()
+      endif()
+    endforeach()
+    if(NOT DEFINED relative)
+      message(FATAL_ERROR "${ARG_TARGET}: ${path} lies under none of ${ARG_BASES}")
+    endif()
+    get_filename_component(folder ${root}/${relative} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${path} ${root}/${relative} SYMBOLIC)
+  endforeach()
+  target_include_directories(${ARG_TARGET} ${ARG_SCOPE} ${root})
+endfunction()
+
+# vmk_add_library(NAME name SOURCES ... LIBS ... [GENERATED_ROOT folder]): one area of
+# the app as a static, position-independent library, so the module and the tests link
+# the same code. Its headers are included as "<folder under app>/<header>.h" (generated
+# ones by their path under GENERATED_ROOT) from its include root (vmk_include_root): a
+# target sees the headers of the libraries it links (LIBS, passed on to whoever links
+# it) and no others. Every source lies in the folder of the list file that names the
+# library, so each folder's files build in that folder's libraries. Only headers in
+# SOURCES: a header-only library.
 function(vmk_add_library)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;GENERATED_ROOT" "SOURCES;LIBS" ${ARGN})
   list(FILTER ARG_SOURCES EXCLUDE REGEX "^$")
   set(compiled ${ARG_SOURCES})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
@@ -18,21 +56,17 @@ function(vmk_add_library)
     add_library(${ARG_NAME} INTERFACE ${ARG_SOURCES})
     set(scope INTERFACE)
   endif()
-  set(root ${CMAKE_BINARY_DIR}/include/${ARG_NAME})
-  file(REMOVE_RECURSE ${root})
-  set(app_dir ${PROJECT_SOURCE_DIR}/app/)
-  string(LENGTH ${app_dir} app_dir_length)
   foreach(source ${ARG_SOURCES})
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    string(FIND ${path} ${app_dir} at)
-    if(path MATCHES "\\.h$" AND at EQUAL 0)
-      string(SUBSTRING ${path} ${app_dir_length} -1 relative)
-      get_filename_component(folder ${root}/${relative} DIRECTORY)
-      file(MAKE_DIRECTORY ${folder})
-      file(CREATE_LINK ${path} ${root}/${relative} SYMBOLIC)
+    get_filename_component(folder ${path} DIRECTORY)
+    string(FIND ${path} ${CMAKE_BINARY_DIR}/ generated)
+    if(NOT generated EQUAL 0 AND NOT folder STREQUAL CMAKE_CURRENT_LIST_DIR)
+      message(FATAL_ERROR "${ARG_NAME} (${CMAKE_CURRENT_LIST_FILE}) names ${path}, which is not in its "
+        "folder: give that folder a library of its own, or move the file where its library is")
     endif()
   endforeach()
-  target_include_directories(${ARG_NAME} ${scope} ${root})
+  vmk_include_root(TARGET ${ARG_NAME} SCOPE ${scope} BASES ${ARG_GENERATED_ROOT} ${PROJECT_SOURCE_DIR}/app
+    FILES ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} ${scope} ${ARG_LIBS})
 endfunction()
 
@@ -44,7 +78,7 @@ function(vmk_add_test)
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   # The app's headers come with the libraries the test links.
-  target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+  target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${ARG_NAME} PRIVATE Qt6::Test Qt6::Core QCoro6::Core ${ARG_LIBS})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
@@ -56,7 +90,7 @@ endfunction()
 function(vmk_add_bench)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+  target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${ARG_NAME} PRIVATE Qt6::Core QCoro6::Core ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY VMK_BENCHES ${ARG_NAME})
 endfunction()

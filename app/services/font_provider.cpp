@@ -1,7 +1,5 @@
 #include "services/font_provider.h"
 
-#include "models/language.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -217,11 +215,6 @@ QFont FontProvider::font(const QString &fontFamily, qreal pointSize)
     if (pointSize > 0)
         font.setPointSizeF(pointSize);
     return font;
-}
-
-QFont FontProvider::font(const Language &language, qreal pointSize)
-{
-    return font(language.fontFamily(), pointSize);
 }
 
 int FontProvider::addFontFolder(const QString &folder)

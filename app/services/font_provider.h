@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class Language;
-
 // Gives the families in which content text is drawn. The four Noto families come from
 // the fonts shipped beside the program (assets/fonts) or installed on the system; the
 // families the language table only names ("CSAvvaShenoudaUnicode", "NotoSerifSC",
@@ -38,7 +36,6 @@ public:
 
     // A regular-style font in the resolved families.
     static QFont font(const QString &fontFamily, qreal pointSize);
-    static QFont font(const Language &language, qreal pointSize);
 
     // Registers every .ttf/.otf file of a folder as an application font. The folder
     // assets/fonts beside the executable is registered on first use without asking.

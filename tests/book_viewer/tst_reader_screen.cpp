@@ -610,10 +610,10 @@ void TestReaderScreen::stackedReadersKeepTheirBookAndTheWakelock()
     QVERIFY(!header.showsCollapsed());
 
     second.reset();
-    // The first reader is still open: the screen stays awake.
-    QTest::qWait(20);
+    // The second reader has let go of its hold; the first is still open, so the
+    // screen stays awake.
+    QTRY_COMPARE(Wakelock::Hold::count(), 1);
     QCOMPARE(host.calls, QStringList{QStringLiteral("enable")});
-    QCOMPARE(Wakelock::Hold::count(), 1);
     first.hide();
     first.show();
     QCOMPARE(first.state()->bookReaderController()->currentBookId(), 7);

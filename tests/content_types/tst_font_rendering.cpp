@@ -67,7 +67,7 @@ private slots:
         QFETCH(LANGUAGES, value);
         QFETCH(QString, text);
         const Language language = Language::defined(value);
-        const QFont font = FontProvider::font(language, 18);
+        const QFont font = FontProvider::font(language.fontFamily(), 18);
         const QStringList picked = FontProvider::resolveFamilies(language.fontFamily());
         QCOMPARE(font.families(), picked);
 
@@ -156,7 +156,7 @@ private slots:
 
     void fontIsRegularStyle()
     {
-        const QFont font = FontProvider::font(Language::defined(LANGUAGES::th), 12.5);
+        const QFont font = FontProvider::font(Language::defined(LANGUAGES::th).fontFamily(), 12.5);
         QCOMPARE(font.weight(), QFont::Normal);
         QCOMPARE(font.style(), QFont::StyleNormal);
         QCOMPARE(font.pointSizeF(), 12.5);
@@ -188,7 +188,7 @@ private slots:
         regular.setPixelSize(32);
         // Made bold from the regular face's outlines.
         regular.setWeight(QFont::Bold);
-        QFont bold = FontProvider::font(Language::defined(LANGUAGES::ur), 0);
+        QFont bold = FontProvider::font(Language::defined(LANGUAGES::ur).fontFamily(), 0);
         bold.setPixelSize(32);
         bold.setWeight(QFont::Bold);
         QCOMPARE(QFontInfo(bold).styleName(), QStringLiteral("Regular"));

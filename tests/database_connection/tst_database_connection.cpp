@@ -70,10 +70,17 @@ void TestDatabaseConnection::opensWithStrategyOnFirstStatement()
     const QString path = dir.filePath("app.db");
     auto strategy = std::make_shared<RecordingStrategy>();
     {
+        // Nothing on disk before the first statement. A connection's end waits for
+        // its worker to finish what it was given, so one that ran no statement has
+        // had every chance to open the file.
+        auto unused = DatabaseConnection::forFile(path);
+        unused->setMigrationStrategy(strategy);
+    }
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(strategy->calls.isEmpty());
+    {
         auto db = DatabaseConnection::forFile(path);
         db->setMigrationStrategy(strategy);
-        QTest::qWait(20);
-        QVERIFY(!QFile::exists(path)); // nothing on disk before the first statement
         runTask(db->execute("INSERT INTO t (v) VALUES ('x')"));
         QCOMPARE(strategy->calls, QStringList({"create", "beforeOpen"}));
         const ResultSet rs = runTask(db->select("PRAGMA user_version"));

@@ -215,9 +215,16 @@ private Q_SLOTS:
         Fixture fixture;
         bool done = false;
         auto sizing = sizeWhenReadyAndMark(&done);
-        QTest::qWait(50);
+        // The plug-in holds every such wait until the show. An answer it had queued
+        // instead would be in once a call queued after it has run.
+        QFuture<QVariant> ready = MethodChannel("window_manager").invokeMethod("waitUntilReadyToShow");
+        bool queuedRan = false;
+        QMetaObject::invokeMethod(&fixture.window, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(queuedRan);
+        QVERIFY(!ready.isFinished());
         QVERIFY(!done);
         fixture.window.showNormal();
+        QTRY_VERIFY(ready.isFinished());
         QTRY_VERIFY(done);
         QTRY_VERIFY(fixture.window.isMaximized());
         QCOMPARE(fixture.window.minimumSize(), QSize(400, 400));

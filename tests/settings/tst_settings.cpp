@@ -41,6 +41,7 @@
 #include <QJsonArray>
 #include <QComboBox>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QApplication>
 #include <QPointer>
@@ -983,7 +984,8 @@ private Q_SLOTS:
         QCOMPARE(sessionManager().getBaseHash(), baseHash);
         QVERIFY(!KeyValueStore::instance(QStringLiteral("appData"))->hasData(QStringLiteral("isFirstLaunch")));
         // The held-back answer arrives after the controller has gone and stores nothing.
-        QTest::qWait(delay.delayMs + 300);
+        // The client lets go of a reply once whoever awaited its answer has resumed.
+        QTRY_VERIFY(QCoreApplication::instance()->findChildren<QNetworkReply *>().isEmpty());
         QCOMPARE(_env.count(QStringLiteral("book")), 0);
         Service::instance().clearConnectionCache();
     }

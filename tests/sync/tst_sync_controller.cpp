@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -984,7 +985,8 @@ private Q_SLOTS:
         QVERIFY(!job.succeeded());
         QVERIFY(QTest::qWaitFor([&] { return controller.isNull(); }));
         // The answer still arrives later; nothing may touch the dropped controller.
-        QTest::qWait(800);
+        // The client lets go of a reply once whoever awaited its answer has resumed.
+        QTRY_VERIFY(QCoreApplication::instance()->findChildren<QNetworkReply *>().isEmpty());
         QVERIFY(!container.isRegistered<SyncController>());
     }
 

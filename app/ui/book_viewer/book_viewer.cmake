@@ -17,6 +17,6 @@ vmk_add_library(NAME vmk_book_viewer
     ${CMAKE_CURRENT_LIST_DIR}/reader_top_bar.cpp ${CMAKE_CURRENT_LIST_DIR}/reader_top_bar.h
     ${CMAKE_CURRENT_LIST_DIR}/row_layout.cpp ${CMAKE_CURRENT_LIST_DIR}/row_layout.h
     ${CMAKE_CURRENT_LIST_DIR}/section_drawer.cpp ${CMAKE_CURRENT_LIST_DIR}/section_drawer.h
-  LIBS Qt6::Widgets QCoro6::Core vmk_reader_model vmk_reader_controller vmk_preferences vmk_sync_controller
+  LIBS Qt6::Widgets QCoro6::Core vmk_reader_model vmk_book_contents vmk_reader_controller vmk_preferences vmk_sync_controller
        vmk_database vmk_deep_links vmk_calendar vmk_l10n vmk_content_types vmk_platform vmk_text_tools vmk_ui_core
        vmk_enums)

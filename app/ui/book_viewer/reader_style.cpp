@@ -47,7 +47,7 @@ bool ReaderStyle::roleLabelsShown() const
 
 QFont ReaderStyle::fontFor(const Language &language, qreal pixelSize, bool italic)
 {
-    QFont font = FontProvider::font(language, 0);
+    QFont font = FontProvider::font(language.fontFamily(), 0);
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setItalic(italic);
     return font;
