@@ -785,9 +785,12 @@ void TestBookView::opensAtTheLinkedLineAndGoesToDrawerSections()
     QCOMPARE(_reader->topBar()->title(), QStringLiteral("Psalm"));
 
     SectionDrawer *drawer = _reader->drawer();
-    QCOMPARE(drawer->sectionList()->count(), 2);
+    // The drawer's entries are made when it opens, not with the book (a long
+    // book has thousands).
+    QCOMPARE(drawer->findChild<QListWidget *>(QStringLiteral("sectionList"))->count(), 0);
     drawer->open();
     QVERIFY(drawer->isOpen());
+    QCOMPARE(drawer->sectionList()->count(), 2);
     QTRY_VERIFY(!drawer->scrollDrawerOnOpen());
     emit drawer->sectionList()->itemClicked(drawer->sectionList()->item(0));
     QVERIFY(!drawer->isOpen());

@@ -155,12 +155,18 @@ void SectionDrawer::setSections(const QList<UISection> &sections)
     if (_listBuilt && sections == _sections)
         return;
     _sections = sections;
-    fillList();
+    // A long book has thousands of sections: their entries are made when the
+    // drawer is first opened, not while the book opens.
+    _listBuilt = false;
+    if (_open)
+        fillList();
 }
 
 void SectionDrawer::setCurrentSection(const std::optional<UISection> &section)
 {
     _current = section;
+    if (!_listBuilt)
+        return;
     const int index = section ? int(_sections.indexOf(*section)) : -1;
     if (index == _currentIndex)
         return;
@@ -194,8 +200,18 @@ void SectionDrawer::refresh()
     _mainButton->setChecked(mainChosen);
     _otherButton->setChecked(!mainChosen);
     // Every other setting leaves the names as they are.
-    if (!_listBuilt || !_listLanguage || !(*_listLanguage == sectionLanguage))
+    if (_listBuilt && (!_listLanguage || !(*_listLanguage == sectionLanguage))) {
+        _listBuilt = false;
+        if (_open)
+            fillList();
+    }
+}
+
+QListWidget *SectionDrawer::sectionList()
+{
+    if (!_listBuilt)
         fillList();
+    return _list;
 }
 
 void SectionDrawer::fillList()
@@ -222,6 +238,8 @@ void SectionDrawer::open()
     if (_open)
         return;
     _open = true;
+    if (!_listBuilt)
+        fillList();
     setGeometry(parentWidget() ? parentWidget()->rect() : geometry());
     show();
     raise();

@@ -42,7 +42,8 @@ public:
     // The drawer still has to centre on the current section at its next opening.
     bool scrollDrawerOnOpen() const { return _scrollOnOpen; }
 
-    QListWidget *sectionList() const { return _list; }
+    // The list of the sections, its entries made first if they are not yet.
+    QListWidget *sectionList();
     QPushButton *mainLanguageButton() const { return _mainButton; }
     QPushButton *otherLanguageButton() const { return _otherButton; }
     // The language of the second button: Arabic, or English when the main language is Arabic.
