@@ -197,6 +197,7 @@ void BookStore::Builder::beginLine(const Line &line, std::optional<UISection> se
         if (startsRun(line)) {
             UISection first = section.value_or(UISection());
             first.setFirstLineId(line.lineId);
+            store._runSectionIds.push_back(toStored(first.id()));
             store._runSections.emplace_back(std::move(first));
             store._runStarts.push_back(std::uint32_t(store._lineIds.size()));
             _anyRun = true;

@@ -65,6 +65,8 @@ public:
     qsizetype runCount() const { return qsizetype(_runSections.size()); }
     // The section of a run, its firstLineId that of the run's first line.
     const SharedRecord<UISection> &runSection(int run) const { return _runSections[std::size_t(run)]; }
+    // Its id, from a plain array: a pass over every run needs no record.
+    std::optional<qint64> runSectionId(int run) const { return optionalOf(_runSectionIds[std::size_t(run)]); }
     qsizetype runStart(int run) const { return qsizetype(_runStarts[std::size_t(run)]); }
 
     // The line itself, made now: its response and section shared with nothing but
@@ -154,6 +156,7 @@ private:
     std::vector<std::unique_ptr<char[]>> _blocks;
     std::vector<qsizetype> _blockSizes;
     std::vector<SharedRecord<UISection>> _runSections;
+    std::vector<qint64> _runSectionIds;
     std::vector<std::uint32_t> _runStarts;
     // Lines made outside the database keep the controller they were made with.
     std::vector<QPointer<BookReaderController>> _controllers;

@@ -91,11 +91,10 @@ bool sameHeights(const ReaderStyle &a, const ReaderStyle &b)
         && a.roleLabelsShown() == b.roleLabelsShown() && a.roleLabels == b.roleLabels;
 }
 
-// Settings alike in everything that is drawn.
-bool sameLook(const ReaderStyle &a, const ReaderStyle &b)
+// Settings that draw the lines alike (the headers' collapse marks aside).
+bool sameLines(const ReaderStyle &a, const ReaderStyle &b)
 {
-    return sameHeights(a, b) && a.colors == b.colors && a.collapsedSections == b.collapsedSections
-        && a.bookId == b.bookId;
+    return sameHeights(a, b) && a.colors == b.colors;
 }
 
 } // namespace
@@ -175,10 +174,18 @@ void BookListView::newGeneration()
 int BookListView::applyStyle(const ReaderStyle &style)
 {
     const int oldHeight = _anchor < count() ? _heights.height(_anchor) : 0;
-    if (!sameHeights(style, _style))
+    if (!sameHeights(style, _style)) {
         newGeneration();
-    else if (!sameLook(style, _style))
+    } else if (!sameLines(style, _style)) {
         _layouts.clear();
+    } else if (style.collapsedSections != _style.collapsedSections || style.bookId != _style.bookId) {
+        // A section collapsed or expanded: only the headers draw anything of it.
+        for (const int key : _layouts.keys()) {
+            const qsizetype index = _rows.indexOfKey(key / 2);
+            if (index < 0 || _rows.isHeader(index))
+                _layouts.remove(key);
+        }
+    }
     _style = style;
     return oldHeight;
 }

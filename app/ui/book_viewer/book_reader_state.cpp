@@ -272,25 +272,47 @@ bool BookReaderState::filterChanged() const
 
 PageLines BookReaderState::filterPageLines(const PageLines &all, const Filter &filter, bool bookShowsRoles)
 {
+    const BookRows &rows = *all.rows();
+    // A row of the store is judged by its section run: whether the run's
+    // section is stored and collapsed is looked up once per run, not per row.
+    constexpr std::uint8_t named = 1;
+    constexpr std::uint8_t collapsed = 2;
+    std::vector<std::uint8_t> runs;
+    if (const BookStore *store = rows.store()) {
+        runs.resize(std::size_t(store->runCount()));
+        for (qsizetype run = 0; run < store->runCount(); ++run) {
+            if (const std::optional<qint64> id = store->runSectionId(int(run)))
+                runs[std::size_t(run)] = named | (filter.collapsed.contains(*id) ? collapsed : 0);
+        }
+    }
+    std::uint32_t hidden = 0;
+    for (const Role role : filter.hiddenRoles)
+        hidden |= 1u << enumIndex(role);
+
     std::vector<std::uint32_t> kept;
     kept.reserve(std::size_t(all.size()));
     for (qsizetype i = 0; i < all.size(); ++i) {
-        if (all.isHeader(i)) {
-            // The run of a section whose row is not stored keeps its lines but
-            // gets no header: there is no name to show and nothing to collapse.
-            if (!all.sectionId(i))
-                continue;
-        } else {
-            if (!all.hasSection(i))
-                continue;
-            if (const std::optional<qint64> section = all.sectionId(i); section && filter.collapsed.contains(*section))
-                continue;
-        }
-        if (const std::optional<Role> role = all.role(i); role && filter.hiddenRoles.contains(*role))
+        const qsizetype index = all.rowIndex(i);
+        const BookRows::Row &row = rows.row(index);
+        std::uint8_t section = 0;
+        if (row.run >= 0 && std::size_t(row.run) < runs.size()) {
+            section = runs[std::size_t(row.run)];
+        } else if (all.hasSection(i)) {
+            const std::optional<qint64> id = all.sectionId(i);
+            section = id ? std::uint8_t(named | (filter.collapsed.contains(*id) ? collapsed : 0)) : std::uint8_t(0);
+            if (!id && !row.header)
+                section = named; // a line whose section row is not stored still shows
+        } else if (!row.header) {
             continue;
-        kept.push_back(std::uint32_t(all.rowIndex(i)));
+        }
+        // The run of a section whose row is not stored keeps its lines but gets
+        // no header: there is no name to show and nothing to collapse.
+        if (row.header ? !(section & named) : bool(section & collapsed))
+            continue;
+        if (row.role >= 0 && (hidden >> row.role) & 1u)
+            continue;
+        kept.push_back(std::uint32_t(index));
     }
-    const BookRows &rows = *all.rows();
     std::vector<bool> labels = roleLabels(
         qsizetype(kept.size()), [&](qsizetype i) { return rows.role(kept[std::size_t(i)]); },
         [&](qsizetype i) { return rows.row(kept[std::size_t(i)]).readingReference; }, bookShowsRoles);

@@ -113,12 +113,6 @@ SharedRecord<UISection> RowView::section() const
     return {};
 }
 
-std::optional<Role> BookRows::role(qsizetype index) const
-{
-    const std::int8_t stored = row(index).role;
-    return stored < 0 ? std::nullopt : std::optional<Role>(static_cast<Role>(stored));
-}
-
 bool BookRows::hasSection(qsizetype index) const
 {
     const Row &at = row(index);
@@ -131,7 +125,7 @@ std::optional<qint64> BookRows::sectionId(qsizetype index) const
 {
     const Row &at = row(index);
     if (at.run >= 0)
-        return _store->runSection(at.run)->id();
+        return _store->runSectionId(at.run);
     if (at.added && _added.at(at.source).section)
         return _added.at(at.source).section->id();
     return std::nullopt;

@@ -60,7 +60,11 @@ public:
     // the chapter and verse prefix as BookLine::getVerseString does.
     std::optional<QString> localizedResponse(qsizetype index, const QString &langKey) const;
     std::optional<QString> verseString(qsizetype index, const QString &langKey) const;
-    std::optional<Role> role(qsizetype index) const;
+    std::optional<Role> role(qsizetype index) const
+    {
+        const std::int8_t stored = row(index).role;
+        return stored < 0 ? std::nullopt : std::optional<Role>(static_cast<Role>(stored));
+    }
     // Whether the row's line has a section, and its id.
     bool hasSection(qsizetype index) const;
     std::optional<qint64> sectionId(qsizetype index) const;

@@ -184,7 +184,7 @@ std::shared_ptr<const BookRows> assembleRows(std::shared_ptr<const BookStore> st
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int run = lines.runOf(i);
         const bool hasSection = run >= 0;
-        const std::optional<qint64> section = hasSection ? lines.runSection(run)->id() : std::nullopt;
+        const std::optional<qint64> section = hasSection ? lines.runSectionId(run) : std::nullopt;
         if (!inRun || !hasSection || section != runSection) {
             inRun = hasSection;
             runSection = section;
