@@ -51,6 +51,15 @@ void selectEveryColumn(const TableInfo &table, QStringList &into)
                     + SqlIdentifier::quote(alias + QLatin1Char('.') + column.name());
 }
 
+// Those columns of the aliased table, under the same keys.
+void selectColumns(const TableInfo &table, std::initializer_list<const TableColumn *> columns, QStringList &into)
+{
+    const QString alias = table.nameInQuery();
+    for (const TableColumn *column : columns)
+        into << column->nameInQuery() + QStringLiteral(" AS ")
+                    + SqlIdentifier::quote(alias + QLatin1Char('.') + column->name());
+}
+
 std::optional<qint64> integerAt(const StatementRow &row, int column)
 {
     return StoredValue::toInteger(row, column);
@@ -64,17 +73,26 @@ public:
         , _s(database.section().createAlias(QStringLiteral("s")))
         , _r(database.responses().createAlias(QStringLiteral("r")))
     {
+        // The line's columns the reader uses and its text's: a section's columns
+        // would be the same for every line of it, so its rows are read once, by
+        // a query of their own.
         QStringList columns;
-        selectEveryColumn(_bc, columns);
-        selectEveryColumn(_s, columns);
+        selectColumns(_bc,
+                      {&_bc.lineId(), &_bc.role(), &_bc.season(), &_bc.chapter(), &_bc.verse(), &_bc.section(),
+                       &_bc.responseId()},
+                      columns);
         selectEveryColumn(_r, columns);
         _sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-            + _bc.fromClause() + QStringLiteral(" LEFT OUTER JOIN ") + _s.fromClause() + QStringLiteral(" ON ")
-            + _s.id().nameInQuery() + QStringLiteral(" = ") + _bc.section().nameInQuery()
-            + QStringLiteral(" LEFT OUTER JOIN ") + _r.fromClause() + QStringLiteral(" ON ")
+            + _bc.fromClause() + QStringLiteral(" LEFT OUTER JOIN ") + _r.fromClause() + QStringLiteral(" ON ")
             + _r.responseId().nameInQuery() + QStringLiteral(" = ") + _bc.responseId().nameInQuery()
             + QStringLiteral(" WHERE ") + _bc.bookId().nameInQuery() + QStringLiteral(" = ?1 ORDER BY ")
             + _bc.lineId().nameInQuery() + QStringLiteral(" ASC");
+        QStringList sectionColumns;
+        selectEveryColumn(_s, sectionColumns);
+        _sectionsSql = QStringLiteral("SELECT ") + sectionColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+            + _s.fromClause() + QStringLiteral(" WHERE ") + _s.id().nameInQuery() + QStringLiteral(" IN (SELECT ")
+            + _bc.section().nameInQuery() + QStringLiteral(" FROM ") + _bc.fromClause() + QStringLiteral(" WHERE ")
+            + _bc.bookId().nameInQuery() + QStringLiteral(" = ?1)");
         _countSql = QStringLiteral("SELECT COUNT(*) FROM ") + _bc.fromClause() + QStringLiteral(" WHERE ")
             + _bc.bookId().nameInQuery() + QStringLiteral(" = ?1");
     }
@@ -90,16 +108,25 @@ public:
         BookStore::Builder store(qsizetype(std::max<qint64>(0, count.isEmpty() ? 0 : count.rowValues(0).at(0).toLongLong())));
         QList<int> bcAt, sAt, rAt;
         StoredDateTimes dates;
-        // A section's joined row is the same for every line of it: it is read
-        // once, when its first run starts.
-        QHash<qint64, UISection> sections;
-        const auto positions = [&](const StatementRow &row) {
+        const auto namesOf = [](const StatementRow &row) {
             QStringList names;
             names.reserve(row.columnCount());
             for (int c = 0; c < row.columnCount(); ++c)
                 names << row.columnName(c);
+            return names;
+        };
+        // The sections the book's lines name, each read once.
+        QHash<qint64, UISection> sections;
+        const int storedIdAt = columnIndex(_s, _s.id());
+        db.selectEach(
+            _sectionsSql, {bookId}, [&](const StatementRow &row) { sAt = _s.columnPositions(namesOf(row), QStringLiteral("s")); },
+            [&](const StatementRow &row) {
+                if (const std::optional<qint64> id = integerAt(row, sAt.at(storedIdAt)))
+                    sections.insert(*id, UISection(_s.read(row, sAt, dates).fields()));
+            });
+        const auto positions = [&](const StatementRow &row) {
+            const QStringList names = namesOf(row);
             bcAt = _bc.columnPositions(names, QStringLiteral("bc"));
-            sAt = _s.columnPositions(names, QStringLiteral("s"));
             rAt = _r.columnPositions(names, QStringLiteral("r"));
         };
         const int lineIdAt = columnIndex(_bc, _bc.lineId());
@@ -107,7 +134,6 @@ public:
         const int seasonAt = columnIndex(_bc, _bc.season());
         const int chapterAt = columnIndex(_bc, _bc.chapter());
         const int verseAt = columnIndex(_bc, _bc.verse());
-        const int sectionIdAt = columnIndex(_s, _s.id());
         const int responseIdAt = columnIndex(_r, _r.responseId());
         const int updatedAtAt = columnIndex(_r, _r.updatedAt());
         const int firstTextAt = columnIndex(_r, _r.english());
@@ -127,15 +153,20 @@ public:
             line.season = row.kind(bcAt.at(seasonAt)) != StatementRow::Kind::Null;
             line.chapter = integerAt(row, bcAt.at(chapterAt));
             line.verse = integerAt(row, bcAt.at(verseAt));
-            const int sectionId = sAt.at(sectionIdAt);
-            if (row.kind(sectionId) == StatementRow::Kind::Integer)
-                line.sectionId = row.integer(sectionId);
+            // A section the line names that is not among those read is not stored.
+            const int sectionReference = bcAt.at(sectionReferenceAt);
+            const StatementRow::Kind sectionKind = row.kind(sectionReference);
+            if (sectionKind == StatementRow::Kind::Integer) {
+                const qint64 id = row.integer(sectionReference);
+                if (sections.contains(id))
+                    line.sectionId = id;
+            }
             // The text's key is its primary key: NULL exactly when no text was joined.
             const int responseId = rAt.at(responseIdAt);
             line.hasResponse = row.kind(responseId) != StatementRow::Kind::Null;
-            // The joins are on primary keys: a reference that finds no row is a
-            // section or text that is not stored.
-            if ((!line.sectionId && row.kind(bcAt.at(sectionReferenceAt)) != StatementRow::Kind::Null)
+            // The join is on a primary key: a reference that finds no row is a
+            // text that is not stored.
+            if ((!line.sectionId && sectionKind != StatementRow::Kind::Null)
                 || (!line.hasResponse && row.kind(bcAt.at(responseReferenceAt)) != StatementRow::Kind::Null))
                 read.missingReferences = true;
             if (line.hasResponse) {
@@ -149,16 +180,8 @@ public:
                     line.updatedAt = StoredValue::toStoredSeconds(*updated);
             }
             std::optional<UISection> section;
-            if (store.startsRun(line)) {
-                if (line.sectionId) {
-                    auto known = sections.constFind(*line.sectionId);
-                    if (known == sections.constEnd())
-                        known = sections.insert(*line.sectionId, UISection(_s.read(row, sAt, dates).fields()));
-                    section = *known;
-                } else {
-                    section = UISection();
-                }
-            }
+            if (store.startsRun(line))
+                section = line.sectionId ? sections.value(*line.sectionId) : UISection();
             store.beginLine(line, std::move(section));
             if (!line.hasResponse)
                 return;
@@ -197,6 +220,7 @@ private:
     Section _s;
     Responses _r;
     QString _sql;
+    QString _sectionsSql;
     QString _countSql;
 };
 

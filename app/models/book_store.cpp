@@ -66,6 +66,11 @@ const std::optional<QString> &BookStore::textOf(const Response &response, int co
     return response.fields().*textFields[column];
 }
 
+void BookStore::setText(Response::Fields &fields, int column, std::optional<QString> text)
+{
+    fields.*textFields[column] = std::move(text);
+}
+
 std::optional<Role> BookStore::role(qsizetype line) const
 {
     const std::int8_t stored = _roles[std::size_t(line)];

@@ -36,6 +36,7 @@ public:
     static int columnOfKey(const QString &langKey);
     // A response's text of a column.
     static const std::optional<QString> &textOf(const Response &response, int column);
+    static void setText(Response::Fields &fields, int column, std::optional<QString> text);
 
     qsizetype size() const { return qsizetype(_lineIds.size()); }
     bool isEmpty() const { return _lineIds.empty(); }

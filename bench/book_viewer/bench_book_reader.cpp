@@ -13,7 +13,10 @@
 //
 // For each size:
 //   open          the reader's first painted frame (its spinner) to the list's
-//                 first painted frame;
+//                 first painted frame: the median of five opens of the book (the
+//                 first, then four more from the home screen, each after the
+//                 reader before it was closed and the UI thread idle), as the
+//                 limit is a median of warm runs; the first open on its own too;
 //   stall         the longest the UI thread kept the probe waiting, from the
 //                 click (the route pushed) to idle, and the UI thread's CPU in it;
 //   UI CPU        from the click to idle, and from the first frame to idle;
@@ -99,6 +102,8 @@ constexpr int kPaintTimeoutMs = 30000;
 // Reading the largest book takes the worker seconds before anything is shown.
 constexpr int kOpenTimeoutMs = 120000;
 constexpr int kWheelSteps = 300;
+// Opens of the book whose median is the open figure.
+constexpr int kOpenRuns = 5;
 
 // A wait that timed out: what did not happen. Ends the size.
 struct Failure : std::runtime_error
@@ -686,8 +691,8 @@ void measure(int lines, Figures &out)
     PaintWatch listPaints(list->viewport());
     const auto anything = [] { return true; };
     readerPaints.msToPaint(clock, [] {}, anything, QStringLiteral("the reader"), kOpenTimeoutMs);
-    out["open"] = listPaints.msToPaint(clock, [] {}, [&] { return list->count() > 0; }, QStringLiteral("the book"),
-                                       kOpenTimeoutMs);
+    out["opencold"] = listPaints.msToPaint(clock, [] {}, [&] { return list->count() > 0; },
+                                           QStringLiteral("the book"), kOpenTimeoutMs);
     const UiProbe::Mark firstFrame = probe.now();
     const UiProbe::Mark opened = probe.waitIdle(firstFrame, QStringLiteral("the first frame"));
     probe.stopWatching();
@@ -801,6 +806,28 @@ void measure(int lines, Figures &out)
     settle(QStringLiteral("the hidden role"));
 
     out["visible"] = visibleRowsMs(list);
+
+    // The book closed and opened again from the home screen, four times.
+    std::vector<double> opens{out["opencold"]};
+    for (int again = 0; again < kOpenRuns - 1; ++again) {
+        navigator->back();
+        settle(QStringLiteral("the home screen after the book"));
+        if (!navigator->pushNamed(QStringLiteral("/book/%1-synthetic-book").arg(kBook)))
+            fail(QStringLiteral("the reader's route was refused again"));
+        auto *next = qobject_cast<BookReader *>(navigator->currentScreen());
+        if (!next)
+            fail(QStringLiteral("the route shows no reader again"));
+        BookListView *nextList = next->bookView()->list();
+        PaintWatch nextPaints(next);
+        PaintWatch nextListPaints(nextList->viewport());
+        nextPaints.msToPaint(clock, [] {}, anything, QStringLiteral("the reader again"), kOpenTimeoutMs);
+        opens.push_back(nextListPaints.msToPaint(clock, [] {}, [&] { return nextList->count() > 0; },
+                                                 QStringLiteral("the book again"), kOpenTimeoutMs));
+        settle(QStringLiteral("the book opened again"));
+    }
+    std::sort(opens.begin(), opens.end());
+    out["open"] = opens[opens.size() / 2];
+
     out["plain"] = plainOpenMs(lines);
     app.reset();
 }
@@ -893,6 +920,7 @@ int runAll(const QString &self)
     const Limit paintLimit = of(QStringLiteral("visible"));
     const Limit homeLimit = of(QStringLiteral("home"));
     row("open: reader painted -> first frame, ms", "open", openLimit, "ratio <= 2 at 20k, 100k");
+    row("  the first open alone, ms", "opencold", openLimit, "");
     row("longest UI stall, click -> idle, ms", "stall", {}, "< 50 ms");
     row("  its UI CPU, ms", "stallcpu", {}, "");
     row("UI CPU, click -> idle, ms", "cpuopen", {}, "");

@@ -20,6 +20,7 @@
 #include "ui/book_viewer/book_view_horizontal.h"
 #include "ui/book_viewer/reader_style.h"
 #include "ui/book_viewer/reader_top_bar.h"
+#include "ui/book_viewer/row_layout.h"
 #include "ui/book_viewer/section_drawer.h"
 
 #include <QEvent>
@@ -119,6 +120,14 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     PreferenceController *preferences = _state->preferenceController();
     connect(_state, &BookReaderState::changed, this, &BookReader::rebuild);
     connect(_state, &BookReaderState::contentChanged, this, &BookReader::applyContent);
+    // While the database reads the book: finding the fonts of its rows would
+    // otherwise hold the first frame of the text. In two steps, the second in a
+    // turn of the event loop of its own, so that neither holds the screen long.
+    connect(_state, &BookReaderState::linesRequested, this, [this] {
+        const ReaderStyle style = readerStyle();
+        RowLayout::prepareFonts(style, width(), 0);
+        QTimer::singleShot(0, this, [this, style] { RowLayout::prepareFonts(style, width(), 1); });
+    });
     connect(preferences, &PreferenceController::updated, this, &BookReader::preferencesChanged);
     connect(_view->list(), &BookListView::visibleItemsChanged, _state, &BookReaderState::_scrollListener);
     connect(_view->list(), &BookListView::leftSwipe, _drawer, &SectionDrawer::open);

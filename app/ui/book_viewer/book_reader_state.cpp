@@ -149,7 +149,11 @@ QCoro::Task<BookLines> BookReaderState::loadBook(QPointer<BookReaderState> self)
         const UIBook book = *self->book;
         // Read first: the pass over the lines also tells whether the book is
         // whole, so a stored book needs no query of its own to say so.
-        OpenedBook opened = co_await openBookStore(*database, book, self.data());
+        QCoro::Task<OpenedBook> reading = openBookStore(*database, book, self.data());
+        Q_EMIT self->linesRequested();
+        if (!self)
+            co_return BookLines();
+        OpenedBook opened = co_await std::move(reading);
         if (!self)
             co_return BookLines();
         std::shared_ptr<const BookStore> store = std::move(opened.store);

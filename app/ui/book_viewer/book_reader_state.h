@@ -108,6 +108,8 @@ Q_SIGNALS:
     void changed();
     // filteredPageLines was rebuilt.
     void contentChanged();
+    // The book's lines are being read (on the database's worker).
+    void linesRequested();
     void currentSectionChanged();
 
 private:

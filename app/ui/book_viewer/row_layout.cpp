@@ -1,9 +1,11 @@
 #include "ui/book_viewer/row_layout.h"
 
+#include "models/book_store.h"
 #include "ui/book_viewer/book_rows.h"
 #include "ui/book_viewer/reader_style.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
@@ -133,6 +135,36 @@ RowLayout::RowLayout(const PageLine &row, const ReaderStyle &style, int width)
 }
 
 RowLayout::~RowLayout() = default;
+
+void RowLayout::prepareFonts(const ReaderStyle &style, int width, int step)
+{
+    // Each language's own name, with a verse prefix, in every style a line can
+    // take: plain, a comment (italic) and with a role label; and a header.
+    Response::Fields texts;
+    for (const Language &language : style.languages) {
+        const int column = BookStore::columnOfKey(language.langKey());
+        if (column >= 0 && column < BookStore::languageCount)
+            BookStore::setText(texts, column, language.langNameNative() + QStringLiteral(" 1:1"));
+    }
+    const SharedRecord<Response> response{Response(texts)};
+    const UISection section(SectionData::Fields{.id = 0, .english = style.mainLanguage.langNameNative(),
+                                                .arabic = style.mainLanguage.langNameNative()});
+    const QPointer<BookReaderController> none;
+    QList<PageLine> rows;
+    if (step == 0) {
+        rows.append(PageLine(BookLine(response, Role::priest, {.chapter = 1, .verse = 1, .section = section}, none),
+                             false, true));
+    } else {
+        rows.append(PageLine(BookLine(response, Role::sectionTitle, {.section = section}, none), true));
+        rows.append(PageLine(BookLine(response, Role::comment, {.section = section}, none), false));
+    }
+    QImage canvas(qMax(1, width), 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    for (const PageLine &row : rows) {
+        const RowLayout layout(row, style, qMax(1, width));
+        layout.paint(painter, QPointF(0, 0));
+    }
+}
 
 qreal RowLayout::layoutParagraph(QTextLayout &layout, qreal width)
 {

@@ -36,6 +36,14 @@ public:
     int height() const { return _height; }
     void paint(QPainter &painter, const QPointF &topLeft) const;
 
+    // Lays out and paints, out of sight, a header and lines of each kind in
+    // the style's languages, so that the fonts they need are found and loaded
+    // before the first rows of a book are: the reader does it while the book
+    // is read from the database.
+    // In two steps (0: lines in their plain type, 1: comments and headers),
+    // each short enough not to hold the screen.
+    static void prepareFonts(const ReaderStyle &style, int width, int step);
+
     // The lowest place at or above y (from the row's top) where the row can be cut
     // without cutting a line of text in any of its cells: a row shown from there
     // starts with whole lines. A header is never cut.
