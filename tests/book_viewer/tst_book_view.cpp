@@ -96,6 +96,15 @@ QList<PageLine> numberedRows(int count)
     return rows;
 }
 
+// The list in a window of that size, showing the rows in English.
+bool showRows(BookListView &list, const QList<PageLine> &rows, QSize size)
+{
+    list.resize(size);
+    list.setContent(rows, style(LANGUAGES::en));
+    list.show();
+    return QTest::qWaitForWindowExposed(&list);
+}
+
 RouteState route(const QString &bookSlug, const QString &lineId = {})
 {
     RouteState state;
@@ -377,10 +386,7 @@ void TestBookView::jumpsPutRowsAtTheTopAndTheLastAtTheBottom()
 {
     _fixture = std::make_unique<ReaderFixture>();
     BookListView list;
-    list.resize(600, 400);
-    list.setContent(numberedRows(500), style(LANGUAGES::en));
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(showRows(list, numberedRows(500), QSize(600, 400)));
 
     list.jumpTo(120);
     QCOMPARE(list.visibleItems().first().index, 120);
@@ -409,11 +415,8 @@ void TestBookView::filterAndFontChangesKeepTheTopRow()
 {
     _fixture = std::make_unique<ReaderFixture>();
     BookListView list;
-    list.resize(600, 400);
     const QList<PageLine> all = numberedRows(400);
-    list.setContent(all, style(LANGUAGES::en));
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(showRows(list, all, QSize(600, 400)));
     list.jumpTo(100);
 
     QList<PageLine> even;
@@ -449,10 +452,7 @@ void TestBookView::onlyRowsNearTheViewportAreLaidOut()
 {
     _fixture = std::make_unique<ReaderFixture>();
     BookListView list;
-    list.resize(800, 600);
-    list.setContent(numberedRows(20000), style(LANGUAGES::en));
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(showRows(list, numberedRows(20000), QSize(800, 600)));
     QVERIFY2(list.layoutCount() < 100, qPrintable(QString::number(list.layoutCount())));
     const int before = list.layoutCount();
     list.jumpTo(19999);
@@ -478,10 +478,7 @@ void TestBookView::newHeightsMoveNothingOnScreen()
 {
     _fixture = std::make_unique<ReaderFixture>();
     BookListView list;
-    list.resize(800, 600);
-    list.setContent(numberedRows(20000), style(LANGUAGES::en));
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(showRows(list, numberedRows(20000), QSize(800, 600)));
     QTRY_VERIFY(list.heightsEstimated());
     list.jumpTo(12000);
     list.scrollBy(35);
@@ -518,10 +515,7 @@ void TestBookView::movedPixelsMatchAFreshPaint()
 {
     _fixture = std::make_unique<ReaderFixture>();
     BookListView list;
-    list.resize(600, 400);
-    list.setContent(numberedRows(300), style(LANGUAGES::en));
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(showRows(list, numberedRows(300), QSize(600, 400)));
     QScreen *screen = list.screen();
     const auto shown = [&] {
         QTest::qWait(30);

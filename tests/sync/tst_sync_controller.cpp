@@ -84,6 +84,19 @@ SampleServer::Fault faultOnPage(const QString &name, int page)
     return fault;
 }
 
+// This test's own downloadUntilKilled in a process of its own, killed once the
+// first page of its download is stored: true when it ended so.
+bool downloadKilledAfterItsFirstPage()
+{
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VMK_TEST_KILL_AFTER_FIRST_PAGE"), QStringLiteral("1"));
+    killed.setProcessEnvironment(environment);
+    killed.setProcessChannelMode(QProcess::ForwardedChannels);
+    killed.start(QCoreApplication::applicationFilePath(), {QStringLiteral("downloadUntilKilled")});
+    return killed.waitForFinished(60000) && killed.exitStatus() == QProcess::CrashExit;
+}
+
 } // namespace
 
 class TestSyncController : public QObject
@@ -577,14 +590,7 @@ private Q_SLOTS:
         QVERIFY(env.server().touch("responses", ids.mid(0, 2)));
         QVERIFY(env.server().setPageSize(4));
 
-        QProcess killed;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VMK_TEST_KILL_AFTER_FIRST_PAGE"), QStringLiteral("1"));
-        killed.setProcessEnvironment(environment);
-        killed.setProcessChannelMode(QProcess::ForwardedChannels);
-        killed.start(QCoreApplication::applicationFilePath(), {QStringLiteral("downloadUntilKilled")});
-        QVERIFY(killed.waitForFinished(60000));
-        QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+        QVERIFY(downloadKilledAfterItsFirstPage());
         const QString times = QStringLiteral("SELECT response_id, %1 FROM responses ORDER BY response_id");
         const QStringList newest = env.serverRows(times.arg("updated_at"));
         QStringList used;
@@ -617,14 +623,7 @@ private Q_SLOTS:
         const qint64 waiting = firstDownloadRows(env);
         QVERIFY2(waiting > 4000, "two pages of 4000 rows");
 
-        QProcess killed;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VMK_TEST_KILL_AFTER_FIRST_PAGE"), QStringLiteral("1"));
-        killed.setProcessEnvironment(environment);
-        killed.setProcessChannelMode(QProcess::ForwardedChannels);
-        killed.start(QCoreApplication::applicationFilePath(), {QStringLiteral("downloadUntilKilled")});
-        QVERIFY(killed.waitForFinished(60000));
-        QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+        QVERIFY(downloadKilledAfterItsFirstPage());
         const qint64 readings = env.serverRows("SELECT COUNT(*) FROM internal_readings").value(0).toLongLong();
         QVERIFY2(env.count("internal_readings") > 0 && env.count("internal_readings") < readings,
                  "the first page was stored, the rest not");
