@@ -172,6 +172,12 @@ void TestBookReaderState::rowsFollowTheBookWithAHeaderPerSectionRun()
     QCOMPARE(*reader->pageLines.at(8).line.section, reader->sections.at(2));
     QCOMPARE(reader->pageLines.at(7).line.lineId, std::optional<qint64>(6));
     QCOMPARE(reader->pageLines.at(7).line.role, std::optional<Role>(Role::sectionTitle));
+    // A drawer entry goes to its own run's header, the recurring section's
+    // second run too.
+    QCOMPARE(reader->firstRowOfSection(reader->sections.at(0)), std::optional<int>(0));
+    QCOMPARE(reader->firstRowOfSection(reader->sections.at(1)), std::optional<int>(4));
+    QCOMPARE(reader->firstRowOfSection(reader->sections.at(2)), std::optional<int>(7));
+    QCOMPARE(reader->firstRowOfSection(UISection(SectionData({.id = 99}))), std::nullopt);
 }
 
 void TestBookReaderState::filtersBySectionsAndRoles_data()

@@ -451,6 +451,27 @@ void BookReaderState::_toggleMenu()
 std::optional<int> BookReaderState::firstRowOfSection(const UISection &section) const
 {
     const PageLines &rows = filteredPageLines;
+    // The rows of the book's store follow its section runs in order: the run
+    // that holds this section is found among the runs, its first row shown by
+    // a binary search over the rows.
+    if (const BookStore *store = rows.rows()->store()) {
+        for (qsizetype run = 0; run < store->runCount(); ++run) {
+            if (!(*store->runSection(int(run)) == section))
+                continue;
+            qsizetype low = 0;
+            qsizetype high = rows.size();
+            while (low < high) {
+                const qsizetype middle = (low + high) / 2;
+                if (rows.run(middle) < run)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            if (low < rows.size() && rows.run(low) == run)
+                return int(low);
+        }
+        return std::nullopt;
+    }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows.hasSection(i) && rows.sectionId(i) == section.id()) {
             const SharedRecord<UISection> own = rows.section(i);
