@@ -23,11 +23,12 @@
 //   font          font size 14 -> 16 to the painted frame, and the UI CPU from
 //                 the change to idle; later 16 -> 18 to the painted frame;
 //   collapse      a visible section header's own handler to the painted frame,
-//                 and the expand back;
-//   hide a role   hiding the deacon's lines, to the painted frame;
+//                 and the expand back, medians of five of each;
+//   hide a role   hiding the deacon's lines, to the painted frame, the median of
+//                 five (each after the lines were shown again);
 //   peak memory   the peak resident size from the click to idle after the open,
-//                 and after a use sequence (three font changes, a collapse and
-//                 an expand, 300 wheel steps each painted, a visit to the
+//                 and after a use sequence (three font changes, five collapses
+//                 and expands, 300 wheel steps each painted, a visit to the
 //                 settings screen), beside the home screen's resident size
 //                 after two seconds on it.
 // Every timed action starts on an idle UI thread. Every wait has a time-out that
@@ -104,6 +105,8 @@ constexpr int kOpenTimeoutMs = 120000;
 constexpr int kWheelSteps = 300;
 // Opens of the book whose median is the open figure.
 constexpr int kOpenRuns = 5;
+// Collapses, expands and hidden roles whose medians are their figures.
+constexpr int kToggleRuns = 5;
 
 // A wait that timed out: what did not happen. Ends the size.
 struct Failure : std::runtime_error
@@ -401,6 +404,12 @@ double plainOpenMs(int lines)
     if (book.rows != lines || book.runs != runs)
         fail(QStringLiteral("the plain read gave %1 rows in %2 runs").arg(book.rows).arg(book.runs));
     return ms;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // "VmHWM" or "VmRSS" of this process, in MB.
@@ -757,14 +766,20 @@ void measure(int lines, Figures &out)
     const PageLine headerRow = list->rows().at(header);
     const std::optional<qint64> section = headerRow.line.section ? headerRow.line.section->id() : std::nullopt;
     const int expanded = list->count();
-    out["collapse"] = listPaints.msToPaint(
-        clock, [&] { view->toggleSection(section); }, [&] { return list->count() < expanded; },
-        QStringLiteral("the collapse"));
-    settle(QStringLiteral("the collapse"));
-    out["expand"] = listPaints.msToPaint(
-        clock, [&] { view->toggleSection(section); }, [&] { return list->count() == expanded; },
-        QStringLiteral("the expand"));
-    settle(QStringLiteral("the expand"));
+    std::vector<double> collapses;
+    std::vector<double> expands;
+    for (int run = 0; run < kToggleRuns; ++run) {
+        collapses.push_back(listPaints.msToPaint(
+            clock, [&] { view->toggleSection(section); }, [&] { return list->count() < expanded; },
+            QStringLiteral("the collapse")));
+        settle(QStringLiteral("the collapse"));
+        expands.push_back(listPaints.msToPaint(
+            clock, [&] { view->toggleSection(section); }, [&] { return list->count() == expanded; },
+            QStringLiteral("the expand")));
+        settle(QStringLiteral("the expand"));
+    }
+    out["collapse"] = median(collapses);
+    out["expand"] = median(expands);
 
     // Wheel steps towards the end, as a mouse turns them over the rows.
     const QPointF centre(list->viewport()->width() / 2.0, list->viewport()->height() / 2.0);
@@ -796,9 +811,21 @@ void measure(int lines, Figures &out)
     // Hiding a role: the top row stays, or the next shown row takes its place.
     const int keyBefore = list->rows().key(list->anchorIndex());
     const int rowsBefore = list->count();
-    out["role"] = listPaints.msToPaint(
-        clock, [&] { fixture.preferences().setRoleVisibilities({{Role::deacon, false}}); },
-        [&] { return list->count() < rowsBefore; }, QStringLiteral("the hidden role"));
+    std::vector<double> hides;
+    for (int run = 0; run < kToggleRuns; ++run) {
+        if (run > 0) {
+            listPaints.msToPaint(
+                clock, [&] { fixture.preferences().setRoleVisibilities({{Role::deacon, true}}); },
+                [&] { return list->count() == rowsBefore; }, QStringLiteral("the role shown again"));
+            settle(QStringLiteral("the role shown again"));
+        }
+        hides.push_back(listPaints.msToPaint(
+            clock, [&] { fixture.preferences().setRoleVisibilities({{Role::deacon, false}}); },
+            [&] { return list->count() < rowsBefore; }, QStringLiteral("the hidden role")));
+        if (run + 1 < kToggleRuns)
+            settle(QStringLiteral("the hidden role"));
+    }
+    out["role"] = median(hides);
     const int keyAfter = list->rows().key(list->anchorIndex());
     const bool roleKept = keyAfter == keyBefore
         || (keyAfter > keyBefore && list->anchorIndex() > 0 && list->rows().key(list->anchorIndex() - 1) < keyBefore);
@@ -825,8 +852,7 @@ void measure(int lines, Figures &out)
                                                  QStringLiteral("the book again"), kOpenTimeoutMs));
         settle(QStringLiteral("the book opened again"));
     }
-    std::sort(opens.begin(), opens.end());
-    out["open"] = opens[opens.size() / 2];
+    out["open"] = median(opens);
 
     out["plain"] = plainOpenMs(lines);
     app.reset();
@@ -940,7 +966,7 @@ int runAll(const QString &self)
                 "= the rows on screen alone; memory = the home screen's resident size. UI CPU is net of the stall "
                 "probe; idle = under %lld ms of UI CPU in a second.\n",
                 kIdleCpuNs / kMs);
-    std::printf("use: 3 font changes, a collapse and an expand, %d wheel steps, the settings screen and back\n",
+    std::printf("use: 3 font changes, five collapses and expands, %d wheel steps, the settings screen and back\n",
                 kWheelSteps);
     for (const int lines : kSizes) {
         const auto &r = results[lines];

@@ -34,34 +34,48 @@ bool isCongregation(const std::optional<Role> &role)
     return role == Role::congregationNorth || role == Role::congregationSouth;
 }
 
-// The role labels of rows given by their roles and whether they carry a reading
-// reference, in order: a label where the role changes (the two congregations
-// count as one) or where a Bible reading follows another, for roles that name
-// a speaker, and never in the book without role labels.
+// The role labels of rows given one after the other by their roles and whether
+// they carry a reading reference: a label where the role changes (the two
+// congregations count as one) or where a Bible reading follows another, for
+// roles that name a speaker, and never in the book without role labels.
+class RoleLabeller
+{
+public:
+    explicit RoleLabeller(bool bookShowsRoles) : _shows(bookShowsRoles) {}
+
+    bool next(const std::optional<Role> &role, bool reference)
+    {
+        bool newRole = false;
+        if (_lastLabelled && _lastLabelled == role) {
+            newRole = false;
+        } else if (isCongregation(_lastLabelled) && isCongregation(role)) {
+            newRole = false;
+        } else {
+            newRole = true;
+            _lastLabelled = role;
+        }
+        const bool biblePair = !_first && _previousReference && reference;
+        _previousReference = reference;
+        _first = false;
+        // A role that names nobody (the verses of a reading, the end of a
+        // section) has no label to show.
+        return (newRole || biblePair) && PageLine::namesSpeaker(role) && _shows;
+    }
+
+private:
+    bool _shows;
+    std::optional<Role> _lastLabelled;
+    bool _previousReference = false;
+    bool _first = true;
+};
+
 template<class RoleOf, class ReferenceOf>
 std::vector<bool> roleLabels(qsizetype rows, RoleOf roleOf, ReferenceOf referenceOf, bool bookShowsRoles)
 {
     std::vector<bool> labels(std::size_t(rows), false);
-    std::optional<Role> lastLabelled;
-    bool previousReference = false;
-    for (qsizetype i = 0; i < rows; ++i) {
-        const std::optional<Role> role = roleOf(i);
-        bool newRole = false;
-        if (lastLabelled && lastLabelled == role) {
-            newRole = false;
-        } else if (isCongregation(lastLabelled) && isCongregation(role)) {
-            newRole = false;
-        } else {
-            newRole = true;
-            lastLabelled = role;
-        }
-        const bool reference = referenceOf(i);
-        const bool biblePair = i > 0 && previousReference && reference;
-        previousReference = reference;
-        // A role that names nobody (the verses of a reading, the end of a
-        // section) has no label to show.
-        labels[std::size_t(i)] = (newRole || biblePair) && PageLine::namesSpeaker(role) && bookShowsRoles;
-    }
+    RoleLabeller labeller(bookShowsRoles);
+    for (qsizetype i = 0; i < rows; ++i)
+        labels[std::size_t(i)] = labeller.next(roleOf(i), referenceOf(i));
     return labels;
 }
 
@@ -293,8 +307,12 @@ PageLines BookReaderState::filterPageLines(const PageLines &all, const Filter &f
     for (const Role role : filter.hiddenRoles)
         hidden |= 1u << enumIndex(role);
 
+    // One pass: each row kept is labelled as it is kept.
     std::vector<std::uint32_t> kept;
+    std::vector<bool> labels;
     kept.reserve(std::size_t(all.size()));
+    labels.reserve(std::size_t(all.size()));
+    RoleLabeller labeller(bookShowsRoles);
     for (qsizetype i = 0; i < all.size(); ++i) {
         const qsizetype index = all.rowIndex(i);
         const BookRows::Row &row = rows.row(index);
@@ -316,10 +334,8 @@ PageLines BookReaderState::filterPageLines(const PageLines &all, const Filter &f
         if (row.role >= 0 && (hidden >> row.role) & 1u)
             continue;
         kept.push_back(std::uint32_t(index));
+        labels.push_back(labeller.next(rows.role(index), row.readingReference));
     }
-    std::vector<bool> labels = roleLabels(
-        qsizetype(kept.size()), [&](qsizetype i) { return rows.role(kept[std::size_t(i)]); },
-        [&](qsizetype i) { return rows.row(kept[std::size_t(i)]).readingReference; }, bookShowsRoles);
     return PageLines(all.rows(), std::move(kept), std::move(labels));
 }
 
