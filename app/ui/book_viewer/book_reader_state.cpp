@@ -29,11 +29,6 @@ namespace {
 // The book whose lines never show role labels.
 constexpr qint64 bookWithoutRoleLabels = 29;
 
-bool isCongregation(const std::optional<Role> &role)
-{
-    return role == Role::congregationNorth || role == Role::congregationSouth;
-}
-
 // The role labels of rows given one after the other by their roles and whether
 // they carry a reading reference: a label where the role changes (the two
 // congregations count as one) or where a Bible reading follows another, for
@@ -45,14 +40,16 @@ public:
 
     bool next(const std::optional<Role> &role, bool reference)
     {
+        // The role as its index, -1 for none.
+        const int index = role ? int(enumIndex(*role)) : -1;
         bool newRole = false;
-        if (_lastLabelled && _lastLabelled == role) {
+        if (_lastLabelled >= 0 && _lastLabelled == index) {
             newRole = false;
-        } else if (isCongregation(_lastLabelled) && isCongregation(role)) {
+        } else if (isCongregationIndex(_lastLabelled) && isCongregationIndex(index)) {
             newRole = false;
         } else {
             newRole = true;
-            _lastLabelled = role;
+            _lastLabelled = index;
         }
         const bool biblePair = !_first && _previousReference && reference;
         _previousReference = reference;
@@ -63,8 +60,13 @@ public:
     }
 
 private:
+    static bool isCongregationIndex(int index)
+    {
+        return index == int(enumIndex(Role::congregationNorth)) || index == int(enumIndex(Role::congregationSouth));
+    }
+
     bool _shows;
-    std::optional<Role> _lastLabelled;
+    int _lastLabelled = -1;
     bool _previousReference = false;
     bool _first = true;
 };
