@@ -2,6 +2,7 @@
 
 #include "platform/build_settings.h"
 #include "platform/diagnostics.h"
+#include "platform/worker_result.h"
 #include "services/crypt.h"
 #include "services/error_text.h"
 #include "services/session_manager.h"
@@ -380,16 +381,8 @@ QCoro::Task<QJsonObject> Service::exchange(ApiParameters fields)
                 return GzipInterceptor::decodeJson(answer.bytes);
             return QJsonValue(QJsonValue::Undefined);
         });
-        // Awaiting the future rethrows what the worker threw, wrapped by the thread
-        // pool; unwrapped, it says what was wrong with the answer.
-        QJsonValue value;
-        try {
-            value = co_await decoded;
-        } catch (const QUnhandledException &wrapped) {
-            if (wrapped.exception())
-                std::rethrow_exception(wrapped.exception());
-            throw;
-        }
+        // What the worker threw says what was wrong with the answer.
+        const QJsonValue value = co_await workerResult(std::move(decoded));
         if (value.isUndefined()) {
             throw SyncFailure(QStringLiteral("the answer is not JSON (content type \"%1\")")
                                   .arg(QString::fromLatin1(reply->rawHeader("Content-Type"))));

@@ -2,6 +2,9 @@
 
 #include "ui/book_viewer/row_layout.h"
 
+#include "platform/diagnostics.h"
+#include "platform/worker_result.h"
+
 #include <QApplication>
 #include <QFutureWatcher>
 #include <QtConcurrent>
@@ -235,7 +238,15 @@ void BookListView::reestimate()
     auto *watcher = new QFutureWatcher<Heights>(this);
     connect(watcher, &QFutureWatcher<Heights>::finished, this, [this, watcher, job] {
         watcher->deleteLater();
-        Heights made = watcher->result();
+        Heights made;
+        try {
+            made = finishedWorkerResult(watcher->future());
+        } catch (const std::exception &error) {
+            // The rows keep their guessed heights; those on screen are measured.
+            diagnostic(vmkReader(), QStringLiteral("Failed to work out the rows' heights: ")
+                                        + QString::fromUtf8(error.what()));
+            return;
+        }
         applyHeights(job, std::move(made.base), std::move(made.tree));
     });
     watcher->setFuture(QtConcurrent::run(rowWorker(), workOutHeights, std::move(request)));

@@ -9,6 +9,7 @@
 #include "platform/dependency_container.h"
 #include "platform/detached_task.h"
 #include "platform/diagnostics.h"
+#include "platform/worker_result.h"
 #include "platform/navigation.h"
 #include "ui/book_viewer/page_processor.h"
 #include "ui/core/navigator.h"
@@ -202,19 +203,17 @@ QCoro::Task<BookLines> BookReaderState::loadBook(QPointer<BookReaderState> self)
         if (!self)
             co_return BookLines();
         self->pageLines = PageLines(std::move(rows));
+        // Gone, or overtaken by a change of settings while the rows were
+        // filtered, whose own filter shows them.
+        const bool filtered = co_await filterRows(self);
+        if (!filtered && !self)
+            co_return BookLines();
     } catch (const std::exception &error) {
         failed = true;
         diagnostic(vmkReader(), QStringLiteral("Failed to fetch book data: ") + QString::fromUtf8(error.what()));
     }
     if (!self)
         co_return BookLines();
-    if (!failed) {
-        // Gone, or overtaken by a change of settings while the rows were
-        // filtered, whose own filter shows them.
-        const bool filtered = co_await filterRows(self);
-        if (!filtered && !self)
-            co_return BookLines();
-    }
     self->isLoading = false;
     self->hasError = failed;
     if (!failed) {
@@ -401,8 +400,9 @@ QCoro::Task<bool> BookReaderState::filterRows(QPointer<BookReaderState> self)
     const quint64 job = ++self->_filterJob;
     // The opening row is decided by the first filter that finds it undecided.
     const bool decideOpening = !self->initialIndex && (self->lineID || self->sectionID);
-    FilteredRows made = co_await QtConcurrent::run(rowWorker(), filterOnWorker, self->pageLines, filter, self->bookShowsRoles(),
-                                                   self->lineID, self->sectionID, decideOpening);
+    FilteredRows made = co_await workerResult(QtConcurrent::run(rowWorker(), filterOnWorker, self->pageLines, filter,
+                                                                self->bookShowsRoles(), self->lineID, self->sectionID,
+                                                                decideOpening));
     if (!self || job != self->_filterJob)
         co_return false;
     self->filteredPageLines = std::move(made.rows);

@@ -7,6 +7,7 @@
 #include "enums/errors.h"
 #include "l10n/locale_formatting.h"
 #include "platform/diagnostics.h"
+#include "platform/worker_result.h"
 #include "tools/coptic_calendar_helper.h"
 
 #include <qcorofuture.h>
@@ -221,7 +222,7 @@ QCoro::Task<std::shared_ptr<const BookRows>> PageProcessor::rowsOf(const AppData
     const bool guarded = caller != nullptr;
     // Every line is looked at on workers; only the readings are worked out here,
     // since they ask the database, one after the other in book order.
-    std::vector<qsizetype> readingLines = co_await QtConcurrent::run(rowWorker(), readingLinesOf, store);
+    std::vector<qsizetype> readingLines = co_await workerResult(QtConcurrent::run(rowWorker(), readingLinesOf, store));
     std::vector<QList<PageLine>> readings;
     readings.reserve(readingLines.size());
     for (const qsizetype line : readingLines) {
@@ -234,8 +235,8 @@ QCoro::Task<std::shared_ptr<const BookRows>> PageProcessor::rowsOf(const AppData
     }
     if (guarded && !guard)
         co_return std::make_shared<const BookRows>();
-    std::shared_ptr<const BookRows> rows = co_await QtConcurrent::run(rowWorker(), assembleRows, store, controller,
-                                                                     std::move(readingLines), std::move(readings));
+    std::shared_ptr<const BookRows> rows = co_await workerResult(QtConcurrent::run(
+        rowWorker(), assembleRows, store, controller, std::move(readingLines), std::move(readings)));
     if (guarded && !guard)
         co_return std::make_shared<const BookRows>();
     co_return rows;
