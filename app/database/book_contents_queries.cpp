@@ -41,23 +41,24 @@ void writePresence(const UIBook &book, qint64 count)
                                   + QString::number(book.lines().value_or(0)) + QLatin1Char(']'));
 }
 
-// Every column of the aliased table, each under the key "alias.column" that the
-// table objects read back with a prefix.
-void selectEveryColumn(const TableInfo &table, QStringList &into)
+// A column of the aliased table under the key "alias.column" that the table
+// objects read back with a prefix.
+void selectColumn(const TableInfo &table, const TableColumn &column, QStringList &into)
 {
-    const QString alias = table.nameInQuery();
-    for (const TableColumn &column : table.columnList())
-        into << column.nameInQuery() + QStringLiteral(" AS ")
-                    + SqlIdentifier::quote(alias + QLatin1Char('.') + column.name());
+    into << column.nameInQuery() + QStringLiteral(" AS ")
+            + SqlIdentifier::quote(table.nameInQuery() + QLatin1Char('.') + column.name());
 }
 
-// Those columns of the aliased table, under the same keys.
+void selectEveryColumn(const TableInfo &table, QStringList &into)
+{
+    for (const TableColumn &column : table.columnList())
+        selectColumn(table, column, into);
+}
+
 void selectColumns(const TableInfo &table, std::initializer_list<const TableColumn *> columns, QStringList &into)
 {
-    const QString alias = table.nameInQuery();
     for (const TableColumn *column : columns)
-        into << column->nameInQuery() + QStringLiteral(" AS ")
-                    + SqlIdentifier::quote(alias + QLatin1Char('.') + column->name());
+        selectColumn(table, *column, into);
 }
 
 std::optional<qint64> integerAt(const StatementRow &row, int column)

@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <ranges>
 
 namespace {
 
@@ -476,15 +477,9 @@ std::optional<int> BookReaderState::firstRowOfSection(const UISection &section) 
         for (qsizetype run = 0; run < store->runCount(); ++run) {
             if (!(*store->runSection(int(run)) == section))
                 continue;
-            qsizetype low = 0;
-            qsizetype high = rows.size();
-            while (low < high) {
-                const qsizetype middle = (low + high) / 2;
-                if (rows.run(middle) < run)
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
+            const auto places = std::views::iota(qsizetype(0), rows.size());
+            const qsizetype low =
+                std::ranges::partition_point(places, [&](qsizetype i) { return rows.run(i) < run; }) - places.begin();
             if (low < rows.size() && rows.run(low) == run)
                 return int(low);
         }

@@ -4,6 +4,9 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+#include <ranges>
+
 namespace {
 
 Q_GLOBAL_STATIC(QThreadPool, rowThread)
@@ -103,13 +106,16 @@ std::optional<QString> BookRows::verseString(qsizetype index, const QString &lan
 
 SharedRecord<UISection> RowView::section() const
 {
-    if (!_rows)
-        return _line->section;
-    const BookRows::Row &at = _rows->row(_index);
-    if (at.run >= 0 && _rows->store())
-        return _rows->store()->runSection(at.run);
+    return _rows ? _rows->section(_index) : _line->section;
+}
+
+SharedRecord<UISection> BookRows::section(qsizetype index) const
+{
+    const Row &at = row(index);
+    if (at.run >= 0 && _store)
+        return _store->runSection(at.run);
     if (at.added)
-        return _rows->_added.at(at.source).section;
+        return _added.at(at.source).section;
     return {};
 }
 
@@ -208,16 +214,8 @@ PageLines::PageLines(const QList<PageLine> &rows)
 
 qsizetype PageLines::firstIndexFrom(int key) const
 {
-    qsizetype low = 0;
-    qsizetype high = size();
-    while (low < high) {
-        const qsizetype middle = (low + high) / 2;
-        if (this->key(middle) < key)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    const auto places = std::views::iota(qsizetype(0), size());
+    return std::ranges::partition_point(places, [&](qsizetype i) { return this->key(i) < key; }) - places.begin();
 }
 
 qsizetype PageLines::indexOfKey(int key) const
@@ -242,12 +240,7 @@ PageLine PageLines::at(qsizetype index) const
 
 SharedRecord<UISection> PageLines::section(qsizetype index) const
 {
-    const BookRows::Row &at = row(index);
-    if (at.run >= 0 && _rows->store())
-        return _rows->store()->runSection(at.run);
-    if (at.added)
-        return _rows->_added.at(at.source).section;
-    return {};
+    return _rows->section(rowIndex(index));
 }
 
 void PageLines::describe(const std::vector<int> &columns, std::vector<std::uint8_t> &kinds,
@@ -260,7 +253,7 @@ void PageLines::describe(const std::vector<int> &columns, std::vector<std::uint8
     const BookRows &rows = *_rows;
     for (qsizetype i = 0; i < count; ++i) {
         const BookRows::Row &at = rows.row(rowIndex(i));
-        const bool label = !_all && _kept->labels[std::size_t(i)] && at.role >= 0 && !at.header;
+        const bool label = labelled(i);
         kinds[std::size_t(i)] = std::uint8_t((at.header ? headerKind : 0) | (label ? labelKind : 0));
         int *into = lengths.data() + std::size_t(i) * languages;
         if (at.header) {

@@ -67,6 +67,8 @@ public:
     }
     // Whether the row's line has a section, and its id.
     bool hasSection(qsizetype index) const;
+    // The section of the row's line, as a record (without making the line).
+    SharedRecord<UISection> section(qsizetype index) const;
     std::optional<qint64> sectionId(qsizetype index) const;
     std::optional<qint64> lineId(qsizetype index) const;
     // The length of a column's text (BookStore::columnOfKey), 0 when absent.
@@ -101,7 +103,6 @@ private:
     bool _keysAscending = true;
 
     friend class PageLines;
-    friend class RowView;
 };
 
 // One row as the list lays it out and paints it: a line's texts in the

@@ -11,11 +11,6 @@ PageLine::PageLine(BookLine line, bool isHeader, bool showRole)
     , showRole(showRole)
 { }
 
-bool PageLine::showsRoleLabel(const ReaderStyle &style) const
-{
-    return !isHeader && showRole && style.roleLabelsShown() && line.role.has_value();
-}
-
 bool PageLine::showsRoleLabel(const RowView &row, const ReaderStyle &style)
 {
     return !row.isHeader() && row.showRole() && style.roleLabelsShown() && row.role().has_value();

@@ -41,7 +41,6 @@ public:
 
     // The label above the cells is drawn: asked for, role labels shown, and the
     // line has a role.
-    bool showsRoleLabel(const ReaderStyle &style) const;
     static bool showsRoleLabel(const RowView &row, const ReaderStyle &style);
 
     // The cells of the language columns with their dividers, in reading order:

@@ -1,5 +1,8 @@
 #include "ui/book_viewer/row_height_tree.h"
 
+#include <algorithm>
+#include <ranges>
+
 void RowHeightTree::reset(QList<int> heights)
 {
     _uniform = false;
@@ -77,16 +80,8 @@ int RowHeightTree::rowAt(qint64 offset) const
         return 0;
     if (_uniform) {
         // The largest row whose offset is <= offset: offsets only grow.
-        int low = 0;
-        int high = n - 1;
-        while (low < high) {
-            const int middle = low + (high - low + 1) / 2;
-            if (offsetOf(middle) <= offset)
-                low = middle;
-            else
-                high = middle - 1;
-        }
-        return low;
+        const auto later = std::views::iota(1, n);
+        return int(std::ranges::partition_point(later, [&](int row) { return offsetOf(row) <= offset; }) - later.begin());
     }
     // Binary lifting: the largest prefix whose sum stays <= offset.
     qsizetype position = 0;
