@@ -3,7 +3,9 @@
 # FILES (by default the target's sources) at its path under the first of BASES that
 # holds it. The root is the only folder through which others reach these headers, so a
 # target includes a header of another exactly when it links it; nothing puts the source
-# tree itself on the include path.
+# tree itself on the include path. The target's VMK_HEADERS lists the headers and
+# VMK_HEADER_NAMES their names under the root, in the same order, for the include probes
+# (tests/layers).
 function(vmk_include_root)
   cmake_parse_arguments(ARG "" "TARGET;SCOPE" "BASES;FILES" ${ARGN})
   if(NOT ARG_FILES)
@@ -31,6 +33,8 @@ function(vmk_include_root)
     get_filename_component(folder ${root}/${relative} DIRECTORY)
     file(MAKE_DIRECTORY ${folder})
     file(CREATE_LINK ${path} ${root}/${relative} SYMBOLIC)
+    set_property(TARGET ${ARG_TARGET} APPEND PROPERTY VMK_HEADERS ${path})
+    set_property(TARGET ${ARG_TARGET} APPEND PROPERTY VMK_HEADER_NAMES ${relative})
   endforeach()
   target_include_directories(${ARG_TARGET} ${ARG_SCOPE} ${root})
 endfunction()

@@ -73,15 +73,19 @@ int main(int argc, char **argv)
     EngineProject project = EngineProject::forDataFolder(QDir(QCoreApplication::applicationDirPath()).filePath("data"));
     project.entrypointArguments = arguments;
 
-    auto window = std::make_unique<CanopyWindow>(project);
+    // A logout or Ctrl+C ends the app as a close of its window does. The signals
+    // are caught before the window is made, since making it opens the instance
+    // sockets: one that comes meanwhile waits for the event loop, and closes the window.
+    std::unique_ptr<CanopyWindow> window;
+    QuitSignals quitSignals([&window] {
+        if (window)
+            window->close();
+        QCoreApplication::quit();
+    });
+    window = std::make_unique<CanopyWindow>(project);
     if (!window->CreateNativeWindow(QString::fromLatin1(kTitle), QPoint(10, 10), QSize(1280, 720)))
         return 1;
     window->SetQuitWhenClosed(true);
-    // A logout or Ctrl+C ends the app as a close of its window does.
-    QuitSignals quitSignals([&window] {
-        if (!window->close())
-            QCoreApplication::quit();
-    });
     const int code = application.exec();
     window.reset();
     return code;

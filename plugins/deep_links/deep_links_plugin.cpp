@@ -115,7 +115,14 @@ void DeepLinksPluginRegisterWithRegistrar(PluginRegistrar *registrar)
             continue;
         }
         auto *listener = new HandOverListener(path, receiver, messenger);
-        if (!listener->listen(silentSockets().value(path)))
+        if (listener->listen(silentSockets().value(path)))
+            continue;
+        // Only a socket is ever taken over: anything else stays until someone removes it.
+        const QByteArray held = InstanceSocket::notASocketBecause(path);
+        if (!held.isEmpty())
+            std::fprintf(stderr, "deep links: %s %s; later starts do not find this window there\n", qPrintable(path),
+                         held.constData());
+        else
             std::fprintf(stderr, "deep links: not listening on %s yet (another window has it, or it cannot be made); "
                                  "listening once it is free\n",
                          qPrintable(path));

@@ -103,9 +103,15 @@ void HandOverListener::nameChanged()
     close();
     if (takeName({}))
         std::fprintf(stderr, "deep links: listening again on %s\n", qPrintable(_path));
-    else if (wasListening)
-        std::fprintf(stderr, "deep links: %s was removed or replaced; listening again once it is free\n",
-                     qPrintable(_path));
+    else if (wasListening) {
+        const QByteArray held = InstanceSocket::notASocketBecause(_path);
+        if (!held.isEmpty())
+            std::fprintf(stderr, "deep links: %s was replaced and %s; later starts do not find this window there\n",
+                         qPrintable(_path), held.constData());
+        else
+            std::fprintf(stderr, "deep links: %s was removed or replaced; listening again once it is free\n",
+                         qPrintable(_path));
+    }
     // The folder may have been made again.
     watchName();
     followName();

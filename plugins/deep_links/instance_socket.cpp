@@ -136,6 +136,18 @@ QByteArray notPrivateBecause(const QString &path)
     return {};
 }
 
+QByteArray notASocketBecause(const QString &path)
+{
+    struct stat info{};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISSOCK(info.st_mode))
+        return {};
+    if (S_ISLNK(info.st_mode))
+        return "is a link, not a socket";
+    if (S_ISDIR(info.st_mode))
+        return "is a folder, not a socket";
+    return "is a file, not a socket";
+}
+
 QString runtimeFolder()
 {
     QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));

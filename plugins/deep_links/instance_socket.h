@@ -40,6 +40,11 @@ bool isPrivateFolder(const QString &path);
 // ("belongs to another user"); empty when it is one.
 QByteArray notPrivateBecause(const QString &path);
 
+// What holds the name `path` when that is not a socket, in a few words for a
+// diagnostic line ("is a link, not a socket"); empty when nothing or a socket
+// does. Such a name is never taken over, so no start finds the instance there.
+QByteArray notASocketBecause(const QString &path);
+
 // The socket path of the instance for a window class and title on the display
 // this process uses, in one of the folders above; empty for an empty folder.
 QString pathFor(const QString &folder, const QString &windowClass, const QString &title);

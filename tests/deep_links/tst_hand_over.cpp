@@ -217,15 +217,23 @@ private Q_SLOTS:
         instance.window.show();
         instance.window.setWindowState(Qt::WindowStates(state));
         QTRY_COMPARE(int(instance.window.windowState()), state);
-        QTest::qWait(20);
+        // Another window takes the focus. The window system answers in order, so
+        // once that one is active, it has answered all that was asked of this one
+        // (its geometry in that state included).
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         const QRect geometry = instance.window.geometry();
         if (minimisedFirst) {
             instance.window.setWindowState(instance.window.windowState() | Qt::WindowMinimized);
             QTRY_VERIFY(instance.window.isMinimized());
         }
         QVERIFY(handOver(instancePath(), {"vmk://book/1/"}).pid > 0);
-        QTRY_COMPARE(int(instance.window.windowState() & ~Qt::WindowActive), state);
-        QTest::qWait(20);
+        // Bringing the window forward ends with its activation: whatever else it
+        // asked of the window system (a new state or geometry) has come by then.
+        QVERIFY(QTest::qWaitForWindowActive(&instance.window));
+        QCOMPARE(int(instance.window.windowState() & ~Qt::WindowActive), state);
         QCOMPARE(instance.window.geometry(), geometry);
         QCOMPARE(instance.links, QStringList{"vmk://book/1/"});
     }
@@ -574,6 +582,26 @@ private Q_SLOTS:
         QCOMPARE(instance.links, QStringList{"vmk://book/4/"});
     }
 
+    void aLinkInPlaceOfTheSocketIsSaidAndLeftBe()
+    {
+        Instance instance;
+        const QString path = instancePath();
+        const QString stale = _runtime->path() + "/stale.socket";
+        ::close(listeningSocket(stale));
+        StandardErrorCapture standardError;
+        QVERIFY(::unlink(QFile::encodeName(path).constData()) == 0);
+        QVERIFY(QFile::link(stale, path));
+        const QByteArray line = "deep links: " + QFile::encodeName(path)
+            + " was replaced and is a link, not a socket; later starts do not find this window there\n";
+        QTRY_VERIFY2(standardError.contains(line), standardError.text().constData());
+        QVERIFY(QFileInfo(path).isSymLink());
+        // Once someone removes the link, the window takes its name again.
+        QVERIFY(QFile::remove(path));
+        QTRY_VERIFY(inodeOf(path) != 0 && isListenedOn(path));
+        QCOMPARE(handOver(path, {"vmk://book/5/"}).pid, int(::getpid()));
+        QCOMPARE(instance.links, QStringList{"vmk://book/5/"});
+    }
+
     void aSecondWindowLeavesTheNameToTheFirst()
     {
         auto first = std::make_unique<Instance>();
@@ -594,9 +622,14 @@ private Q_SLOTS:
     void theWindowSaysOnceWhyAStartWillNotFindIt_data()
     {
         QTest::addColumn<QString>("setting");
-        QTest::addColumn<QString>("line"); // "<fallback>" stands for the fallback folder, "<socket>" for its socket
+        // "<fallback>" stands for the fallback folder, "<socket>" for its socket, "<runtime socket>" for the other
+        QTest::addColumn<QString>("line");
         QTest::newRow("a socket path over the limit (a long TMPDIR, no runtime folder)")
             << "long temporary folder" << "deep links: <socket> is too long for a socket (";
+        QTest::newRow("a link at the socket's name")
+            << "link" << "deep links: <runtime socket> is a link, not a socket; later starts do not find this window there\n";
+        QTest::newRow("a file at the socket's name")
+            << "file" << "deep links: <runtime socket> is a file, not a socket; later starts do not find this window there\n";
         QTest::newRow("the fallback folder made by another user")
             << "fallback taken" << "deep links: <fallback> belongs to another user; starts without XDG_RUNTIME_DIR open "
                                    "windows of their own\n";
@@ -618,6 +651,14 @@ private Q_SLOTS:
             QCOMPARE(::chown(fallback.constData(), nobody, nobody), 0);
             if (setting.endsWith("no runtime folder"))
                 qunsetenv("XDG_RUNTIME_DIR");
+        } else if (setting == "link") {
+            // To a socket nobody listens on, which would be free to take over were it here.
+            const QString stale = _runtime->path() + "/stale.socket";
+            ::close(listeningSocket(stale));
+            QVERIFY(QFile::link(stale, instancePath(0)));
+        } else if (setting == "file") {
+            QFile file(instancePath(0));
+            QVERIFY(file.open(QIODevice::WriteOnly));
         } else {
             const QString temp = _temp->path() + "/" + QString(100, QLatin1Char('t'));
             QVERIFY(QDir().mkdir(temp));
@@ -626,6 +667,7 @@ private Q_SLOTS:
         }
         line.replace("<fallback>", _temp->path() + "/vellumark-" + QString::number(::geteuid()));
         line.replace("<socket>", instancePath(1));
+        line.replace("<runtime socket>", instancePath(0));
         StandardErrorCapture standardError;
         Instance instance;
         const QByteArray said = standardError.text();

@@ -3,9 +3,45 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QDeadlineTimer>
+#include <QFileInfo>
+
 #include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
+// Waits until something named `path` is in its folder, made or moved in by
+// anyone; false when the deadline passes first.
+bool waitForPath(const QString &path, const QDeadlineTimer &deadline)
+{
+    const QFileInfo info(path);
+    const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(info.path()).constData(), IN_CREATE | IN_MOVED_TO) < 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    // Made before the watch was.
+    bool there = info.exists() || info.isSymLink();
+    while (!there && !deadline.hasExpired()) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, int(deadline.remainingTime())) <= 0)
+            continue;
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = ::read(fd, events, sizeof(events));
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            if (event->len > 0 && QFile::decodeName(event->name) == info.fileName())
+                there = true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(fd);
+    return there;
+}
+
 QJsonObject storeOnDisk(const Session &session, const char *name)
 {
     QFile file(session.folder("documents") + "/" + QString::fromLatin1(name) + ".json");
@@ -57,6 +93,33 @@ private Q_SLOTS:
         QCOMPARE(handed->exitCode(), 0);
         QVERIFY(handed->readAllStandardOutput().contains(QByteArray::number(next->processId())));
         stop(next.get());
+    }
+
+    void aSignalWhileTheWindowIsMadeEndsTheAppAsAClose_data()
+    {
+        // The socket whose making is the moment of the signal, by place.
+        QTest::addColumn<int>("place");
+        QTest::newRow("as it makes its socket in the runtime folder") << 0;
+        QTest::newRow("as it makes its socket in the fallback folder") << 1;
+    }
+
+    void aSignalWhileTheWindowIsMadeEndsTheAppAsAClose()
+    {
+        QFETCH(int, place);
+        Session session;
+        // Both folders are there already: instancePath made the fallback folder.
+        const QString sockets[] = {session.instancePath(0), session.instancePath(1)};
+        auto window = session.start();
+        QByteArray output;
+        collectStandardError(window.get(), &output);
+        // Signalled as soon as the socket is there, which is while the window is made.
+        QVERIFY(waitForPath(sockets[place], QDeadlineTimer(60000)));
+        QCOMPARE(::kill(pid_t(window->processId()), SIGTERM), 0);
+        QVERIFY(window->waitForFinished(30000));
+        QVERIFY2(window->exitStatus() == QProcess::NormalExit && window->exitCode() == 0,
+                 qPrintable(QString::number(window->exitCode()) + " " + output));
+        for (const QString &socket : sockets)
+            QVERIFY2(!QFileInfo(socket).exists() && !QFileInfo(socket).isSymLink(), qPrintable(socket));
     }
 
     void aSignalIgnoredByWhoeverStartedItStaysIgnored()
