@@ -13,6 +13,7 @@ vmk_add_library(NAME vmk_ui_core
     ${CMAKE_CURRENT_LIST_DIR}/license_registry.cpp ${CMAKE_CURRENT_LIST_DIR}/license_registry.h
     ${CMAKE_CURRENT_LIST_DIR}/long_press_button.cpp ${CMAKE_CURRENT_LIST_DIR}/long_press_button.h
     ${CMAKE_CURRENT_LIST_DIR}/navigator.cpp ${CMAKE_CURRENT_LIST_DIR}/navigator.h
+    ${CMAKE_CURRENT_LIST_DIR}/painted_icon.cpp ${CMAKE_CURRENT_LIST_DIR}/painted_icon.h
     ${CMAKE_CURRENT_LIST_DIR}/raised_button.h
     ${CMAKE_CURRENT_LIST_DIR}/scheme_watch.cpp ${CMAKE_CURRENT_LIST_DIR}/scheme_watch.h
     ${CMAKE_CURRENT_LIST_DIR}/text_font.cpp ${CMAKE_CURRENT_LIST_DIR}/text_font.h
