@@ -16,6 +16,7 @@ vmk_add_library(NAME vmk_ui_core
     ${CMAKE_CURRENT_LIST_DIR}/painted_icon.cpp ${CMAKE_CURRENT_LIST_DIR}/painted_icon.h
     ${CMAKE_CURRENT_LIST_DIR}/raised_button.h
     ${CMAKE_CURRENT_LIST_DIR}/scheme_watch.cpp ${CMAKE_CURRENT_LIST_DIR}/scheme_watch.h
+    ${CMAKE_CURRENT_LIST_DIR}/text_ink.h
     ${CMAKE_CURRENT_LIST_DIR}/text_font.cpp ${CMAKE_CURRENT_LIST_DIR}/text_font.h
     ${CMAKE_CURRENT_LIST_DIR}/text_theme.cpp ${CMAKE_CURRENT_LIST_DIR}/text_theme.h
     ${CMAKE_CURRENT_LIST_DIR}/wakelock.cpp ${CMAKE_CURRENT_LIST_DIR}/wakelock.h

@@ -1,6 +1,7 @@
 #include "ui/report/language_chip.h"
 
 #include "ui/core/app_theme.h"
+#include "ui/core/text_ink.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -34,7 +35,7 @@ QSize LanguageChip::sizeHint() const
     // label's ink where that reaches further (Nastaliq's marks can).
     const QFontMetricsF metrics(font());
     const QString drawn = label();
-    const QRectF ink = metrics.tightBoundingRect(drawn);
+    const QRectF ink = textInk(font(), drawn);
     const qreal width = std::max(metrics.horizontalAdvance(drawn), ink.width());
     const qreal height = std::max(metrics.height(), ink.height());
     return QSize(int(std::ceil(width)) + 2 * horizontalPadding, int(std::ceil(height)) + 2 * verticalPadding);
@@ -59,6 +60,6 @@ void LanguageChip::paintEvent(QPaintEvent *)
     painter.setPen(QColor::fromRgba(chosen ? scheme.primaryContainer : scheme.onSecondaryContainer));
     painter.setFont(font());
     const QString drawn = label();
-    const QRectF ink = QFontMetricsF(font()).tightBoundingRect(drawn);
+    const QRectF ink = textInk(font(), drawn);
     painter.drawText(face.center() - ink.center(), drawn);
 }

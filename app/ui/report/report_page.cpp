@@ -14,6 +14,7 @@
 #include "ui/core/button_text.h"
 #include "ui/core/circular_progress_indicator.h"
 #include "ui/core/raised_button.h"
+#include "ui/core/text_ink.h"
 #include "ui/core/text_theme.h"
 #include "ui/report/language_chip.h"
 #include "ui/report/url_launcher.h"
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QDate>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -39,6 +41,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -90,11 +93,26 @@ protected:
         QPainter painter(viewport());
         painter.setPen(palette().color(QPalette::PlaceholderText));
         const qreal margin = document()->documentMargin();
-        const QRectF room = QRectF(viewport()->rect()).adjusted(margin, margin, -margin, -margin);
+        QRectF room = QRectF(viewport()->rect()).adjusted(margin, margin, -margin, -margin);
+        // The caret stands at the margin, where the hint's first letter starts:
+        // Nastaliq's reaches past its advance, over the caret, so the hint gives
+        // way by that much and a little more.
+        const QFontMetricsF metrics(font());
+        const QRectF ink = textInk(font(), _hint);
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        const qreal reach = rightToLeft ? ink.right() - metrics.horizontalAdvance(_hint) : -ink.left();
+        const qreal inset = std::max(0.0, reach + caretGap);
+        if (rightToLeft)
+            room.setRight(room.right() - inset);
+        else
+            room.setLeft(room.left() + inset);
         painter.drawText(room, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap, _hint);
     }
 
 private:
+    // The least room between the caret and the hint's ink.
+    static constexpr qreal caretGap = 3;
+
     QString _hint;
 };
 
@@ -273,7 +291,7 @@ void ReportPage::fitToFont()
     // reaches past its own advance, onto the border.
     const QString hint = static_cast<DescriptionField *>(_descriptionController)->hint();
     const QFontMetricsF metrics(_descriptionController->font());
-    const QRectF ink = metrics.tightBoundingRect(hint);
+    const QRectF ink = textInk(_descriptionController->font(), hint);
     const qreal overhang = std::max({0.0, -ink.left(), ink.right() - metrics.horizontalAdvance(hint)});
     _descriptionController->document()->setDocumentMargin(descriptionMargin + std::ceil(overhang));
     fitDescriptionHeight();
