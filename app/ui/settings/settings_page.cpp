@@ -26,6 +26,7 @@
 #include "ui/settings/reset_application_widget.h"
 #include "ui/settings/settings_icons.h"
 #include "ui/settings/show_divider_widget.h"
+#include "ui/settings/symbol_button.h"
 #include "ui/settings/theme_widget.h"
 #include "ui/core/button_text.h"
 
@@ -75,7 +76,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     Q_UNUSED(quickSettingsInstalled);
     PreferenceController *preferences = preferenceController();
 
-    auto *back = new QToolButton(this);
+    auto *back = new SymbolButton(this);
     _back = back;
     back->setObjectName(QStringLiteral("back"));
     connect(back, &QToolButton::clicked, this, [] {
