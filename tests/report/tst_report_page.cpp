@@ -156,7 +156,7 @@ struct InterfaceLanguage
         const Language language = Language::fromJson(iso);
         QApplication::setFont(textTheme(windowWidth, language.fontFamily()).bodyMedium().font);
         QApplication::setLayoutDirection(language.textDirection());
-        AppLocalizations::setCurrentLocale(QStringView(iso));
+        AppLocalizations::setCurrentLocale(AppLocalizations::uiLocaleForLanguageCode(iso));
     }
     ~InterfaceLanguage()
     {
@@ -674,6 +674,9 @@ private Q_SLOTS:
             for (const bool dark : {false, true})
                 for (const int width : {520, 1400})
                     QTest::addRow("%s, %s, %d", iso, dark ? "dark" : "light", width) << iso << dark << width;
+        for (const Language &language : Language::getLocalizedLanguages())
+            if (!QStringList{QStringLiteral("ur"), QStringLiteral("ar"), QStringLiteral("en")}.contains(language.iso()))
+                QTest::addRow("%s, light, 520", qPrintable(language.iso())) << language.iso() << false << 520;
     }
 
     void chipLabelsAreWholeAndCentred()

@@ -1,7 +1,7 @@
 # What the screens share: the colour schemes, the text theme and fonts, the navigator and
-# its routes' licence texts, and the small platform pieces (connectivity, window
-# control, keeping the screen awake, a repeating button, text that shrinks to fit, a
-# progress ring).
+# its routes' licence texts, icons drawn as vectors, and the small platform pieces
+# (connectivity, window control, keeping the screen awake, a repeating button, text that
+# shrinks to fit, a progress ring).
 vmk_add_library(NAME vmk_ui_core
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/app_theme.cpp ${CMAKE_CURRENT_LIST_DIR}/app_theme.h
