@@ -7,7 +7,7 @@ packages="build-essential cmake ninja-build pkg-config python3 \
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qcoro-qt6-dev \
   libicu-dev libsqlite3-dev libsqlite3-0 zlib1g-dev libpcre2-dev \
   libcpp-httplib-dev libssl-dev openssl nlohmann-json3-dev \
-  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji \
+  fonts-noto-core fonts-noto-cjk \
   desktop-file-utils xdg-utils appstream"
 
 missing=""

@@ -22,6 +22,7 @@
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QSet>
 #include <QTableView>
@@ -200,7 +201,8 @@ private Q_SLOTS:
     // The picker fits inside the window in every interface language, in the type
     // that window gets: the smallest, 400 x 400, then one pixel wider, the
     // narrowest of the next larger type, and 520 x 800, where Urdu's weekday
-    // names in Nastaliq made it 533 pixels wide, over the window's edge.
+    // names in Nastaliq made it 533 pixels wide, over the window's edge. The
+    // names stay as large as the days.
     void datePickerFitsTheWindow_data()
     {
         QTest::addColumn<QString>("iso");
@@ -255,6 +257,14 @@ private Q_SLOTS:
         }
         // One name for each day.
         QCOMPARE(names.size(), 7);
+        // The names no smaller than the days under them: Urdu's were shrunk to
+        // 9 pixels of Nastaliq to fit, over days of 14.
+        const QFont nameFont = days->model()->index(0, 0).data(Qt::FontRole).value<QFont>();
+        const QFont dayFont = days->model()->index(3, 3).data(Qt::FontRole).value<QFont>();
+        QVERIFY2(QFontInfo(nameFont).pixelSize() >= QFontInfo(dayFont).pixelSize(),
+                 qPrintable(QStringLiteral("names of %1 pixels over days of %2, %3 x %4")
+                                .arg(QFontInfo(nameFont).pixelSize()).arg(QFontInfo(dayFont).pixelSize())
+                                .arg(picker.width()).arg(picker.height())));
     }
 
     void longPressButtonRepeatsWhileHeld()

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -144,6 +145,55 @@ private:
     Engine _engine;
     QByteArray _path;
 };
+
+// The interface's type, direction and texts for one main language, as the root
+// view sets them, until the end of the scope.
+struct InterfaceLanguage
+{
+    explicit InterfaceLanguage(const QString &iso, qreal windowWidth = 520)
+        : before(QApplication::font())
+    {
+        const Language language = Language::fromJson(iso);
+        QApplication::setFont(textTheme(windowWidth, language.fontFamily()).bodyMedium().font);
+        QApplication::setLayoutDirection(language.textDirection());
+        AppLocalizations::setCurrentLocale(AppLocalizations::uiLocaleForLanguageCode(iso));
+    }
+    ~InterfaceLanguage()
+    {
+        QApplication::setFont(before);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        AppLocalizations::setCurrentLocale(QStringView(u"en"));
+    }
+    QFont before;
+};
+
+// Where an image differs from a colour, by more than a little anti-aliasing.
+QRect inkBounds(const QImage &image, const QColor &ground, const QRect &within)
+{
+    QRect ink;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                    + std::abs(c.blue() - ground.blue()) > 24)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+// The ink of a line of text drawn alone, on a canvas with room all round.
+QRect drawnInk(const QFont &font, const QString &text)
+{
+    QImage canvas(QSize(40, 4) * QFontMetrics(font).height(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(canvas.width() / 4.0, canvas.height() / 2.0), text);
+    }
+    return inkBounds(canvas, Qt::white, canvas.rect());
+}
 
 } // namespace
 
@@ -609,6 +659,98 @@ private Q_SLOTS:
         QVERIFY(right > left);
         const int gap = language.textDirection() == Qt::RightToLeft ? field.width() - 1 - right : left;
         QVERIFY2(gap >= 3, qPrintable(QString::number(gap)));
+    }
+
+    // Each chip's label is drawn whole and in the middle of its face, in every
+    // interface language and both schemes, in a narrow and a wide window. The
+    // style centred Nastaliq's line, which put the Urdu name of Arabic low and
+    // cut off the dot under its beh.
+    void chipLabelsAreWholeAndCentred_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        for (const char *iso : {"ur", "ar", "en"})
+            for (const bool dark : {false, true})
+                for (const int width : {520, 1400})
+                    QTest::addRow("%s, %s, %d", iso, dark ? "dark" : "light", width) << iso << dark << width;
+        for (const Language &language : Language::getLocalizedLanguages())
+            if (!QStringList{QStringLiteral("ur"), QStringLiteral("ar"), QStringLiteral("en")}.contains(language.iso()))
+                QTest::addRow("%s, light, 520", qPrintable(language.iso())) << language.iso() << false << 520;
+    }
+
+    void chipLabelsAreWholeAndCentred()
+    {
+        QFETCH(QString, iso);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        const InterfaceLanguage interface(iso, width);
+        AppTheme::apply(dark ? AppTheme::darkColorScheme() : AppTheme::lightColorScheme());
+        const auto restore = qScopeGuard([] { AppTheme::apply(AppTheme::lightColorScheme()); });
+        _reader = std::make_unique<QWidget>();
+        _reader->resize(width, 800);
+        _reader->show();
+        QPointer<ReportPage> page = open(lineWithEverything());
+        QVERIFY(QTest::qWaitForWindowExposed(_reader.get()));
+        const QColor face = QColor::fromRgba(AppTheme::current().secondaryContainer);
+        for (const char *language : {"en", "cop", "ar"}) {
+            QPushButton *languageChip = chip(page, language);
+            languageChip->clearFocus();
+            const QImage image = languageChip->grab().toImage();
+            // Inside the rounded corners.
+            const QRect inner = image.rect().adjusted(8, 3, -8, -3);
+            const QRect ink = inkBounds(image, face, inner);
+            const QString label = languageChip->text().replace(QLatin1String("&&"), QLatin1String("&"));
+            const QRect expected = drawnInk(languageChip->font(), label);
+            const QString where = QStringLiteral("%1 (%2): ink %3,%4 %5x%6 of %7x%8, the label's %9x%10")
+                                      .arg(QLatin1String(language), label)
+                                      .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                      .arg(image.width()).arg(image.height())
+                                      .arg(expected.width()).arg(expected.height());
+            // Whole: as tall and wide as the label's own ink, clear of the edges.
+            QVERIFY2(ink.height() >= expected.height() - 3 && ink.width() >= expected.width() - 3, qPrintable(where));
+            QVERIFY2(ink.top() > inner.top() && ink.bottom() < inner.bottom(), qPrintable(where));
+            // Centred.
+            const int above = ink.top();
+            const int below = image.height() - 1 - ink.bottom();
+            const int before = ink.left();
+            const int after = image.width() - 1 - ink.right();
+            QVERIFY2(std::abs(above - below) <= 2 && std::abs(before - after) <= 2, qPrintable(where));
+        }
+    }
+
+    // The empty description's hint starts clear of the caret beside it: Urdu's
+    // first letter reached past its advance onto the caret.
+    void hintKeepsClearOfTheCaret_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::newRow("urdu") << "ur";
+        QTest::newRow("arabic") << "ar";
+        QTest::newRow("english") << "en";
+    }
+
+    void hintKeepsClearOfTheCaret()
+    {
+        QFETCH(QString, iso);
+        const InterfaceLanguage interface(iso);
+        _reader = std::make_unique<QWidget>();
+        _reader->resize(520, 800);
+        _reader->show();
+        QPointer<ReportPage> page = open(lineWithEverything());
+        QVERIFY(QTest::qWaitForWindowExposed(_reader.get()));
+        auto *description = page->findChild<QPlainTextEdit *>(QStringLiteral("reportDescription"));
+        // The caret where a click or the focus puts it; the hint drawn without it.
+        const QRect caret = description->cursorRect();
+        description->clearFocus();
+        const QImage field = description->viewport()->grab().toImage();
+        const QColor base = field.pixelColor(field.width() / 2, field.height() - 2);
+        const QRect ink = inkBounds(field, base, field.rect());
+        QVERIFY(!ink.isEmpty());
+        const bool rightToLeft = Language::fromJson(iso).textDirection() == Qt::RightToLeft;
+        QCOMPARE(caret.center().x() > field.width() / 2, rightToLeft);
+        const int gap = rightToLeft ? caret.left() - ink.right() - 1 : ink.left() - caret.right() - 1;
+        QVERIFY2(gap >= 1, qPrintable(QStringLiteral("caret %1-%2, hint's ink %3-%4")
+                                          .arg(caret.left()).arg(caret.right()).arg(ink.left()).arg(ink.right())));
     }
 
     void pageFollowsTheReaderSize()

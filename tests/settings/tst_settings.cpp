@@ -13,6 +13,7 @@
 #include "models/language.h"
 #include "platform/build_settings.h"
 #include "ui/book_viewer/book_reader.h"
+#include "ui/core/app_theme.h"
 #include "ui/core/long_press_button.h"
 #include "ui/core/navigator.h"
 #include "ui/core/text_theme.h"
@@ -38,6 +39,7 @@
 #include "ui/settings/theme_widget.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QComboBox>
 #include <QLabel>
@@ -113,6 +115,27 @@ bool wheel(QWidget *target, int delta)
     QApplication::sendEvent(target, &event);
     return event.isAccepted();
 }
+
+// The interface's type, direction and texts for one main language, as the root
+// view sets them, until the end of the scope.
+struct InterfaceLanguage
+{
+    explicit InterfaceLanguage(const QString &iso)
+        : before(QApplication::font())
+    {
+        const Language language = Language::fromJson(iso);
+        QApplication::setFont(textTheme(520, language.fontFamily()).bodyMedium().font);
+        QApplication::setLayoutDirection(language.textDirection());
+        AppLocalizations::setCurrentLocale(QStringView(iso));
+    }
+    ~InterfaceLanguage()
+    {
+        QApplication::setFont(before);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        AppLocalizations::setCurrentLocale(QStringView(u"en"));
+    }
+    QFont before;
+};
 
 // Restores the interface direction a test changed.
 struct InterfaceDirection
@@ -472,21 +495,115 @@ private Q_SLOTS:
         }
     }
 
-    void sectionIconsHaveGlyphs()
+    // Each section header's icon is drawn in the colour of its title and at the
+    // title's type size, in either scheme and script; they were emoji of 10 to 12
+    // pixels in colours of their own.
+    void sectionIconsFollowTheirTitles_data()
     {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<bool>("dark");
+        for (const char *iso : {"en", "ur"})
+            for (const bool dark : {false, true})
+                QTest::addRow("%s, %s", iso, dark ? "dark" : "light") << iso << dark;
+    }
+
+    void sectionIconsFollowTheirTitles()
+    {
+        QFETCH(QString, iso);
+        QFETCH(bool, dark);
+        const InterfaceLanguage interface(iso);
+        AppTheme::apply(dark ? AppTheme::darkColorScheme() : AppTheme::lightColorScheme());
+        const auto restore = qScopeGuard([] { AppTheme::apply(AppTheme::lightColorScheme()); });
         SettingsPage page;
-        const QList<QLabel *> icons = page.findChildren<QLabel *>(QStringLiteral("sectionIcon"));
+        page.resize(520, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QList<QWidget *> icons = page.findChildren<QWidget *>(QStringLiteral("sectionIcon"));
         QCOMPARE(icons.size(), 4);
-        for (QLabel *icon : icons) {
-            QTextLayout layout(icon->text(), icon->font());
-            layout.beginLayout();
-            layout.createLine();
-            layout.endLayout();
-            const QList<QGlyphRun> runs = layout.glyphRuns();
-            QVERIFY(!runs.isEmpty());
-            for (const QGlyphRun &run : runs)
-                QVERIFY2(!run.glyphIndexes().contains(0u), qPrintable(QString::number(icon->text().at(0).unicode(), 16)));
+        for (QWidget *icon : icons) {
+            QLabel *title = nullptr;
+            for (QLabel *label : icon->parentWidget()->findChildren<QLabel *>())
+                if (label != icon)
+                    title = label;
+            QVERIFY(title);
+            const QColor ink = title->palette().color(title->foregroundRole());
+            QCOMPARE(ink.rgb(), QColor::fromRgba(AppTheme::current().onSurface).rgb());
+            const int size = QFontInfo(title->font()).pixelSize();
+            QVERIFY2(icon->width() == size && icon->height() == size,
+                     qPrintable(QStringLiteral("%1 x %2 beside type of %3").arg(icon->width()).arg(icon->height()).arg(size)));
+            // On the page's own ground: what the icon draws is the title's colour
+            // (anti-aliased edges aside), across most of its square.
+            QImage image(icon->size(), QImage::Format_ARGB32);
+            image.fill(page.palette().color(QPalette::Window));
+            icon->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QColor ground = page.palette().color(QPalette::Window);
+            QRect drawn;
+            int solid = 0;
+            int foreign = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c == ground)
+                        continue;
+                    drawn |= QRect(x, y, 1, 1);
+                    const auto near = [&](const QColor &to) {
+                        return std::abs(c.red() - to.red()) + std::abs(c.green() - to.green())
+                            + std::abs(c.blue() - to.blue()) <= 12;
+                    };
+                    if (near(ink))
+                        ++solid;
+                    // Neither the title's colour nor a blend of it with the ground.
+                    const auto between = [&](int value, int a, int b) {
+                        return value >= std::min(a, b) - 8 && value <= std::max(a, b) + 8;
+                    };
+                    if (!between(c.red(), ink.red(), ground.red()) || !between(c.green(), ink.green(), ground.green())
+                        || !between(c.blue(), ink.blue(), ground.blue()))
+                        ++foreign;
+                }
+            const QString where = QStringLiteral("%1: %2 x %3 drawn of %4, %5 pixels in the title's colour, %6 in others")
+                                      .arg(title->text()).arg(drawn.width()).arg(drawn.height()).arg(size)
+                                      .arg(solid).arg(foreign);
+            QVERIFY2(std::max(drawn.width(), drawn.height()) >= size * 3 / 4, qPrintable(where));
+            QVERIFY2(solid >= size && foreign == 0, qPrintable(where));
         }
+    }
+
+    // The back button is a square sized by its arrow, with the arrow in its middle,
+    // in a Latin, a Naskh and a Nastaliq interface. It was as tall as a Nastaliq
+    // line in Urdu, about 26 x 50, with the arrow small inside.
+    void backButtonIsSizedByItsArrow_data()
+    {
+        QTest::addColumn<QString>("iso");
+        QTest::newRow("urdu") << "ur";
+        QTest::newRow("arabic") << "ar";
+        QTest::newRow("english") << "en";
+    }
+
+    void backButtonIsSizedByItsArrow()
+    {
+        QFETCH(QString, iso);
+        const InterfaceLanguage interface(iso);
+        SettingsPage page;
+        page.resize(520, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *back = page.findChild<QToolButton *>(QStringLiteral("back"));
+        const QString size = QStringLiteral("%1 x %2").arg(back->width()).arg(back->height());
+        QVERIFY2(back->width() == back->height() && back->width() >= 28 && back->width() <= 40, qPrintable(size));
+        const QImage face = back->grab().toImage();
+        const QColor fill = face.pixelColor(face.width() / 2, 3);
+        QRect ink;
+        for (int y = 3; y < face.height() - 3; ++y)
+            for (int x = 3; x < face.width() - 3; ++x)
+                if (std::abs(face.pixelColor(x, y).lightness() - fill.lightness()) > 60)
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        const QMargins room(ink.left(), ink.top(), face.width() - 1 - ink.right(), face.height() - 1 - ink.bottom());
+        const QString where = QStringLiteral("%1, arrow %2 x %3, room %4 %5 %6 %7").arg(size).arg(ink.width())
+                                  .arg(ink.height()).arg(room.left()).arg(room.top()).arg(room.right()).arg(room.bottom());
+        // The arrow fills half the face or more, in its middle.
+        QVERIFY2(ink.width() * 2 >= face.width(), qPrintable(where));
+        QVERIFY2(std::abs(room.left() - room.right()) <= 2 && std::abs(room.top() - room.bottom()) <= 2, qPrintable(where));
     }
 
     // Buttons sized to their text keep room between the text and the frame; the

@@ -1,7 +1,7 @@
 # What the screens share: the colour schemes, the text theme and fonts, the navigator and
-# its routes' licence texts, and the small platform pieces (connectivity, window
-# control, keeping the screen awake, a repeating button, text that shrinks to fit, a
-# progress ring).
+# its routes' licence texts, icons drawn as vectors, and the small platform pieces
+# (connectivity, window control, keeping the screen awake, a repeating button, text that
+# shrinks to fit, a progress ring).
 vmk_add_library(NAME vmk_ui_core
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/app_theme.cpp ${CMAKE_CURRENT_LIST_DIR}/app_theme.h
@@ -13,8 +13,10 @@ vmk_add_library(NAME vmk_ui_core
     ${CMAKE_CURRENT_LIST_DIR}/license_registry.cpp ${CMAKE_CURRENT_LIST_DIR}/license_registry.h
     ${CMAKE_CURRENT_LIST_DIR}/long_press_button.cpp ${CMAKE_CURRENT_LIST_DIR}/long_press_button.h
     ${CMAKE_CURRENT_LIST_DIR}/navigator.cpp ${CMAKE_CURRENT_LIST_DIR}/navigator.h
+    ${CMAKE_CURRENT_LIST_DIR}/painted_icon.cpp ${CMAKE_CURRENT_LIST_DIR}/painted_icon.h
     ${CMAKE_CURRENT_LIST_DIR}/raised_button.h
     ${CMAKE_CURRENT_LIST_DIR}/scheme_watch.cpp ${CMAKE_CURRENT_LIST_DIR}/scheme_watch.h
+    ${CMAKE_CURRENT_LIST_DIR}/text_ink.h
     ${CMAKE_CURRENT_LIST_DIR}/text_font.cpp ${CMAKE_CURRENT_LIST_DIR}/text_font.h
     ${CMAKE_CURRENT_LIST_DIR}/text_theme.cpp ${CMAKE_CURRENT_LIST_DIR}/text_theme.h
     ${CMAKE_CURRENT_LIST_DIR}/wakelock.cpp ${CMAKE_CURRENT_LIST_DIR}/wakelock.h

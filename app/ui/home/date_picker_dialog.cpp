@@ -149,15 +149,10 @@ void DatePickerDialog::fitInto(QSize available)
         _calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     if (fitsWithColumnsOfTheirNames(available))
         return;
-    // The weekday names are the widest cells (Urdu's in Nastaliq): they shrink
-    // first, the days keep their size while that is enough.
+    // Then smaller type, the weekday names with the days: Nastaliq's tall lines
+    // make the rows too high for a small window, which smaller names alone do not
+    // change, and names shrunk on their own were left too small to read.
     const int full = QFontInfo(_calendar->font()).pixelSize();
-    for (int size = full - 1; size >= smallestPixelSize; --size) {
-        _headerPixelSize = size;
-        applyScheme();
-        if (fitsWithColumnsOfTheirNames(available))
-            return;
-    }
     QFont smaller = _calendar->font();
     for (int size = full - 1; size >= smallestPixelSize; --size) {
         smaller.setPixelSize(size);
@@ -207,8 +202,6 @@ void DatePickerDialog::applyScheme()
     QTextCharFormat header;
     header.setForeground(onSurfaceVariant);
     header.setBackground(surface);
-    if (_headerPixelSize > 0)
-        header.setProperty(QTextFormat::FontPixelSize, _headerPixelSize);
     _calendar->setHeaderTextFormat(header);
 
     // The month and year over the grid, on the sheet's own colour.

@@ -37,8 +37,6 @@ private:
     int weekdayNameWidth() const;
 
     QCalendarWidget *_calendar;
-    // The weekday names' own size, when smaller than the calendar's type.
-    int _headerPixelSize = 0;
     QPushButton *_cancel;
     QPushButton *_ok;
 };

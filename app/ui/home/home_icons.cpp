@@ -1,65 +1,13 @@
 #include "ui/home/home_icons.h"
 
-#include <QIconEngine>
+#include "ui/core/painted_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <cmath>
-#include <functional>
 
 namespace {
-
-// Draws on a 24 x 24 canvas, scaled to whatever size is asked for.
-using Drawing = std::function<void(QPainter &, const QColor &)>;
-
-class PaintedIconEngine final : public QIconEngine
-{
-public:
-    PaintedIconEngine(Drawing drawing, QColor color) : _drawing(std::move(drawing)), _color(color) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
-    {
-        QColor color = _color;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.38f);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const qreal side = std::min(rect.width(), rect.height());
-        painter->translate(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0);
-        painter->scale(side / 24.0, side / 24.0);
-        _drawing(*painter, color);
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(), size), mode, state);
-        return pixmap;
-    }
-
-    QIconEngine *clone() const override { return new PaintedIconEngine(_drawing, _color); }
-
-private:
-    Drawing _drawing;
-    QColor _color;
-};
-
-QIcon painted(Drawing drawing, const QColor &color)
-{
-    return QIcon(new PaintedIconEngine(std::move(drawing), color));
-}
-
-QPen stroke(const QColor &color, qreal width = 2)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
 
 void arrowHead(QPainter &painter, QPointF tip, qreal angleDegrees, const QColor &color)
 {
@@ -87,9 +35,9 @@ QPainterPath cloud()
 
 QIcon HomeIcons::calendar(const QColor &color)
 {
-    return painted(
+    return PaintedIcon::icon(
         [](QPainter &p, const QColor &c) {
-            p.setPen(stroke(c));
+            p.setPen(PaintedIcon::stroke(c));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
             p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
@@ -106,9 +54,9 @@ QIcon HomeIcons::calendar(const QColor &color)
 
 QIcon HomeIcons::sync(const QColor &color)
 {
-    return painted(
+    return PaintedIcon::icon(
         [](QPainter &p, const QColor &c) {
-            p.setPen(stroke(c));
+            p.setPen(PaintedIcon::stroke(c));
             p.setBrush(Qt::NoBrush);
             const QRectF ring(5, 5, 14, 14);
             p.drawArc(ring, 30 * 16, 150 * 16);
@@ -121,7 +69,7 @@ QIcon HomeIcons::sync(const QColor &color)
 
 QIcon HomeIcons::cloudDownload(const QColor &color)
 {
-    return painted(
+    return PaintedIcon::icon(
         [](QPainter &p, const QColor &c) {
             // The arrow is cut out of the cloud, so the icon shows on any background.
             QPainterPath shaft;
@@ -144,9 +92,9 @@ QIcon HomeIcons::cloudDownload(const QColor &color)
 
 QIcon HomeIcons::downloadDone(const QColor &color)
 {
-    return painted(
+    return PaintedIcon::icon(
         [](QPainter &p, const QColor &c) {
-            p.setPen(stroke(c, 2.4));
+            p.setPen(PaintedIcon::stroke(c, 2.4));
             p.setBrush(Qt::NoBrush);
             QPolygonF check;
             check << QPointF(6, 10.5) << QPointF(10, 14.5) << QPointF(18, 6.5);
@@ -158,9 +106,9 @@ QIcon HomeIcons::downloadDone(const QColor &color)
 
 QIcon HomeIcons::fullscreen(const QColor &color)
 {
-    return painted(
+    return PaintedIcon::icon(
         [](QPainter &p, const QColor &c) {
-            p.setPen(stroke(c));
+            p.setPen(PaintedIcon::stroke(c));
             p.setBrush(Qt::NoBrush);
             const auto corner = [&](QPointF a, QPointF b, QPointF d) {
                 QPolygonF line;
@@ -177,9 +125,9 @@ QIcon HomeIcons::fullscreen(const QColor &color)
 
 QIcon HomeIcons::fullscreenExit(const QColor &color)
 {
-    return painted(
+    return PaintedIcon::icon(
         [](QPainter &p, const QColor &c) {
-            p.setPen(stroke(c));
+            p.setPen(PaintedIcon::stroke(c));
             p.setBrush(Qt::NoBrush);
             const auto corner = [&](QPointF a, QPointF b, QPointF d) {
                 QPolygonF line;
@@ -196,7 +144,7 @@ QIcon HomeIcons::fullscreenExit(const QColor &color)
 
 QIcon HomeIcons::settings(const QColor &color)
 {
-    return painted(
+    return PaintedIcon::icon(
         [](QPainter &p, const QColor &c) {
             QPainterPath gear;
             const QPointF centre(12, 12);
@@ -223,9 +171,9 @@ QIcon HomeIcons::settings(const QColor &color)
 QIcon HomeIcons::chevron(const QColor &color, Qt::ArrowType direction)
 {
     const bool right = direction == Qt::RightArrow;
-    return painted(
+    return PaintedIcon::icon(
         [right](QPainter &p, const QColor &c) {
-            p.setPen(stroke(c, 2.2));
+            p.setPen(PaintedIcon::stroke(c, 2.2));
             p.setBrush(Qt::NoBrush);
             QPolygonF line;
             if (right)

@@ -14,12 +14,15 @@
 #include "ui/core/button_text.h"
 #include "ui/core/circular_progress_indicator.h"
 #include "ui/core/raised_button.h"
+#include "ui/core/text_ink.h"
 #include "ui/core/text_theme.h"
+#include "ui/report/language_chip.h"
 #include "ui/report/url_launcher.h"
 
 #include <QClipboard>
 #include <QDate>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -38,6 +41,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -89,11 +93,26 @@ protected:
         QPainter painter(viewport());
         painter.setPen(palette().color(QPalette::PlaceholderText));
         const qreal margin = document()->documentMargin();
-        const QRectF room = QRectF(viewport()->rect()).adjusted(margin, margin, -margin, -margin);
+        QRectF room = QRectF(viewport()->rect()).adjusted(margin, margin, -margin, -margin);
+        // The caret stands at the margin, where the hint's first letter starts:
+        // Nastaliq's reaches past its advance, over the caret, so the hint gives
+        // way by that much and a little more.
+        const QFontMetricsF metrics(font());
+        const QRectF ink = textInk(font(), _hint);
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        const qreal reach = rightToLeft ? ink.right() - metrics.horizontalAdvance(_hint) : -ink.left();
+        const qreal inset = std::max(0.0, reach + caretGap);
+        if (rightToLeft)
+            room.setRight(room.right() - inset);
+        else
+            room.setLeft(room.left() + inset);
         painter.drawText(room, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap, _hint);
     }
 
 private:
+    // The least room between the caret and the hint's ink.
+    static constexpr qreal caretGap = 3;
+
     QString _hint;
 };
 
@@ -253,17 +272,6 @@ void ReportPage::build()
     }
     for (const auto &[language, chip] : std::as_const(_chips))
         chip->setText(buttonText(texts.language(language.iso())));
-    // A chosen chip is drawn as the settings draw a chosen button (the scheme's
-    // onPrimaryContainer fill); the style's pressed look was hardly darker than
-    // the others.
-    _chipRow->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent; border-radius: 8px;"
-                       " padding: 6px 12px; }"
-                       " QPushButton:checked { background: %3; color: %4; }"
-                       " QPushButton:focus { border-color: %5; }")
-            .arg(QColor::fromRgba(scheme.secondaryContainer).name(), QColor::fromRgba(scheme.onSecondaryContainer).name(),
-                 QColor::fromRgba(scheme.onPrimaryContainer).name(), QColor::fromRgba(scheme.primaryContainer).name(),
-                 QColor::fromRgba(scheme.primary).name()));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgba(scheme.surface));
     setPalette(palette);
@@ -276,18 +284,14 @@ void ReportPage::fitToFont()
     // The row is as tall as its chips: Nastaliq's lines are twice a Latin
     // serif's, and a row of fixed height cut the Urdu chips off at the bottom.
     // Below them stays room for the scroll bar that shows when they do not fit
-    // across. The chips get the page's font outright: under the row's style
-    // sheet they kept the font they had when it was applied.
-    for (const auto &[language, chip] : std::as_const(_chips))
-        chip->setFont(font());
-    _chipRow->ensurePolished();
+    // across.
     _chipScroll->setFixedHeight(_chipRow->sizeHint().height() + _chipScroll->horizontalScrollBar()->sizeHint().height());
 
     // The hint and the text keep clear of the frame: Nastaliq's first letter
     // reaches past its own advance, onto the border.
     const QString hint = static_cast<DescriptionField *>(_descriptionController)->hint();
     const QFontMetricsF metrics(_descriptionController->font());
-    const QRectF ink = metrics.tightBoundingRect(hint);
+    const QRectF ink = textInk(_descriptionController->font(), hint);
     const qreal overhang = std::max({0.0, -ink.left(), ink.right() - metrics.horizontalAdvance(hint)});
     _descriptionController->document()->setDocumentMargin(descriptionMargin + std::ceil(overhang));
     fitDescriptionHeight();
@@ -315,10 +319,8 @@ void ReportPage::buildChips()
 {
     const QList<Language> languages = _preferenceController ? _preferenceController->languages() : QList<Language>();
     for (const Language &language : languages) {
-        auto *chip = new QPushButton(_chipRow);
+        auto *chip = new LanguageChip(_chipRow);
         chip->setObjectName(QStringLiteral("languageChip_") + language.iso());
-        chip->setCheckable(true);
-        chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::toggled, this, &ReportPage::onChipToggled);
         _chipLayout->addWidget(chip);
         _chips.append({language, chip});

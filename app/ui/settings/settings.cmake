@@ -19,9 +19,12 @@ vmk_add_library(NAME vmk_settings
     ${CMAKE_CURRENT_LIST_DIR}/quick_settings_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/quick_settings_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/reader_preview_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/reader_preview_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/reset_application_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/reset_application_widget.h
+    ${CMAKE_CURRENT_LIST_DIR}/section_icon.cpp ${CMAKE_CURRENT_LIST_DIR}/section_icon.h
+    ${CMAKE_CURRENT_LIST_DIR}/settings_icons.cpp ${CMAKE_CURRENT_LIST_DIR}/settings_icons.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_page.cpp ${CMAKE_CURRENT_LIST_DIR}/settings_page.h
     ${CMAKE_CURRENT_LIST_DIR}/show_divider_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/show_divider_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/square_button.cpp ${CMAKE_CURRENT_LIST_DIR}/square_button.h
+    ${CMAKE_CURRENT_LIST_DIR}/symbol_button.cpp ${CMAKE_CURRENT_LIST_DIR}/symbol_button.h
     ${CMAKE_CURRENT_LIST_DIR}/theme_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/theme_widget.h
     ${CMAKE_CURRENT_LIST_DIR}/toggle_widget.cpp ${CMAKE_CURRENT_LIST_DIR}/toggle_widget.h
   LIBS Qt6::Widgets QCoro6::Core vmk_platform vmk_database vmk_l10n vmk_content_types vmk_preferences vmk_account

@@ -24,11 +24,14 @@
 #include "ui/settings/quick_settings_widget.h"
 #include "ui/settings/reader_preview_widget.h"
 #include "ui/settings/reset_application_widget.h"
+#include "ui/settings/settings_icons.h"
 #include "ui/settings/show_divider_widget.h"
+#include "ui/settings/symbol_button.h"
 #include "ui/settings/theme_widget.h"
 #include "ui/core/button_text.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,7 +76,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     Q_UNUSED(quickSettingsInstalled);
     PreferenceController *preferences = preferenceController();
 
-    auto *back = new QToolButton(this);
+    auto *back = new SymbolButton(this);
     _back = back;
     back->setObjectName(QStringLiteral("back"));
     connect(back, &QToolButton::clicked, this, [] {
@@ -88,7 +91,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setSpacing(4);
-    column->addWidget(sectionHeader(QStringLiteral("\U0001F441"), &_readerHeader));
+    column->addWidget(sectionHeader(SettingsIcons::eye, &_readerHeader));
     column->addWidget(new ReaderPreviewWidget(content));
     column->addWidget(new FontSizeWidget(content));
     column->addWidget(halves(new ContrastWidget, new PresentationModeWidget, content));
@@ -103,14 +106,14 @@ SettingsPage::SettingsPage(QWidget *parent)
     column->addWidget(halves(new ShowDividerWidget, new CollapseColumnsWidget, content));
     column->addWidget(new LanguageDropdownWidget(preferences, content));
     column->addWidget(divider(content));
-    column->addWidget(sectionHeader(QStringLiteral("\U0001F310"), &_interfaceHeader));
+    column->addWidget(sectionHeader(SettingsIcons::globe, &_interfaceHeader));
     column->addWidget(new MainLanguageWidget(Qt::AlignLeading, content));
     column->addWidget(new ThemeWidget(content));
     column->addWidget(divider(content));
-    column->addWidget(sectionHeader(QStringLiteral("\U0001F5D1"), &_dataHeader));
+    column->addWidget(sectionHeader(SettingsIcons::deleteBin, &_dataHeader));
     column->addWidget(new ResetApplicationWidget(content));
     column->addWidget(new DownloadAllWidget(content));
-    column->addWidget(sectionHeader(QStringLiteral("\U0001F9E9"), &_versionHeader));
+    column->addWidget(sectionHeader(SettingsIcons::puzzlePiece, &_versionHeader));
     _versionProgress = new QProgressBar(content);
     _versionProgress->setRange(0, 0);
     _versionProgress->setMaximumWidth(48);
@@ -168,18 +171,13 @@ QCoro::Task<void> SettingsPage::showVersion()
     self->_version->show();
 }
 
-QWidget *SettingsPage::sectionHeader(const QString &symbol, QLabel **title)
+QWidget *SettingsPage::sectionHeader(SectionIcon::Drawing drawing, QLabel **title)
 {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(8, 12, 8, 4);
-    auto *icon = new QLabel(symbol, header);
-    // Not every text font has these pictographs; the emoji font has them all, so
-    // the four headers look alike.
-    QFont iconFont = icon->font();
-    iconFont.setFamilies({QString::fromLatin1(iconFontFamily), iconFont.family()});
-    icon->setFont(iconFont);
-    icon->setObjectName(QStringLiteral("sectionIcon"));
+    auto *icon = new SectionIcon(drawing, header);
+    _sectionIcons.append(icon);
     *title = new QLabel(header);
     row->addWidget(icon);
     row->addWidget(*title, 1);
@@ -204,6 +202,8 @@ void SettingsPage::build()
         label->setText(text);
         label->setFont(headline);
     }
+    for (SectionIcon *icon : std::as_const(_sectionIcons))
+        icon->setSide(QFontInfo(headline).pixelSize());
     _appearanceButton->setText(buttonText(texts.settingsAppearance()));
 }
 

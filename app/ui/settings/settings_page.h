@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/settings/section_icon.h"
+
+#include <QList>
 #include <QWidget>
 
 #include <qcorotask.h>
@@ -20,8 +23,6 @@ class SettingsPage final : public QWidget
 public:
     explicit SettingsPage(QWidget *parent = nullptr);
 
-    static constexpr const char *iconFontFamily = "Noto Color Emoji";
-
     // The version, ".", the build number ("2.5.1.4750").
     [[nodiscard]] static QCoro::Task<QString> getAppVersion();
 
@@ -36,7 +37,7 @@ protected:
 private:
     void build();
     [[nodiscard]] QCoro::Task<void> showVersion();
-    QWidget *sectionHeader(const QString &symbol, QLabel **title);
+    QWidget *sectionHeader(SectionIcon::Drawing drawing, QLabel **title);
 
     FirebaseController *_firebaseController;
     QLabel *_title;
@@ -45,6 +46,7 @@ private:
     QLabel *_interfaceHeader = nullptr;
     QLabel *_dataHeader = nullptr;
     QLabel *_versionHeader = nullptr;
+    QList<SectionIcon *> _sectionIcons;
     QPushButton *_appearanceButton = nullptr;
     QProgressBar *_versionProgress = nullptr;
     QLabel *_version = nullptr;
