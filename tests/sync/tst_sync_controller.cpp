@@ -496,6 +496,93 @@ private Q_SLOTS:
         QCOMPARE(env.dataRequests().first().value("pages").toInt(), 0);
     }
 
+    // The home screen's refresh rebuilds the full request from what is stored while
+    // the sync button's download pages through the request it started with; a book
+    // resuming after its last stored line asks from further on once a page is stored.
+    void requestRebuiltBetweenPagesSkipsNoRow_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<qint64>("bookId");
+        QTest::addColumn<int>("pageSize"); // 0: the 4000 rows the app asks for
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("a book of 50 lines, pages of 10") << QStringLiteral("liturgy") << qint64(2) << 10 << 1500;
+        QTest::newRow("20,000 lines, pages of 4000") << QStringLiteral("synthetic_book") << qint64(90) << 0 << 2000;
+    }
+
+    void requestRebuiltBetweenPagesSkipsNoRow()
+    {
+        QFETCH(QString, book);
+        QFETCH(qint64, bookId);
+        QFETCH(int, pageSize);
+        QFETCH(int, delayMs);
+        SampleServer::Options options;
+        options.bigBook = book == QStringLiteral("synthetic_book");
+        SyncTestEnvironment env(options);
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        runTask(controller.downloadInternalTables());
+        QVERIFY(idle(controller));
+
+        // The book's first download is cut off on its second page.
+        const int rowsPerPage = pageSize > 0 ? pageSize : 4000;
+        QVERIFY(env.server().setPageSize(pageSize));
+        QVERIFY(env.server().setFault(faultOnPage("drop", 2)));
+        runTask(controller.downloadBooks({book}));
+        QVERIFY(idle(controller));
+        QCOMPARE(env.count("book_contents"), rowsPerPage);
+        const qint64 lines = env.serverRows("SELECT COUNT(*) FROM " + book).value(0).toLongLong();
+        QVERIFY2(lines > 4 * rowsPerPage, "the rest of the lines takes more than three pages");
+
+        // The sync button's download; its second page is slow to come, and the
+        // refresh runs once its first page is stored.
+        SampleServer::Fault slow = faultOnPage("delay", 2);
+        slow.delayMs = delayMs;
+        QVERIFY(env.server().setFault(slow));
+        env.server().clearReceivedRequests();
+        std::unique_ptr<Pending> refresh;
+        double progressAtRebuild = -1;
+        double firstProgress = -1;
+        connect(&controller, &SyncController::syncProgressChanged, &controller, [&] {
+            if (!refresh && controller.syncProgress() > 0) {
+                firstProgress = controller.syncProgress();
+                refresh = std::make_unique<Pending>(controller.checkForSyncUpdate());
+            }
+        });
+        connect(&controller, &SyncController::syncRequestChanged, &controller, [&] {
+            if (refresh && progressAtRebuild < 0)
+                progressAtRebuild = controller.syncProgress();
+        });
+        Pending job(controller.syncBooks());
+        QVERIFY(job.wait(120000));
+        QVERIFY2(job.succeeded(), qPrintable(job.error()));
+        QVERIFY(refresh && refresh->wait());
+        QVERIFY(idle(controller));
+        QVERIFY2(progressAtRebuild == firstProgress, "the request was rebuilt while the second page was on its way");
+        const QList<QJsonObject> pages = env.dataRequests();
+
+        // One clean sync after it.
+        QVERIFY(env.server().clearFault());
+        QVERIFY(env.server().setPageSize(0));
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        QCOMPARE(env.rows("SELECT line_id, response_id, role, section, subsection FROM book_contents ORDER BY line_id"),
+                 env.serverRows("SELECT line_id, response_id, role, section, subsection FROM " + book + " ORDER BY line_id"));
+        QCOMPARE(env.rows(storedRowsOf("section", "id")),
+                 env.serverRows("SELECT id, updated_at FROM section WHERE id IN (SELECT section FROM " + book + ") ORDER BY id"));
+        QCOMPARE(env.rows(storedRowsOf("responses", "response_id")),
+                 env.serverRows("SELECT response_id, updated_at FROM responses WHERE response_id IN (SELECT response_id FROM "
+                                + book + ") ORDER BY response_id"));
+        const std::optional<BookData> row = runTask(env.database().getBookFromId(bookId));
+        QVERIFY(row);
+        QVERIFY(runTask(isBookPresent(env.database(), UIBook::fromBook(*row))));
+        QCOMPARE(controller.updateCount(), 0);
+        // Every page of the job asked for the request it started with.
+        QVERIFY(pages.size() > 3);
+        for (const QJsonObject &page : pages)
+            QCOMPARE(page.value("sync").toObject().value("request"), pages.first().value("sync").toObject().value("request"));
+    }
+
     // A table downloaded whole into an empty one and cut off: the rows it stored say
     // nothing of those it never sent, which may be older than the newest stored (or,
     // as in the sample, of the same time), so only the whole table again completes it.
