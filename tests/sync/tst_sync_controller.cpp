@@ -894,6 +894,16 @@ private Q_SLOTS:
         QCOMPARE(env.snackbarTitles(), QStringList{QStringLiteral("Error Downloading Book")});
         QVERIFY(env.dataRequests().isEmpty());
         QCOMPARE(env.count("book"), 0);
+
+        // Once the folder can be written, the same download tried again writes its
+        // record (nothing new to note, so only a write of what failed) and goes on.
+        QVERIFY(QFile::remove(blocked));
+        QVERIFY(QDir().mkpath(blocked));
+        runTask(controller.syncBooks(runTask(controller.getBookSync())));
+        QVERIFY(idle(controller));
+        QCOMPARE(env.rows("SELECT id, \"table\", lines FROM book ORDER BY id"),
+                 env.serverRows("SELECT id, \"table\", lines FROM book ORDER BY id"));
+        QVERIFY(QFile::exists(QDir(blocked).filePath(QStringLiteral("appData.json"))));
         qputenv("VMK_DOCUMENTS_DIR", env.documentsFolder().toUtf8());
     }
 
