@@ -784,6 +784,83 @@ private Q_SLOTS:
         QCOMPARE(dateConditionOf(), QStringLiteral("AND"));
     }
 
+    // One stored update time that cannot be read: its table or book is asked for as
+    // if nothing of it were stored (the server's rows then replace the unreadable
+    // ones), every other table as usual.
+    void unreadableStoredTimeAsksForItsTableAgain_data()
+    {
+        QTest::addColumn<QString>("change");  // of the app's database
+        QTest::addColumn<QString>("table");   // named by the diagnostic line
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("served");  // the rows then asked for, as the server holds them
+        QTest::addColumn<bool>("refused");    // by the reader (it does not read a line's own time)
+        const QString texts = "SELECT response_id, updated_at FROM responses WHERE response_id IN (SELECT response_id FROM liturgy) ORDER BY 1";
+        const QString sections = "SELECT id, updated_at FROM section WHERE id IN (SELECT section FROM liturgy) ORDER BY 1";
+        const QString lines = "SELECT line_id, updated_at FROM liturgy ORDER BY 1";
+        const QString text = "UPDATE responses SET updated_at = %1 WHERE response_id = (SELECT MIN(response_id) FROM book_contents)";
+        const QString section = "UPDATE section SET updated_at = %1 WHERE id = (SELECT MIN(section) FROM book_contents)";
+        const QString line = "UPDATE book_contents SET updated_at = %1 WHERE line_id = 7";
+        QTest::newRow("a text's time out of range") << text.arg("100000000000000000") << "responses" << "response_id" << texts << true;
+        QTest::newRow("a text's time as bytes") << text.arg("X'0102'") << "responses" << "response_id" << texts << true;
+        QTest::newRow("a section's time of 1e17") << section.arg("1e17") << "section" << "id" << sections << true;
+        QTest::newRow("a section's time as a word") << section.arg("'noon'") << "section" << "id" << sections << true;
+        QTest::newRow("a line's own time out of range") << line.arg("100000000000000000") << "liturgy" << "line_id" << lines << false;
+        QTest::newRow("a line's own time as a word") << line.arg("'yesterday'") << "liturgy" << "line_id" << lines << false;
+        QTest::newRow("a lectionary table's time as bytes")
+            << "UPDATE internal_sundays SET updated_at = X'00' WHERE _id = (SELECT MIN(_id) FROM internal_sundays)"
+            << "internal_sundays" << "_id" << "SELECT _id, updated_at FROM internal_sundays ORDER BY 1" << false;
+    }
+
+    void unreadableStoredTimeAsksForItsTableAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, served);
+        QFETCH(bool, refused);
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        storeBook(controller, "liturgy");
+        QCOMPARE(controller.updateCount(), 0);
+        const std::optional<BookData> liturgy = runTask(env.database().getBookFromId(2));
+        QVERIFY(liturgy);
+        const UIBook book = UIBook::fromBook(*liturgy);
+
+        runTask(env.database().connection().execute(change));
+        const bool ofTheBook = table != QStringLiteral("internal_sundays");
+        if (refused)
+            VMK_EXPECT_THROW(runTask(openBookStore(env.database(), book)), FormatError);
+        // Another table changed on the server meanwhile, asked for as usual.
+        const qint64 day = env.serverRows("SELECT MIN(_id) FROM internal_days").value(0).toLongLong();
+        QVERIFY(env.server().touch("internal_days", {day}));
+        runTask(controller.checkForSyncUpdate());
+        const QStringList rows = env.serverRows(served);
+        QCOMPARE(controller.updateCount(), rows.size() + 1);
+        const QString named = QStringLiteral("A stored update time of %1 cannot be read").arg(table);
+        QCOMPARE(env.diagnosticsStartingWith(named).size(), 1);
+        QVERIFY2(env.diagnosticsStartingWith("getSyncRequest Error").isEmpty(), qPrintable(env.diagnostics().join('\n')));
+        QVERIFY2(env.diagnosticsStartingWith("Error in getBookContentsSyncForBooks").isEmpty(),
+                 qPrintable(env.diagnostics().join('\n')));
+
+        // One download: the server's rows replace the unreadable one.
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        const QString storedRows = QStringLiteral("SELECT %1, datetime(updated_at, 'unixepoch', 'localtime') FROM %2%3 ORDER BY 1")
+                                       .arg(key, ofTheBook && key == QStringLiteral("line_id") ? QStringLiteral("book_contents") : table,
+                                            key == QStringLiteral("line_id") ? QStringLiteral(" WHERE book_id = 2") : QString());
+        QCOMPARE(env.rows(storedRows), rows);
+        QCOMPARE(env.rows(storedRowsOf("internal_days", "_id")), env.serverRows(serverRowsOf("internal_days", "_id")));
+        if (ofTheBook) {
+            const OpenedBook opened = runTask(openBookStore(env.database(), book));
+            QVERIFY(opened.store);
+            QVERIFY(opened.present);
+        }
+        QCOMPARE(controller.updateCount(), 0);
+        // The times are readable again: nothing more to say.
+        QCOMPARE(env.diagnosticsStartingWith(named).size(), 1);
+    }
+
     void pendingUpdateCount()
     {
         SyncTestEnvironment env;
