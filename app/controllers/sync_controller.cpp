@@ -316,12 +316,6 @@ QCoro::Task<void> SyncController::processQueue()
     Q_EMIT updated();
 }
 
-QList<SyncRequest> SyncController::bodyOf(const SyncJob &job) const
-{
-    // A job without its own body sends the full request as it stands now.
-    return job.syncRequestBody() ? *job.syncRequestBody() : _syncRequest;
-}
-
 QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
 {
     QPointer<SyncController> self(this);
@@ -333,15 +327,17 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
     // leaves the next request starting where this one did.
     SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
     ensureRunning(self, job);
-    const QList<SyncRequest> firstBody = bodyOf(*job);
-    const QList<SyncScope> scopes = SyncRequest::scopesOf(firstBody);
+    // The update check may rebuild the full request while the pages come: the job
+    // goes on with the one it started with.
+    const QList<SyncRequest> body = job->takeBody(_syncRequest);
+    const QList<SyncScope> scopes = SyncRequest::scopesOf(body);
     if (!scopes.isEmpty()) {
         bookkeeping.downloadStarted(scopes);
         co_await bookkeeping.flush();
         ensureRunning(self, job);
     }
 
-    const QJsonObject first = co_await Service::instance().sync(false, firstBody, 1);
+    const QJsonObject first = co_await Service::instance().sync(false, body, 1);
     ensureRunning(self, job);
     qint64 page = integerMember(first, pageKey);
     const qint64 pages = integerMember(first, pagesKey);
@@ -350,13 +346,9 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
     ensureRunning(self, job);
     setSyncProgress(progressOf(page, pages));
 
-    // Pages of a body that changed on the way do not tell what arrived of which.
-    bool oneBody = true;
     while (page < pages) {
         if (page >= std::numeric_limits<int>::max())
             throw FormatError(QStringLiteral("the answer's page number is out of range"));
-        const QList<SyncRequest> body = bodyOf(*job);
-        oneBody = oneBody && body == firstBody;
         const QJsonObject answer = co_await Service::instance().sync(false, body, int(page + 1));
         ensureRunning(self, job);
         const QJsonArray rows = arrayMember(answer, dataKey);
@@ -370,7 +362,8 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
         setSyncProgress(progressOf(page, pages));
         Q_EMIT updated();
     }
-    if (oneBody && !scopes.isEmpty())
+    // Only now has the whole request arrived: until here the scopes stay unfinished.
+    if (!scopes.isEmpty())
         co_await noteFinished(database, bookkeeping, scopes);
 }
 

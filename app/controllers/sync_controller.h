@@ -56,7 +56,8 @@ public:
     // ---- operations
 
     // Queues a job (no body: the full request of the last update check, as it
-    // stands at each page) and completes when it has ended; fails with its error.
+    // stands when the job's first page is asked for, kept to its last page) and
+    // completes when it has ended; fails with its error.
     [[nodiscard]] QCoro::Task<void> syncBooks(std::optional<QList<SyncRequest>> syncRequestBody = std::nullopt,
                                               SyncStatus syncStatus = SyncStatus::downloadingBooks);
     [[nodiscard]] QCoro::Task<void> syncBooks(QList<SyncRequest> syncRequestBody,
@@ -106,7 +107,6 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] QCoro::Task<void> runJob(std::shared_ptr<SyncJob> job);
-    QList<SyncRequest> bodyOf(const SyncJob &job) const;
     [[nodiscard]] static QCoro::Task<void> noteFinished(AppDatabase *database, SyncBookkeeping bookkeeping,
                                                         QList<SyncScope> scopes);
     [[nodiscard]] QCoro::Task<void> finalSteps();

@@ -27,6 +27,13 @@ SyncJob::~SyncJob()
     fail(std::make_exception_ptr(StateError(QStringLiteral("the download ended without a result"))));
 }
 
+const QList<SyncRequest> &SyncJob::takeBody(const QList<SyncRequest> &fullRequest)
+{
+    if (!_syncRequestBody)
+        _syncRequestBody = fullRequest;
+    return *_syncRequestBody;
+}
+
 void SyncJob::complete()
 {
     if (_completed)

@@ -18,13 +18,19 @@
 class SyncJob final
 {
 public:
-    // No body: each page sends what the controller's full request holds at that moment.
+    // No body: the job takes the controller's full request as it stands when its
+    // first page is asked for (takeBody).
     SyncJob(std::optional<QList<SyncRequest>> syncRequestBody, SyncStatus syncStatus);
     ~SyncJob();
     SyncJob(const SyncJob &) = delete;
     SyncJob &operator=(const SyncJob &) = delete;
 
     const std::optional<QList<SyncRequest>> &syncRequestBody() const { return _syncRequestBody; }
+    // What every page of the job sends: its own body, else `fullRequest`, which it
+    // keeps from then on. The pages of one result are numbered for one request: a
+    // later page asked of a request rebuilt meanwhile (after the earlier pages were
+    // stored) would start further on and skip rows.
+    const QList<SyncRequest> &takeBody(const QList<SyncRequest> &fullRequest);
     SyncStatus syncStatus() const { return _syncStatus; }
 
     // The completer. Only the first completion counts.

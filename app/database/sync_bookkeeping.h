@@ -24,7 +24,8 @@ struct SyncScope
     QString table;
     // The date text ("yyyy-MM-dd HH:mm:ss") the request asks for rows changed after;
     // for a request of the whole scope, the newest stored update time when the
-    // request was built (none when nothing was stored).
+    // request was built (none when nothing was stored, the empty text when the
+    // stored times could not be read).
     std::optional<QString> from;
     // The request has no date condition: every row of the scope comes.
     bool whole = false;

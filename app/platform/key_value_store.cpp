@@ -102,6 +102,7 @@ void KeyValueStore::resetAll()
     // reads its file again at the next open().
     for (KeyValueStore *store : std::as_const(stores())) {
         store->flushNow();
+        store->_lastWrite = QFuture<QString>();
         store->_values = QJsonObject();
         store->_open = false;
         store->_folder.clear();
@@ -215,6 +216,7 @@ void KeyValueStore::startWrite()
 {
     if (!std::exchange(_writeScheduled, false))
         return;
+    ++_writesStarted;
     const QByteArray bytes = QJsonDocument(_values).toJson(QJsonDocument::Compact);
     const QString path = filePath();
     const QString backup = backupPath();
@@ -232,15 +234,41 @@ void KeyValueStore::startWrite()
     });
 }
 
+bool KeyValueStore::lastWriteFailed() const
+{
+    // A closed store is not written: its file is read again before anything is.
+    return _open && _lastWrite.isValid() && _lastWrite.isFinished() && !_lastWrite.result().isEmpty();
+}
+
+void KeyValueStore::writeAgain()
+{
+    // Every write is of the whole store, so one more brings all that the failed
+    // one (and any failed before it) did not.
+    _writeScheduled = true;
+    startWrite();
+}
+
 QCoro::Task<void> KeyValueStore::flush()
 {
+    const quint64 before = _writesStarted;
     startWrite();
+    const bool startedHere = _writesStarted != before;
     // The writer runs one write at a time in the order started, each of the whole
     // store: the last one tells whether everything so far is on disk.
     const QFuture<QString> last = _lastWrite;
     if (!last.isValid())
         co_return;
-    const QString failure = co_await last;
+    const quint64 awaited = _writesStarted;
+    QString failure = co_await last;
+    // An earlier write that failed (already, or while the flush waited) left the
+    // store in memory only, where a write now may succeed (the folder became
+    // writable meanwhile): the flush tries once itself, unless a later write has
+    // started since.
+    if (!failure.isEmpty() && !startedHere && _writesStarted == awaited && _open) {
+        writeAgain();
+        const QFuture<QString> again = _lastWrite;
+        failure = co_await again;
+    }
     if (!failure.isEmpty())
         throw WriteError("store " + _name.toStdString() + ": " + failure.toStdString());
 }
@@ -249,4 +277,9 @@ void KeyValueStore::flushNow()
 {
     startWrite();
     writerPool().waitForDone();
+    // What a failed write kept in memory only is tried once more before the end.
+    if (lastWriteFailed()) {
+        writeAgain();
+        writerPool().waitForDone();
+    }
 }

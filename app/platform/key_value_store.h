@@ -17,7 +17,8 @@
 // backup to an empty container; the damaged file is kept aside, never lost. Changes
 // made before open() wait for it and are then applied on top of what the file holds.
 // A write that fails (a full or read-only folder) leaves the values in memory, in
-// force until the process ends; the diagnostic line says so once, and flush() fails.
+// force until the process ends; the diagnostic line says so once, flush() fails, and
+// the next flush (or the end of the process) writes them again.
 class KeyValueStore : public QObject
 {
     Q_OBJECT
@@ -51,10 +52,11 @@ public:
     void remove(const QString &key);
     void erase();
 
-    // Completes when every change made so far to an open store is on disk; fails
-    // with a WriteError when the last write did not reach it.
+    // Completes when every change made so far to an open store is on disk: what a
+    // failed write left in memory only is written again. Fails with a WriteError
+    // when that write does not reach the disk either.
     [[nodiscard]] QCoro::Task<void> flush();
-    // The same, blocking (the end of the process).
+    // The same, blocking (the end of the process), without the error.
     void flushNow();
 
 Q_SIGNALS:
@@ -66,6 +68,10 @@ private:
     void scheduleWrite();
     // Starts the write that scheduleWrite() asked for, if it has not started yet.
     void startWrite();
+    // The last write has ended without reaching the disk.
+    bool lastWriteFailed() const;
+    // Starts a write of the whole store now, whether or not anything changed.
+    void writeAgain();
 
     QString _name;
     // Set on the UI thread only, by open() and resetAll(); writes take a copy of the path.
@@ -80,6 +86,8 @@ private:
     quint64 _writeGeneration = 0;
     // What went wrong with the last write; empty when it reached the disk.
     QFuture<QString> _lastWrite;
+    // Writes started so far: tells a flush whether a later write took over.
+    quint64 _writesStarted = 0;
     // Set and read on the writer only: a store that cannot be written says so
     // once, not at every change, until a write succeeds again.
     bool _writeFailing = false;

@@ -43,14 +43,18 @@ public:
 
 // What went wrong on the way, in words that name the cause. The transport leaves
 // some of these without a text of its own: a connection closed before the answer
-// ends as a body it may not send again (BodySentOnce), which it reports with none.
+// ends as a body it may not send again (BodySentOnce), which it reports with none,
+// or, once it has sent again as often as it does over one connection, as the close
+// itself, whether or not any of the answer had come.
 QString transportFailure(const QNetworkReply &reply)
 {
+    const bool answerBegan = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     switch (reply.error()) {
     case QNetworkReply::ContentReSendError:
         return QStringLiteral("the connection closed before the answer");
     case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("the connection closed before the whole answer came");
+        return answerBegan ? QStringLiteral("the connection closed before the whole answer came")
+                           : QStringLiteral("the connection closed before the answer");
     case QNetworkReply::ConnectionRefusedError:
         return QStringLiteral("the host refused the connection");
     case QNetworkReply::TimeoutError:

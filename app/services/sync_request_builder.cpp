@@ -9,7 +9,27 @@
 #include "platform/diagnostics.h"
 #include "services/error_text.h"
 
+#include <QSet>
+
 #include <vector>
+
+// The tables of one build whose stored update times could not be read, each named
+// in one diagnostic line however many of its watermarks were read.
+class UnreadableTimes
+{
+public:
+    void note(const QString &table, const QString &error)
+    {
+        if (_named.contains(table))
+            return;
+        _named.insert(table);
+        diagnostic(vmkSync(),
+                   QStringLiteral("A stored update time of %1 cannot be read, so all of it is asked for: %2").arg(table, error));
+    }
+
+private:
+    QSet<QString> _named;
+};
 
 namespace {
 
@@ -67,12 +87,42 @@ std::optional<QString> textOf(const std::optional<QDateTime> &watermark)
     return watermark ? std::optional<QString>(SyncRequestBuilder::dateText(*watermark)) : std::nullopt;
 }
 
-// A whole table's changes after its watermark, or an unfinished download's older
-// one; all of it when nothing is stored.
-SyncRequest changedRowsOf(const SyncBookkeeping &bookkeeping, const QString &table, QStringList fields,
-                          const std::optional<QDateTime> &watermark)
+// The date text of a watermark, or none when nothing is stored.
+struct StoredWatermark
 {
-    const std::optional<QString> stored = textOf(watermark);
+    std::optional<QString> text;
+    // A stored time that cannot be read (out of range, not a number): the scope is
+    // asked for as if nothing of it were stored, so the server's rows replace the
+    // unreadable ones, rather than failing the whole request and every other
+    // table's updates with it.
+    bool unreadable = false;
+
+    // What a whole download of the scope started from: nothing, when the stored
+    // times could not be read (the empty text, older than any date). Until such a
+    // download has received all its pages, the rows it did not replace may still
+    // be older than the newest it stored.
+    std::optional<QString> wholeFrom() const { return unreadable ? std::optional<QString>(QString()) : text; }
+};
+
+[[nodiscard]] QCoro::Task<StoredWatermark> readWatermark(QCoro::Task<std::optional<QDateTime>> read, QString table,
+                                                         UnreadableTimes *unreadable)
+{
+    StoredWatermark watermark;
+    try {
+        watermark.text = textOf(co_await std::move(read));
+    } catch (const FormatError &error) {
+        watermark.unreadable = true;
+        unreadable->note(table, QString::fromUtf8(error.what()));
+    }
+    co_return watermark;
+}
+
+// A whole table's changes after its watermark, or an unfinished download's older
+// one; all of it when nothing (readable) is stored.
+SyncRequest changedRowsOf(const SyncBookkeeping &bookkeeping, const QString &table, QStringList fields,
+                          const StoredWatermark &watermark)
+{
+    const std::optional<QString> stored = watermark.text;
     const std::optional<QString> from = bookkeeping.startingWatermark(SyncScope::Kind::table, table, stored);
     if (!from) {
         return SyncRequest(table, std::move(fields), {},
@@ -115,8 +165,10 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::bookSync(const AppDatabase *
 {
     try {
         const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
-        const std::optional<QDateTime> watermark =
-            co_await database->getMaxUpdatedAtForTable(updatedAt, database->book().sqlName());
+        UnreadableTimes unreadable;
+        const StoredWatermark watermark = co_await readWatermark(
+            database->getMaxUpdatedAtForTable(updatedAt, database->book().sqlName()), database->book().sqlName(),
+            &unreadable);
         QList<SyncRequest> requests;
         requests.append(changedRowsOf(bookkeeping, database->book().sqlName(), namesOf(database->book()), watermark));
         co_return requests;
@@ -139,8 +191,9 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::bookContentsSync(const AppDa
 {
     try {
         QList<SyncRequest> requests;
+        UnreadableTimes unreadable;
         for (const QString &table : tables)
-            requests.append(co_await bookLineRequest(database, table, ignoreDates));
+            requests.append(co_await bookLineRequest(database, table, ignoreDates, &unreadable));
         co_return requests;
     } catch (...) {
         diagnostic(vmkSync(), QStringLiteral("Error in getBookContentsSyncForBooks: ") + currentErrorText());
@@ -149,18 +202,20 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::bookContentsSync(const AppDa
 }
 
 QCoro::Task<SyncRequest> SyncRequestBuilder::bookLineRequest(const AppDatabase *database, QString table,
-                                                             bool ignoreDates)
+                                                             bool ignoreDates, UnreadableTimes *unreadable)
 {
     const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
     std::optional<SyncCondition> condition;
     QList<SyncScope> scopes;
-    std::optional<QString> stored;
+    StoredWatermark stored;
     const std::optional<qint64> bookId = co_await database->getBookIdFromTable(table);
     if (bookId) {
         const std::optional<BookData> book = co_await database->getBookFromId(*bookId);
         const std::optional<qint64> maxLine = co_await database->getBookMaxLineId(*bookId);
-        stored = textOf(co_await database->getBookContentsMaxUpdatedAtForBook(*bookId));
-        if (maxLine) {
+        stored = co_await readWatermark(database->getBookContentsMaxUpdatedAtForBook(*bookId), table, unreadable);
+        // A line whose time cannot be read: every line is asked for, the stored
+        // ones replaced, whether or not the book was complete.
+        if (maxLine && !stored.unreadable) {
             if (!book || !book->lines())
                 throw StateError(QStringLiteral("book %1 has stored lines but no line count").arg(*bookId));
             // An unfinished download resumes after its last stored line, whatever
@@ -172,12 +227,12 @@ QCoro::Task<SyncRequest> SyncRequestBuilder::bookLineRequest(const AppDatabase *
     }
     if (!condition) {
         const std::optional<QString> from =
-            ignoreDates ? std::nullopt : bookkeeping.startingWatermark(SyncScope::Kind::bookLines, table, stored);
+            ignoreDates ? std::nullopt : bookkeeping.startingWatermark(SyncScope::Kind::bookLines, table, stored.text);
         if (from) {
             condition = SyncCondition::after(updatedAt, *from);
             scopes.append(SyncScope::changedAfter(SyncScope::Kind::bookLines, table, *from));
         } else {
-            scopes.append(SyncScope::everything(SyncScope::Kind::bookLines, table, stored));
+            scopes.append(SyncScope::everything(SyncScope::Kind::bookLines, table, stored.wholeFrom()));
         }
     }
     QList<SyncFilterGroup> filter;
@@ -207,8 +262,10 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::usedTextsSync(const AppDatab
     const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
     std::vector<SyncFilterGroup> groups;
     QList<SyncScope> scopes;
+    UnreadableTimes unreadable;
     for (const QString &table : tables) {
-        const UsedTextsGroup part = co_await usedTextsGroup(database, bookkeeping, kind, table, ignoreDates);
+        const UsedTextsGroup part =
+            co_await usedTextsGroup(database, bookkeeping, kind, table, ignoreDates, &unreadable);
         groups.push_back(part.group);
         scopes.append(part.scope);
     }
@@ -226,7 +283,7 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::usedTextsSync(const AppDatab
 
 QCoro::Task<SyncRequestBuilder::UsedTextsGroup>
 SyncRequestBuilder::usedTextsGroup(const AppDatabase *database, const SyncBookkeeping &bookkeeping, UsedTexts kind,
-                                   QString table, bool ignoreDates)
+                                   QString table, bool ignoreDates, UnreadableTimes *unreadable)
 {
     const bool sections = kind == UsedTexts::sections;
     const SyncScope::Kind scopeKind = sections ? SyncScope::Kind::bookSections : SyncScope::Kind::bookResponses;
@@ -235,23 +292,26 @@ SyncRequestBuilder::usedTextsGroup(const AppDatabase *database, const SyncBookke
                                         : database->bookContents().responseId().name();
     QList<SyncCondition> conditions;
     conditions.append(SyncCondition::inColumnOf(key, table, lineColumn));
-    std::optional<QString> stored;
+    StoredWatermark stored;
     std::optional<QString> from;
     const std::optional<qint64> bookId = co_await database->getBookIdFromTable(table);
+    const QString target = sections ? database->section().sqlName() : database->responses().sqlName();
     if (bookId && sections)
-        stored = textOf(co_await database->getSectionMaxUpdatedAtForBook(*bookId));
+        stored = co_await readWatermark(database->getSectionMaxUpdatedAtForBook(*bookId), target, unreadable);
     else if (bookId)
-        stored = textOf(co_await database->getResponseMaxUpdatedAtForBook(*bookId));
-    if (bookId && !ignoreDates) {
+        stored = co_await readWatermark(database->getResponseMaxUpdatedAtForBook(*bookId), target, unreadable);
+    if (bookId && !ignoreDates && !stored.unreadable) {
         // The server sends rows in key order, so when a download was cut off among
         // the sections or texts, the ones it never sent may be older than the
         // newest stored: only the whole set brings them.
         const BookCompleteness completeness = co_await getBookCompleteness(*database, bookId);
         if (!completeness.lacksSectionsOrResponses())
-            from = bookkeeping.startingWatermark(scopeKind, table, stored);
+            from = bookkeeping.startingWatermark(scopeKind, table, stored.text);
     }
-    if (!from)
-        co_return UsedTextsGroup{SyncFilterGroup::allOf(conditions), SyncScope::everything(scopeKind, table, stored)};
+    if (!from) {
+        co_return UsedTextsGroup{SyncFilterGroup::allOf(conditions),
+                                 SyncScope::everything(scopeKind, table, stored.wholeFrom())};
+    }
     conditions.append(SyncCondition::after(updatedAt, *from));
     co_return UsedTextsGroup{SyncFilterGroup::allOf(conditions), SyncScope::changedAfter(scopeKind, table, *from)};
 }
@@ -270,12 +330,15 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::subsectionSync(const AppData
         + subsection.escapedName();
     const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
     const ResultSet rows = co_await database->connection().select(sql);
-    const std::optional<QString> stored =
-        textOf(co_await database->getMaxUpdatedAtForTable(updatedAt, subsection.sqlName()));
-    if (!stored)
+    UnreadableTimes unreadable;
+    const StoredWatermark stored = co_await readWatermark(
+        database->getMaxUpdatedAtForTable(updatedAt, subsection.sqlName()), subsection.sqlName(), &unreadable);
+    // Subsections are asked for only once stored; one whose time cannot be read is
+    // stored all the same, and all of them are asked for again.
+    if (!stored.text && !stored.unreadable)
         co_return QList<SyncRequest>();
     const std::optional<QString> from =
-        bookkeeping.startingWatermark(SyncScope::Kind::table, subsection.sqlName(), stored);
+        bookkeeping.startingWatermark(SyncScope::Kind::table, subsection.sqlName(), stored.text);
     QList<qint64> ids;
     ids.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -285,7 +348,7 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::subsectionSync(const AppData
     QList<SyncCondition> conditions;
     conditions.append(SyncCondition::in(subsection.id().name(), ids));
     // Without a watermark to start from, every stored subsection is asked for again.
-    SyncScope scope = SyncScope::everything(SyncScope::Kind::table, subsection.sqlName(), stored);
+    SyncScope scope = SyncScope::everything(SyncScope::Kind::table, subsection.sqlName(), stored.text);
     if (from) {
         conditions.append(SyncCondition::after(updatedAt, *from));
         scope = SyncScope::changedAfter(SyncScope::Kind::table, subsection.sqlName(), *from);
@@ -307,12 +370,16 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::getInternalTablesSync() cons
 QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::internalTablesSync(const AppDatabase *database)
 {
     const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
-    const std::optional<QDateTime> days =
-        co_await database->getMaxUpdatedAtForTable(updatedAt, database->internalDays().sqlName());
-    const std::optional<QDateTime> readings =
-        co_await database->getMaxUpdatedAtForTable(updatedAt, database->internalReadings().sqlName());
-    const std::optional<QDateTime> sundays =
-        co_await database->getMaxUpdatedAtForTable(updatedAt, database->internalSundays().sqlName());
+    UnreadableTimes unreadable;
+    const QString daysTable = database->internalDays().sqlName();
+    const QString readingsTable = database->internalReadings().sqlName();
+    const QString sundaysTable = database->internalSundays().sqlName();
+    const StoredWatermark days =
+        co_await readWatermark(database->getMaxUpdatedAtForTable(updatedAt, daysTable), daysTable, &unreadable);
+    const StoredWatermark readings = co_await readWatermark(database->getMaxUpdatedAtForTable(updatedAt, readingsTable),
+                                                            readingsTable, &unreadable);
+    const StoredWatermark sundays = co_await readWatermark(database->getMaxUpdatedAtForTable(updatedAt, sundaysTable),
+                                                           sundaysTable, &unreadable);
 
     QList<SyncRequest> requests;
     requests.append(changedRowsOf(bookkeeping, database->internalReadings().sqlName(),

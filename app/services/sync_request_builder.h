@@ -12,13 +12,15 @@
 
 class AppDatabase;
 class SyncBookkeeping;
+class UnreadableTimes;
 
 // Builds the request objects of a sync from what the database already holds, so
 // that the server sends only what is missing or changed: the catalogue, the lines
 // of chosen books with the sections and texts they use, the stored subsections and
 // the three lectionary tables. A watermark is the newest stored update time, or the
 // older one an unfinished download of the same scope started from (SyncBookkeeping);
-// each request names the scopes it brings up to date.
+// each request names the scopes it brings up to date. A stored update time that
+// cannot be read asks for its table or book as if nothing of it were stored.
 class SyncRequestBuilder
 {
 public:
@@ -67,7 +69,7 @@ private:
     [[nodiscard]] static QCoro::Task<QList<SyncRequest>> bookContentsSync(const AppDatabase *database,
                                                                           QStringList tables, bool ignoreDates);
     [[nodiscard]] static QCoro::Task<SyncRequest> bookLineRequest(const AppDatabase *database, QString table,
-                                                                  bool ignoreDates);
+                                                                  bool ignoreDates, UnreadableTimes *unreadable);
     enum class UsedTexts { sections, responses };
     [[nodiscard]] static QCoro::Task<QList<SyncRequest>> usedTextsSync(const AppDatabase *database, UsedTexts kind,
                                                                        QStringList tables, bool ignoreDates);
@@ -78,7 +80,8 @@ private:
     };
     [[nodiscard]] static QCoro::Task<UsedTextsGroup> usedTextsGroup(const AppDatabase *database,
                                                                     const SyncBookkeeping &bookkeeping, UsedTexts kind,
-                                                                    QString table, bool ignoreDates);
+                                                                    QString table, bool ignoreDates,
+                                                                    UnreadableTimes *unreadable);
     [[nodiscard]] static QCoro::Task<QList<SyncRequest>> subsectionSync(const AppDatabase *database);
     [[nodiscard]] static QCoro::Task<QList<SyncRequest>> internalTablesSync(const AppDatabase *database);
     [[nodiscard]] static QCoro::Task<QList<SyncRequest>> fullSync(const AppDatabase *database);

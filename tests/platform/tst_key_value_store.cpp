@@ -29,6 +29,17 @@ private:
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
 
+    // Why a flush failed; empty when it did not.
+    static QString flushFailure(KeyValueStore *store)
+    {
+        try {
+            runTask(store->flush());
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+
     void writeFile(const QString &name, const QByteArray &bytes)
     {
         QFile file(QDir(_dir.path()).filePath(name));
@@ -225,6 +236,49 @@ private Q_SLOTS:
         setDiagnosticSink({});
         QCOMPARE(lines.filter("could not write").size(), 2);
         QVERIFY(QFile::remove(blocked));
+        qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8());
+    }
+
+    // The folder could not be written for a while; once it can, what the failed
+    // writes kept in memory reaches the disk without any further change, by a
+    // flush or at the end of the process.
+    void failedWritesAreWrittenAgain_data()
+    {
+        QTest::addColumn<bool>("atTheEnd");
+        QTest::newRow("a flush") << false;
+        QTest::newRow("the end of the process") << true;
+    }
+
+    void failedWritesAreWrittenAgain()
+    {
+        QFETCH(bool, atTheEnd);
+        const QString folder = QDir(_dir.path()).filePath("documents");
+        QVERIFY(QDir().mkpath(folder));
+        qputenv("VMK_DOCUMENTS_DIR", folder.toUtf8());
+        KeyValueStore *store = reopen("preferences");
+        store->write("pref_fontSize", 14.0);
+        runTask(store->flush());
+
+        // The folder is moved away and a file takes its place: every write fails.
+        const QString aside = folder + ".aside";
+        QVERIFY(QDir().rename(folder, aside));
+        writeFile("documents", "not a folder");
+        for (const double size : {15.0, 16.0, 17.0}) {
+            store->write("pref_fontSize", size);
+            VMK_EXPECT_THROW(runTask(store->flush()), KeyValueStore::WriteError);
+        }
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(aside, folder));
+        QCOMPARE(stored("documents/preferences.json"), (QJsonObject{{"pref_fontSize", 14.0}}));
+
+        if (atTheEnd) {
+            store->flushNow();
+        } else {
+            const QString failure = flushFailure(store);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        QCOMPARE(stored("documents/preferences.json"), (QJsonObject{{"pref_fontSize", 17.0}}));
+        QCOMPARE(stored("documents/preferences.bak"), (QJsonObject{{"pref_fontSize", 17.0}}));
         qputenv("VMK_DOCUMENTS_DIR", _dir.path().toUtf8());
     }
 

@@ -411,6 +411,28 @@ private Q_SLOTS:
         QCOMPARE(next.value("pages").toInt(), 1);
     }
 
+    // The transport sends a request again when its connection closes before the
+    // answer, a few times over one connection; after that it reports the close
+    // itself. Either way no byte of the answer came, and the line says so.
+    void connectionClosedBeforeAnyByteSaysSo()
+    {
+        SampleServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+        ConnectionsDropped dropped;
+        server.useForApp();
+        SampleServer::Fault close;
+        close.fault = QStringLiteral("close");
+        QVERIFY(server.setFault(close));
+        for (int attempt = 1; attempt <= 7; ++attempt) {
+            _diagnostics.clear();
+            QVERIFY(runTask(Service::instance().sync(false, bookRequest())).isEmpty());
+            QCOMPARE(_diagnostics.filter(QStringLiteral("sync response error: ")),
+                     QStringList{QStringLiteral("sync response error: the connection closed before the answer")});
+        }
+        QVERIFY(server.clearFault());
+        QCOMPARE(runTask(Service::instance().sync(false, bookRequest())).value("pages").toInt(), 1);
+    }
+
     void oversizedAnswersGiveTheEmptyMap_data()
     {
         QTest::addColumn<QString>("fault");

@@ -496,6 +496,93 @@ private Q_SLOTS:
         QCOMPARE(env.dataRequests().first().value("pages").toInt(), 0);
     }
 
+    // The home screen's refresh rebuilds the full request from what is stored while
+    // the sync button's download pages through the request it started with; a book
+    // resuming after its last stored line asks from further on once a page is stored.
+    void requestRebuiltBetweenPagesSkipsNoRow_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<qint64>("bookId");
+        QTest::addColumn<int>("pageSize"); // 0: the 4000 rows the app asks for
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("a book of 50 lines, pages of 10") << QStringLiteral("liturgy") << qint64(2) << 10 << 1500;
+        QTest::newRow("20,000 lines, pages of 4000") << QStringLiteral("synthetic_book") << qint64(90) << 0 << 2000;
+    }
+
+    void requestRebuiltBetweenPagesSkipsNoRow()
+    {
+        QFETCH(QString, book);
+        QFETCH(qint64, bookId);
+        QFETCH(int, pageSize);
+        QFETCH(int, delayMs);
+        SampleServer::Options options;
+        options.bigBook = book == QStringLiteral("synthetic_book");
+        SyncTestEnvironment env(options);
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        runTask(controller.downloadInternalTables());
+        QVERIFY(idle(controller));
+
+        // The book's first download is cut off on its second page.
+        const int rowsPerPage = pageSize > 0 ? pageSize : 4000;
+        QVERIFY(env.server().setPageSize(pageSize));
+        QVERIFY(env.server().setFault(faultOnPage("drop", 2)));
+        runTask(controller.downloadBooks({book}));
+        QVERIFY(idle(controller));
+        QCOMPARE(env.count("book_contents"), rowsPerPage);
+        const qint64 lines = env.serverRows("SELECT COUNT(*) FROM " + book).value(0).toLongLong();
+        QVERIFY2(lines > 4 * rowsPerPage, "the rest of the lines takes more than three pages");
+
+        // The sync button's download; its second page is slow to come, and the
+        // refresh runs once its first page is stored.
+        SampleServer::Fault slow = faultOnPage("delay", 2);
+        slow.delayMs = delayMs;
+        QVERIFY(env.server().setFault(slow));
+        env.server().clearReceivedRequests();
+        std::unique_ptr<Pending> refresh;
+        double progressAtRebuild = -1;
+        double firstProgress = -1;
+        connect(&controller, &SyncController::syncProgressChanged, &controller, [&] {
+            if (!refresh && controller.syncProgress() > 0) {
+                firstProgress = controller.syncProgress();
+                refresh = std::make_unique<Pending>(controller.checkForSyncUpdate());
+            }
+        });
+        connect(&controller, &SyncController::syncRequestChanged, &controller, [&] {
+            if (refresh && progressAtRebuild < 0)
+                progressAtRebuild = controller.syncProgress();
+        });
+        Pending job(controller.syncBooks());
+        QVERIFY(job.wait(120000));
+        QVERIFY2(job.succeeded(), qPrintable(job.error()));
+        QVERIFY(refresh && refresh->wait());
+        QVERIFY(idle(controller));
+        QVERIFY2(progressAtRebuild == firstProgress, "the request was rebuilt while the second page was on its way");
+        const QList<QJsonObject> pages = env.dataRequests();
+
+        // One clean sync after it.
+        QVERIFY(env.server().clearFault());
+        QVERIFY(env.server().setPageSize(0));
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        QCOMPARE(env.rows("SELECT line_id, response_id, role, section, subsection FROM book_contents ORDER BY line_id"),
+                 env.serverRows("SELECT line_id, response_id, role, section, subsection FROM " + book + " ORDER BY line_id"));
+        QCOMPARE(env.rows(storedRowsOf("section", "id")),
+                 env.serverRows("SELECT id, updated_at FROM section WHERE id IN (SELECT section FROM " + book + ") ORDER BY id"));
+        QCOMPARE(env.rows(storedRowsOf("responses", "response_id")),
+                 env.serverRows("SELECT response_id, updated_at FROM responses WHERE response_id IN (SELECT response_id FROM "
+                                + book + ") ORDER BY response_id"));
+        const std::optional<BookData> row = runTask(env.database().getBookFromId(bookId));
+        QVERIFY(row);
+        QVERIFY(runTask(isBookPresent(env.database(), UIBook::fromBook(*row))));
+        QCOMPARE(controller.updateCount(), 0);
+        // Every page of the job asked for the request it started with.
+        QVERIFY(pages.size() > 3);
+        for (const QJsonObject &page : pages)
+            QCOMPARE(page.value("sync").toObject().value("request"), pages.first().value("sync").toObject().value("request"));
+    }
+
     // A table downloaded whole into an empty one and cut off: the rows it stored say
     // nothing of those it never sent, which may be older than the newest stored (or,
     // as in the sample, of the same time), so only the whole table again completes it.
@@ -697,6 +784,83 @@ private Q_SLOTS:
         QCOMPARE(dateConditionOf(), QStringLiteral("AND"));
     }
 
+    // One stored update time that cannot be read: its table or book is asked for as
+    // if nothing of it were stored (the server's rows then replace the unreadable
+    // ones), every other table as usual.
+    void unreadableStoredTimeAsksForItsTableAgain_data()
+    {
+        QTest::addColumn<QString>("change");  // of the app's database
+        QTest::addColumn<QString>("table");   // named by the diagnostic line
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("served");  // the rows then asked for, as the server holds them
+        QTest::addColumn<bool>("refused");    // by the reader (it does not read a line's own time)
+        const QString texts = "SELECT response_id, updated_at FROM responses WHERE response_id IN (SELECT response_id FROM liturgy) ORDER BY 1";
+        const QString sections = "SELECT id, updated_at FROM section WHERE id IN (SELECT section FROM liturgy) ORDER BY 1";
+        const QString lines = "SELECT line_id, updated_at FROM liturgy ORDER BY 1";
+        const QString text = "UPDATE responses SET updated_at = %1 WHERE response_id = (SELECT MIN(response_id) FROM book_contents)";
+        const QString section = "UPDATE section SET updated_at = %1 WHERE id = (SELECT MIN(section) FROM book_contents)";
+        const QString line = "UPDATE book_contents SET updated_at = %1 WHERE line_id = 7";
+        QTest::newRow("a text's time out of range") << text.arg("100000000000000000") << "responses" << "response_id" << texts << true;
+        QTest::newRow("a text's time as bytes") << text.arg("X'0102'") << "responses" << "response_id" << texts << true;
+        QTest::newRow("a section's time of 1e17") << section.arg("1e17") << "section" << "id" << sections << true;
+        QTest::newRow("a section's time as a word") << section.arg("'noon'") << "section" << "id" << sections << true;
+        QTest::newRow("a line's own time out of range") << line.arg("100000000000000000") << "liturgy" << "line_id" << lines << false;
+        QTest::newRow("a line's own time as a word") << line.arg("'yesterday'") << "liturgy" << "line_id" << lines << false;
+        QTest::newRow("a lectionary table's time as bytes")
+            << "UPDATE internal_sundays SET updated_at = X'00' WHERE _id = (SELECT MIN(_id) FROM internal_sundays)"
+            << "internal_sundays" << "_id" << "SELECT _id, updated_at FROM internal_sundays ORDER BY 1" << false;
+    }
+
+    void unreadableStoredTimeAsksForItsTableAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, served);
+        QFETCH(bool, refused);
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        storeBook(controller, "liturgy");
+        QCOMPARE(controller.updateCount(), 0);
+        const std::optional<BookData> liturgy = runTask(env.database().getBookFromId(2));
+        QVERIFY(liturgy);
+        const UIBook book = UIBook::fromBook(*liturgy);
+
+        runTask(env.database().connection().execute(change));
+        const bool ofTheBook = table != QStringLiteral("internal_sundays");
+        if (refused)
+            VMK_EXPECT_THROW(runTask(openBookStore(env.database(), book)), FormatError);
+        // Another table changed on the server meanwhile, asked for as usual.
+        const qint64 day = env.serverRows("SELECT MIN(_id) FROM internal_days").value(0).toLongLong();
+        QVERIFY(env.server().touch("internal_days", {day}));
+        runTask(controller.checkForSyncUpdate());
+        const QStringList rows = env.serverRows(served);
+        QCOMPARE(controller.updateCount(), rows.size() + 1);
+        const QString named = QStringLiteral("A stored update time of %1 cannot be read").arg(table);
+        QCOMPARE(env.diagnosticsStartingWith(named).size(), 1);
+        QVERIFY2(env.diagnosticsStartingWith("getSyncRequest Error").isEmpty(), qPrintable(env.diagnostics().join('\n')));
+        QVERIFY2(env.diagnosticsStartingWith("Error in getBookContentsSyncForBooks").isEmpty(),
+                 qPrintable(env.diagnostics().join('\n')));
+
+        // One download: the server's rows replace the unreadable one.
+        runTask(controller.syncBooks());
+        QVERIFY(idle(controller));
+        const QString storedRows = QStringLiteral("SELECT %1, datetime(updated_at, 'unixepoch', 'localtime') FROM %2%3 ORDER BY 1")
+                                       .arg(key, ofTheBook && key == QStringLiteral("line_id") ? QStringLiteral("book_contents") : table,
+                                            key == QStringLiteral("line_id") ? QStringLiteral(" WHERE book_id = 2") : QString());
+        QCOMPARE(env.rows(storedRows), rows);
+        QCOMPARE(env.rows(storedRowsOf("internal_days", "_id")), env.serverRows(serverRowsOf("internal_days", "_id")));
+        if (ofTheBook) {
+            const OpenedBook opened = runTask(openBookStore(env.database(), book));
+            QVERIFY(opened.store);
+            QVERIFY(opened.present);
+        }
+        QCOMPARE(controller.updateCount(), 0);
+        // The times are readable again: nothing more to say.
+        QCOMPARE(env.diagnosticsStartingWith(named).size(), 1);
+    }
+
     void pendingUpdateCount()
     {
         SyncTestEnvironment env;
@@ -807,6 +971,16 @@ private Q_SLOTS:
         QCOMPARE(env.snackbarTitles(), QStringList{QStringLiteral("Error Downloading Book")});
         QVERIFY(env.dataRequests().isEmpty());
         QCOMPARE(env.count("book"), 0);
+
+        // Once the folder can be written, the same download tried again writes its
+        // record (nothing new to note, so only a write of what failed) and goes on.
+        QVERIFY(QFile::remove(blocked));
+        QVERIFY(QDir().mkpath(blocked));
+        runTask(controller.syncBooks(runTask(controller.getBookSync())));
+        QVERIFY(idle(controller));
+        QCOMPARE(env.rows("SELECT id, \"table\", lines FROM book ORDER BY id"),
+                 env.serverRows("SELECT id, \"table\", lines FROM book ORDER BY id"));
+        QVERIFY(QFile::exists(QDir(blocked).filePath(QStringLiteral("appData.json"))));
         qputenv("VMK_DOCUMENTS_DIR", env.documentsFolder().toUtf8());
     }
 

@@ -317,6 +317,72 @@ private Q_SLOTS:
         QVERIFY(_diagnostics.filter("Error").isEmpty());
     }
 
+    // A stored update time that cannot be read asks for its table (or the book's
+    // part of it) as if nothing of it were stored; the others keep their watermarks.
+    void unreadableTimeAsksAsIfNothingWereStored_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("value");  // that the change stores
+        QTest::addColumn<QString>("object"); // the request that loses its date condition
+        QTest::newRow("a line's time beyond any date") << "UPDATE book_contents SET updated_at = %1 WHERE line_id = 2" << "100000000000000000" << "liturgy";
+        QTest::newRow("a section's time as a word") << "UPDATE section SET updated_at = %1 WHERE id = 101" << "'noon'" << "section";
+        QTest::newRow("a text's time as bytes") << "UPDATE responses SET updated_at = %1 WHERE response_id = 1001" << "X'01'" << "responses";
+        QTest::newRow("a subsection's time of 1e17") << "UPDATE subsection SET updated_at = %1" << "1e17" << "subsection";
+        QTest::newRow("a lectionary table's time as a word") << "UPDATE internal_readings SET updated_at = %1" << "'soon'" << "internal_readings";
+    }
+
+    void unreadableTimeAsksAsIfNothingWereStored()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, value);
+        QFETCH(QString, object);
+        addBook(2, "liturgy", 2);
+        addLines(2, 1, 2);
+        insert("subsection", {ServerRow{{"id", 4}, {"updated_at", "2024-09-01 00:00:00"}}});
+        insert("internal_readings", {ServerRow{{"id", 1}, {"updated_at", "2024-09-02 00:00:00"}}});
+        insert("internal_days", {ServerRow{{"_id", 1}, {"updated_at", "2024-09-03 00:00:00"}}});
+        insert("internal_sundays", {ServerRow{{"_id", 1}, {"updated_at", "2024-09-04 00:00:00"}}});
+        runTask(_db->connection().execute(change.arg(value)));
+
+        const QList<SyncRequest> requests = runTask(builder().getSyncRequest());
+        QCOMPARE(objects(requests), (QStringList{"book", "liturgy", "section", "responses", "subsection",
+                                                 "internal_readings", "internal_days", "internal_sundays"}));
+        for (const SyncRequest &request : requests) {
+            const QString after = changedAfter(filterOf(request));
+            QVERIFY2(after.isEmpty() == (request.object() == object), qPrintable(request.object() + ": " + after));
+        }
+        const SyncRequest &asked = requests.at(objects(requests).indexOf(object));
+        if (object == QStringLiteral("liturgy")) {
+            // Not resumed either: every line.
+            QVERIFY(!parsed(asked).contains("filter"));
+        } else if (object == QStringLiteral("subsection")) {
+            QCOMPARE(filterOf(asked),
+                     QJsonDocument::fromJson(R"([{"logic":null,"filter":[{"field":"id","operator":"IN","value":[4]}]}])").array());
+        }
+        QCOMPARE(_diagnostics.filter("cannot be read").size(), 1);
+        QVERIFY2(_diagnostics.filter("cannot be read").first().startsWith("A stored update time of " + object + " cannot be read"),
+                 qPrintable(_diagnostics.join('\n')));
+        QVERIFY2(_diagnostics.filter("Error").isEmpty(), qPrintable(_diagnostics.join('\n')));
+
+        // That whole download is cut off after replacing the unreadable row: the rows
+        // it did not reach say nothing of the newest stored time, so the whole scope
+        // is asked for until a download of it receives all its pages.
+        SyncBookkeeping bookkeeping = runTask(SyncBookkeeping::open());
+        const QList<SyncScope> scopes = SyncRequest::scopesOf(requests);
+        bookkeeping.downloadStarted(scopes);
+        runTask(_db->connection().execute(change.arg("1735689600")));
+        const auto askedAfter = [this, &object] {
+            for (const SyncRequest &request : runTask(builder().getSyncRequest())) {
+                if (request.object() == object)
+                    return changedAfter(parsed(request).value("filter"));
+            }
+            return QStringLiteral("no request");
+        };
+        QCOMPARE(askedAfter(), QString());
+        bookkeeping.downloadFinished(scopes);
+        QVERIFY(!askedAfter().isEmpty());
+    }
+
     // A download that did not receive all its pages leaves its scope asking from
     // the watermark it started from, whatever newer rows it stored.
     void unfinishedDownloadAsksFromWhereItStarted_data()
