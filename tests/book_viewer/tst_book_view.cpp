@@ -34,6 +34,8 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -41,6 +43,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -138,6 +142,50 @@ private:
     std::function<void(QEvent *)> _record;
 };
 
+// Keeps the row worker busy until released (or gone), so that whatever the
+// view asks of it meanwhile waits, as it does behind a long job.
+class HeldRowWorker final
+{
+public:
+    HeldRowWorker()
+    {
+        rowWorker()->start([this] {
+            _started.release();
+            _go.acquire();
+            _done.release();
+        });
+        _started.acquire();
+    }
+    ~HeldRowWorker() { release(); }
+    void release()
+    {
+        if (std::exchange(_released, true))
+            return;
+        _go.release();
+        _done.acquire();
+    }
+
+private:
+    QSemaphore _started;
+    QSemaphore _go;
+    QSemaphore _done;
+    bool _released = false;
+};
+
+// The part of the viewport each paint of it covers.
+class PaintedRegions final : public QObject
+{
+public:
+    explicit PaintedRegions(QWidget *viewport) { viewport->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+    QList<QRegion> regions;
+};
+
 } // namespace
 
 class TestBookView : public QObject
@@ -162,6 +210,7 @@ private slots:
     void onlyRowsNearTheViewportAreLaidOut();
     void newHeightsMoveNothingOnScreen();
     void movedPixelsMatchAFreshPaint();
+    void movedPixelsFollowTheRowsWhileHeightsAreGuessed();
 
     void pageStepLeavesOneLineOfOverlap();
     void pageTurnsShowWhatAFreshPaintShows_data();
@@ -526,6 +575,48 @@ void TestBookView::movedPixelsMatchAFreshPaint()
         const QImage moved = shown();
         list.viewport()->update();
         QCOMPARE(shown(), moved);
+    }
+}
+
+void TestBookView::movedPixelsFollowTheRowsWhileHeightsAreGuessed()
+{
+    // While the worker is busy, new rows stand at one guessed height but those
+    // on screen are laid out: a scroll moves the pixels on screen by what the
+    // rows under them really moved, and paints only the strip it uncovers.
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    QVERIFY(showRows(list, numberedRows(300), QSize(600, 400)));
+    QTRY_VERIFY(list.heightsEstimated());
+    PaintedRegions painted(list.viewport());
+    HeldRowWorker held;
+    list.setRows(numberedRows(301));
+    QVERIFY(!list.heightsEstimated());
+    QTRY_VERIFY(!painted.regions.isEmpty());
+    const QRect whole = list.viewport()->rect();
+    const auto topOf = [&](int key) -> std::optional<int> {
+        for (const ItemPosition &item : list.visibleItems()) {
+            if (list.rows().key(item.index) == key)
+                return qRound(item.itemLeadingEdge * list.viewport()->height());
+        }
+        return std::nullopt;
+    };
+    for (const int step : {40, 40, -25, 130, -90, 7, -7}) {
+        // A row on screen before and after the move tells how far the rows went.
+        const int key = list.rows().key(list.visibleItems().at(list.visibleItems().size() / 2).index);
+        const std::optional<int> before = topOf(key);
+        painted.regions.clear();
+        list.scrollBy(step);
+        const std::optional<int> after = topOf(key);
+        QVERIFY(before && after);
+        const int moved = *before - *after;
+        QTRY_VERIFY(!painted.regions.isEmpty());
+        const QRect strip = painted.regions.first().boundingRect();
+        const QString what = QStringLiteral("a step of %1 moved the rows %2 px and painted %3 px")
+                                 .arg(step)
+                                 .arg(moved)
+                                 .arg(strip.height());
+        QVERIFY2(strip == whole || strip.height() == qAbs(moved), qPrintable(what));
+        QVERIFY2(moved == step || strip == whole, qPrintable(what));
     }
 }
 

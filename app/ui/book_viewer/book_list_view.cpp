@@ -278,11 +278,19 @@ void BookListView::applyHeights(quint64 job, std::shared_ptr<const std::vector<i
     Q_EMIT heightsChanged();
 }
 
+void BookListView::keepInTree(int index, int height)
+{
+    if (_heights.height(index) != height)
+        _heights.setHeight(index, height);
+}
+
 const RowLayout *BookListView::layoutOf(int index)
 {
     const int key = layoutKey(index);
-    if (RowLayout *cached = _layouts.object(key))
+    if (RowLayout *cached = _layouts.object(key)) {
+        keepInTree(index, cached->height());
         return cached;
+    }
     auto *layout = new RowLayout(_rows.view(index), _style, _width);
     ++_layoutCount;
     if (_measured.value(key, -1) != layout->height())
@@ -295,11 +303,15 @@ const RowLayout *BookListView::layoutOf(int index)
 int BookListView::measuredHeight(int index)
 {
     const int key = layoutKey(index);
-    if (const RowLayout *cached = _layouts.object(key))
+    // The tree takes every height the view goes by, so that the offsets it
+    // gives are those of the rows as they are drawn.
+    if (const RowLayout *cached = _layouts.object(key)) {
+        keepInTree(index, cached->height());
         return cached->height();
+    }
     // Measured before with these settings: the height without laying it out again.
     if (const auto known = _measured.constFind(key); known != _measured.cend()) {
-        _heights.setHeight(index, *known);
+        keepInTree(index, *known);
         return *known;
     }
     return layoutOf(index)->height();
@@ -408,22 +420,37 @@ void BookListView::relayoutMoved(int oldAnchor, int oldOffset)
     syncScrollBar();
     // Only the position changed (same rows, same layouts): the pixels on screen
     // are still right, just shifted, so move them and paint the strip that comes
-    // into view. Where the old top row lies now is read from the tree, so rows
-    // measured on the way in are accounted for.
-    if (oldAnchor >= 0 && oldAnchor < count()) {
-        const qint64 oldTopNow = _heights.offsetOf(oldAnchor) - _heights.offsetOf(_anchor) - _anchorOffset;
-        const qint64 shift = oldTopNow + oldOffset;
-        if (shift == 0)
+    // into view. How far is walked over the heights the rows are drawn with,
+    // never read from estimates, which may stand for rows on screen.
+    if (const std::optional<qint64> shift = shiftSince(oldAnchor, oldOffset)) {
+        if (*shift == 0)
             return;
         // A second move before the first is painted would shift a strip that is
         // still waiting for its paint along with the rest: paint it all instead.
-        if (!_paintPending && qAbs(shift) < viewport()->height()) {
+        if (!_paintPending && qAbs(*shift) < viewport()->height()) {
             _paintPending = true;
-            viewport()->scroll(0, int(shift));
+            viewport()->scroll(0, int(*shift));
             return;
         }
     }
     repaintAll();
+}
+
+std::optional<qint64> BookListView::shiftSince(int oldAnchor, int oldOffset)
+{
+    if (oldAnchor < 0 || oldAnchor >= count())
+        return std::nullopt;
+    // The old top row's top, from the new one's: only rows within a screen of
+    // each other are walked; any further and everything is painted anyway.
+    const qint64 limit = viewport()->height();
+    qint64 between = 0;
+    for (int i = qMin(oldAnchor, _anchor); i < qMax(oldAnchor, _anchor); ++i) {
+        between += measuredHeight(i);
+        if (between > limit + qMax(oldOffset, _anchorOffset))
+            return std::nullopt;
+    }
+    const qint64 oldTopNow = (oldAnchor >= _anchor ? between : -between) - _anchorOffset;
+    return oldTopNow + oldOffset;
 }
 
 void BookListView::repaintAll()

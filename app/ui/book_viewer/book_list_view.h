@@ -126,6 +126,7 @@ private:
     // The row laid out (from the cache when it is there), its height measured.
     const RowLayout *layoutOf(int index);
     int measuredHeight(int index);
+    void keepInTree(int index, int height);
     // Every row at the guessed height of the style (but those measured on
     // screen), and the worker asked for the estimates.
     void reestimate();
@@ -145,6 +146,9 @@ private:
     void moveBy(qint64 pixels);
     // relayout() after a change of position only, from the old one.
     void relayoutMoved(int oldAnchor, int oldOffset);
+    // How far the rows on screen moved down since the position was that one,
+    // by the heights they are drawn with; none when it was more than a screen.
+    std::optional<qint64> shiftSince(int oldAnchor, int oldOffset);
     // Everything on screen is painted again at the next paint.
     void repaintAll();
     void normalise();
