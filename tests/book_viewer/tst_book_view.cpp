@@ -20,6 +20,7 @@
 #include "ui/book_viewer/reader_top_bar.h"
 #include "ui/book_viewer/row_height_tree.h"
 #include "ui/book_viewer/row_layout.h"
+#include "ui/book_viewer/row_worker_lane.h"
 #include "ui/book_viewer/section_drawer.h"
 #include "ui/core/navigator.h"
 
@@ -211,6 +212,14 @@ private slots:
     void newHeightsMoveNothingOnScreen();
     void movedPixelsMatchAFreshPaint();
     void movedPixelsFollowTheRowsWhileHeightsAreGuessed();
+    void aBurstOfResizesRunsOneHeightsJob();
+    void theLatestJobOfALaneWins();
+    void anAnimatedJumpLandsOnItsRowWhileRowsChange_data();
+    void anAnimatedJumpLandsOnItsRowWhileRowsChange();
+    void theScrollBarsEndShowsTheLastRowWhole_data();
+    void theScrollBarsEndShowsTheLastRowWhole();
+    void anotherListsRowsShareNoLayouts();
+    void measuredHeightsStayAFewScreens();
 
     void pageStepLeavesOneLineOfOverlap();
     void pageTurnsShowWhatAFreshPaintShows_data();
@@ -618,6 +627,181 @@ void TestBookView::movedPixelsFollowTheRowsWhileHeightsAreGuessed()
         QVERIFY2(strip == whole || strip.height() == qAbs(moved), qPrintable(what));
         QVERIFY2(moved == step || strip == whole, qPrintable(what));
     }
+}
+
+void TestBookView::aBurstOfResizesRunsOneHeightsJob()
+{
+    // Each resize asks for the heights of every row at the new width; of those
+    // asked for while the worker is busy, only the last is worked out.
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    QVERIFY(showRows(list, numberedRows(20000), QSize(800, 600)));
+    QTRY_VERIFY(list.heightsEstimated());
+    const int ran = list.heightsJobsRun();
+    QSignalSpy heights(&list, &BookListView::heightsChanged);
+    {
+        HeldRowWorker held;
+        for (int step = 1; step <= 10; ++step) {
+            list.resize(800 + 10 * step, 600);
+            QTRY_COMPARE(list.width(), 800 + 10 * step);
+        }
+        QVERIFY(!list.heightsEstimated());
+    }
+    QVERIFY(heights.wait(5000));
+    QVERIFY(list.heightsEstimated());
+    QCOMPARE(list.heightsJobsRun() - ran, 1);
+    // The heights are those of the last width: a row measured now has the
+    // height the tree gave it.
+    list.jumpTo(15000);
+    QCoreApplication::processEvents();
+    QCOMPARE(heights.size(), 1);
+}
+
+void TestBookView::theLatestJobOfALaneWins()
+{
+    RowWorkerLane lane;
+    QSemaphore inFirstStep;
+    QSemaphore go;
+    QFuture<std::optional<int>> first = lane.post<int>([&](const RowWorkerLane::Ticket &ticket) -> std::optional<int> {
+        inFirstStep.release();
+        go.acquire();
+        if (ticket.superseded())
+            return std::nullopt;
+        return 1;
+    });
+    inFirstStep.acquire();
+    QFuture<std::optional<int>> second = lane.post<int>([](const RowWorkerLane::Ticket &) { return std::optional(2); });
+    QFuture<std::optional<int>> third = lane.post<int>([](const RowWorkerLane::Ticket &) { return std::optional(3); });
+    // The second waited while the third came: answered with nothing at once.
+    QVERIFY(second.isFinished());
+    QCOMPARE(second.result(), std::optional<int>());
+    // The first, still running, stops at its next step.
+    go.release();
+    QCOMPARE(first.result(), std::optional<int>());
+    QCOMPARE(third.result(), std::optional<int>(3));
+    QCOMPARE(lane.jobsRun(), 2);
+
+    // What a job throws reaches whoever reads its answer.
+    QFuture<std::optional<int>> failing = lane.post<int>(
+        [](const RowWorkerLane::Ticket &) -> std::optional<int> { throw std::runtime_error("no rows"); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, failing.result());
+}
+
+void TestBookView::anAnimatedJumpLandsOnItsRowWhileRowsChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rows before it filtered away") << QStringLiteral("fewer before");
+    QTest::newRow("its own row filtered away") << QStringLiteral("without it");
+    QTest::newRow("a larger font") << QStringLiteral("font");
+}
+
+void TestBookView::anAnimatedJumpLandsOnItsRowWhileRowsChange()
+{
+    QFETCH(QString, change);
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    const QList<PageLine> all = numberedRows(2000);
+    QVERIFY(showRows(list, all, QSize(600, 400)));
+    QTRY_VERIFY(list.heightsEstimated());
+    list.scrollTo(600, 100);
+    QVERIFY(list.isAnimating());
+    // New rows while it moves (a filter the worker finished, or a font change).
+    QList<PageLine> rows;
+    for (const PageLine &row : all) {
+        if (change == QLatin1String("fewer before") ? row.rowKey >= 600 || row.rowKey % 2 == 0
+                                                    : row.rowKey != 600)
+            rows << row;
+    }
+    if (change == QLatin1String("font")) {
+        ReaderStyle larger = style(LANGUAGES::en);
+        larger.fontSize = 22;
+        list.setReaderStyle(larger);
+    } else {
+        list.setRows(rows);
+    }
+    QTRY_VERIFY(!list.isAnimating());
+    QCOMPARE(list.rows().key(list.anchorIndex()), change == QLatin1String("without it") ? 601 : 600);
+    QCOMPARE(list.anchorOffset(), 0);
+}
+
+namespace {
+
+QList<PageLine> tallRows(int count)
+{
+    // Rows far taller than the guess a row stands at before the estimates.
+    QList<PageLine> rows = numberedRows(count);
+    for (PageLine &row : rows) {
+        const QString text = QStringLiteral("Lord have mercy on us. ").repeated(40);
+        row.line.response = Response({.english = text, .arabic = text});
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestBookView::theScrollBarsEndShowsTheLastRowWhole_data()
+{
+    QTest::addColumn<bool>("guessed");
+    QTest::newRow("rows at the guessed height") << true;
+    QTest::newRow("rows at their estimates") << false;
+}
+
+void TestBookView::theScrollBarsEndShowsTheLastRowWhole()
+{
+    QFETCH(bool, guessed);
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    std::optional<HeldRowWorker> held;
+    if (guessed)
+        held.emplace();
+    QVERIFY(showRows(list, tallRows(3000), QSize(600, 400)));
+    if (!guessed)
+        QTRY_VERIFY(list.heightsEstimated());
+    QCOMPARE(list.heightsEstimated(), !guessed);
+    // The handle dragged to the bottom and let go.
+    QScrollBar *bar = list.verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setValue(bar->maximum());
+    bar->setSliderDown(false);
+    const ItemPosition last = list.visibleItems().last();
+    QCOMPARE(last.index, list.count() - 1);
+    QVERIFY2(qAbs(last.itemTrailingEdge - 1.0) < 1.0 / 400, qPrintable(QString::number(last.itemTrailingEdge)));
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestBookView::anotherListsRowsShareNoLayouts()
+{
+    // The same keys in another list name other rows: nothing laid out or
+    // measured for the first list stands for the second one's rows.
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    QVERIFY(showRows(list, numberedRows(50), QSize(600, 400)));
+    QTRY_VERIFY(list.heightsEstimated());
+    const QList<PageLine> other = tallRows(50);
+    list.setRows(other);
+    const int width = list.viewport()->width();
+    const int viewHeight = list.viewport()->height();
+    for (const ItemPosition &item : list.visibleItems()) {
+        const int height = RowLayout(other.at(item.index), list.readerStyle(), width).height();
+        QCOMPARE(qRound((item.itemTrailingEdge - item.itemLeadingEdge) * viewHeight), height);
+    }
+}
+
+void TestBookView::measuredHeightsStayAFewScreens()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    QVERIFY(showRows(list, numberedRows(3000), QSize(600, 400)));
+    QTRY_VERIFY(list.heightsEstimated());
+    // Every row of the book is laid out once, a screen at a time.
+    for (int row = 0; row < list.count(); row = list.visibleItems().last().index + 1)
+        list.jumpTo(row);
+    QVERIFY2(list.layoutCount() >= list.count(), qPrintable(QString::number(list.layoutCount())));
+    QVERIFY2(list.measuredCount() <= BookListView::measuredKept, qPrintable(QString::number(list.measuredCount())));
+    // Those on screen are among them: scrolling back lays nothing out again.
+    const int laidOut = list.layoutCount();
+    list.scrollBy(-200);
+    QCOMPARE(list.layoutCount(), laidOut);
 }
 
 void TestBookView::pageStepLeavesOneLineOfOverlap()

@@ -5,6 +5,7 @@
 #include "ui/book_viewer/page_line.h"
 #include "ui/book_viewer/reader_style.h"
 #include "ui/book_viewer/row_height_tree.h"
+#include "ui/book_viewer/row_heights.h"
 
 #include <QAbstractScrollArea>
 #include <QCache>
@@ -39,6 +40,8 @@ public:
     // Laid-out rows kept for painting: several screens' worth even of short rows
     // in a tall window, so that scrolling back and forth lays nothing out again.
     static constexpr int layoutCacheSize = 160;
+    // Measured heights kept without their layouts.
+    static constexpr int measuredKept = 2 * layoutCacheSize;
     // Presses held this long become long presses.
     static constexpr int longPressMs = 500;
 
@@ -88,6 +91,10 @@ public:
 
     // How many rows have been laid out (for the benchmark and tests).
     int layoutCount() const { return _layoutCount; }
+    // How many measured heights are kept (for tests).
+    int measuredCount() const { return int(_measured.size()); }
+    // How many jobs of heights ran on the worker (for tests and the benchmark).
+    int heightsJobsRun() const { return _heightsPipeline->jobsRun(); }
     // Whether the heights of the rows shown are the worker's estimates (or
     // measured), rather than the guess they start with.
     bool heightsEstimated() const { return !_heights.isUniform() || _rows.isEmpty(); }
@@ -130,7 +137,11 @@ private:
     // Every row at the guessed height of the style (but those measured on
     // screen), and the worker asked for the estimates.
     void reestimate();
-    void applyHeights(quint64 job, std::shared_ptr<const std::vector<int>> base, RowHeightTree tree);
+    void applyHeights(PageLines rows, RowHeightTree tree);
+    // The measured heights of the rows shown into the tree.
+    void takeMeasured();
+    // After new rows or heights during an animated jump: the rest of it from here.
+    void rebaseAnimation();
     // New rows without laying anything out; true when the top row is among them.
     bool replaceRows(PageLines rows);
     // Takes the style and drops what was laid out with the old one; returns the
@@ -169,18 +180,12 @@ private:
     ReaderStyle _style;
     int _width = 0;
     RowHeightTree _heights;
-    // Heights measured for the current style and width, by layout key: only rows
-    // that were laid out, so a handful of screens at most.
-    QHash<int, int> _measured;
-    // The estimates of every row of the book (by its place among them, without
-    // a role label) for the current style and width, once a worker made them:
-    // a new filter then only picks its rows' heights from them.
-    std::shared_ptr<const std::vector<int>> _baseEstimates;
-    std::shared_ptr<const BookRows> _estimatedRows;
-    // Each request to the worker's number: only the latest one's heights are taken.
-    quint64 _heightsJob = 0;
-    // Layout keys measured since the last request: the worker did not see them.
-    std::vector<int> _measuredSinceJob;
+    // The worker's heights of the rows, for the current style and width.
+    RowHeights *_heightsPipeline = nullptr;
+    // Heights measured for the current style and width, by layout key: the
+    // rows laid out last, a few screens of them, so that scrolling back or a
+    // new filter finds them without laying them out again.
+    QCache<int, int> _measured;
     // Heights that came while the scroll bar was held: taken when it is let go,
     // so that the handle does not jump under the hand.
     std::function<void()> _heldHeights;
