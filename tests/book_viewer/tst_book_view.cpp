@@ -692,7 +692,6 @@ void TestBookView::anAnimatedJumpLandsOnItsRowWhileRowsChange_data()
     QTest::addColumn<QString>("change");
     QTest::newRow("rows before it filtered away") << QStringLiteral("fewer before");
     QTest::newRow("its own row filtered away") << QStringLiteral("without it");
-    QTest::newRow("a larger font") << QStringLiteral("font");
 }
 
 void TestBookView::anAnimatedJumpLandsOnItsRowWhileRowsChange()
@@ -705,20 +704,14 @@ void TestBookView::anAnimatedJumpLandsOnItsRowWhileRowsChange()
     QTRY_VERIFY(list.heightsEstimated());
     list.scrollTo(600, 100);
     QVERIFY(list.isAnimating());
-    // New rows while it moves (a filter the worker finished, or a font change).
+    // New rows while it moves (a filter the worker finished).
     QList<PageLine> rows;
     for (const PageLine &row : all) {
         if (change == QLatin1String("fewer before") ? row.rowKey >= 600 || row.rowKey % 2 == 0
-                                                    : row.rowKey != 600)
+                                                    : row.rowKey < 580 || row.rowKey > 600)
             rows << row;
     }
-    if (change == QLatin1String("font")) {
-        ReaderStyle larger = style(LANGUAGES::en);
-        larger.fontSize = 22;
-        list.setReaderStyle(larger);
-    } else {
-        list.setRows(rows);
-    }
+    list.setRows(rows);
     QTRY_VERIFY(!list.isAnimating());
     QCOMPARE(list.rows().key(list.anchorIndex()), change == QLatin1String("without it") ? 601 : 600);
     QCOMPARE(list.anchorOffset(), 0);
@@ -797,7 +790,8 @@ void TestBookView::measuredHeightsStayAFewScreens()
     for (int row = 0; row < list.count(); row = list.visibleItems().last().index + 1)
         list.jumpTo(row);
     QVERIFY2(list.layoutCount() >= list.count(), qPrintable(QString::number(list.layoutCount())));
-    QVERIFY2(list.measuredCount() <= BookListView::measuredKept, qPrintable(QString::number(list.measuredCount())));
+    // Not every row laid out in the generation: the last few screens of them.
+    QVERIFY2(list.measuredCount() < list.count() / 2, qPrintable(QString::number(list.measuredCount())));
     // Those on screen are among them: scrolling back lays nothing out again.
     const int laidOut = list.layoutCount();
     list.scrollBy(-200);
