@@ -143,36 +143,6 @@ private:
     std::function<void(QEvent *)> _record;
 };
 
-// Keeps the row worker busy until released (or gone), so that whatever the
-// view asks of it meanwhile waits, as it does behind a long job.
-class HeldRowWorker final
-{
-public:
-    HeldRowWorker()
-    {
-        rowWorker()->start([this] {
-            _started.release();
-            _go.acquire();
-            _done.release();
-        });
-        _started.acquire();
-    }
-    ~HeldRowWorker() { release(); }
-    void release()
-    {
-        if (std::exchange(_released, true))
-            return;
-        _go.release();
-        _done.acquire();
-    }
-
-private:
-    QSemaphore _started;
-    QSemaphore _go;
-    QSemaphore _done;
-    bool _released = false;
-};
-
 // The part of the viewport each paint of it covers.
 class PaintedRegions final : public QObject
 {
