@@ -1,6 +1,7 @@
 #include "ui/book_viewer/book_list_view.h"
 
 #include "ui/book_viewer/row_layout.h"
+#include "ui/book_viewer/ui_thread.h"
 
 #include "platform/diagnostics.h"
 #include "platform/worker_result.h"
@@ -246,6 +247,7 @@ void BookListView::keepInTree(int index, int height)
 
 const RowLayout *BookListView::layoutOf(int index)
 {
+    VMK_ASSERT_UI_THREAD();
     const int key = layoutKey(index);
     if (RowLayout *cached = _layouts.object(key)) {
         keepInTree(index, cached->height());

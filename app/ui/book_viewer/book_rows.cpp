@@ -82,6 +82,8 @@ BookLine BookRows::bookLine(qsizetype index) const
 
 std::optional<QString> BookRows::localizedResponse(qsizetype index, const QString &langKey) const
 {
+    // Transliterations ask the reader's controller.
+    VMK_ASSERT_UI_THREAD();
     const Row &at = row(index);
     if (at.added)
         return _added.at(at.source).getLocalizedResponse(langKey);

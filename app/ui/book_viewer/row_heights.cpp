@@ -1,6 +1,7 @@
 #include "ui/book_viewer/row_heights.h"
 
 #include "ui/book_viewer/row_layout.h"
+#include "ui/book_viewer/ui_thread.h"
 
 #include "platform/diagnostics.h"
 #include "platform/worker_result.h"
@@ -64,6 +65,7 @@ void RowHeights::forgetEstimates()
 
 void RowHeights::request(PageLines rows, const ReaderStyle &style, int width)
 {
+    VMK_ASSERT_UI_THREAD();
     const quint64 job = ++_job;
     const quint64 generation = _generation;
     // Estimates of another book's rows say nothing of these.
