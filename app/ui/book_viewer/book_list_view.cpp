@@ -3,9 +3,6 @@
 #include "ui/book_viewer/row_layout.h"
 #include "ui/book_viewer/ui_thread.h"
 
-#include "platform/diagnostics.h"
-#include "platform/worker_result.h"
-
 #include <QApplication>
 #include <QVarLengthArray>
 #include <QMouseEvent>

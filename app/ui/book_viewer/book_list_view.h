@@ -10,7 +10,6 @@
 #include <QAbstractScrollArea>
 #include <QCache>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QTimer>
@@ -25,11 +24,13 @@ class RowLayout;
 // The reader's list of rows, virtualised: only the rows near the viewport are
 // laid out (a small cache of them), every other row has an estimated height,
 // and a Fenwick tree of the heights turns rows into offsets and back. The
-// estimates and the tree are made by a worker from the lengths of the texts;
-// until they arrive, new rows stand at one guessed height, so a change shows at
-// once however long the book. The position is a row and a pixel offset into it,
-// not an absolute y, so new heights never move what is on screen, and a filter
-// or font change keeps the row at the top. It also stands for the list
+// estimates and the tree are made on the row worker (RowHeights) from the
+// lengths of the texts; until they arrive, new rows stand at one guessed
+// height, so a change shows at once however long the book. The tree always
+// holds the heights the rows are drawn with where they were measured. The
+// position is a row and a pixel offset into it, not an absolute y, so new
+// heights never move what is on screen, and a filter or font change keeps the
+// row at the top; an animated jump's target is kept by the row's key. It also stands for the list
 // controller (jump or animate to a row) and the visible-rows listener that the
 // reader and its views share.
 class BookListView final : public QAbstractScrollArea
