@@ -146,6 +146,11 @@ BookLine BookStore::line(qsizetype line, QPointer<BookReaderController> controll
                     std::move(controller));
 }
 
+const BookReaderController *BookStore::controllerOf(qsizetype line) const
+{
+    return _controllers.empty() ? nullptr : _controllers[std::size_t(line)].data();
+}
+
 std::shared_ptr<const BookStore> BookStore::fromLines(const QList<BookLine> &lines)
 {
     Builder builder(lines.size());

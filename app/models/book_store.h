@@ -73,6 +73,8 @@ public:
     // The line itself, made now: its response and section shared with nothing but
     // the lines made from it.
     BookLine line(qsizetype line, QPointer<BookReaderController> controller) const;
+    // The controller a line made elsewhere came with (its transliterations), or none.
+    const BookReaderController *controllerOf(qsizetype line) const;
 
     // The store of lines made elsewhere (tests, the settings preview), with the
     // runs as the reader groups them and each line's own reader controller.

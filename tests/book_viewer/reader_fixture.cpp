@@ -8,8 +8,12 @@
 #include "platform/dependency_container.h"
 #include "platform/diagnostics.h"
 #include "platform/key_value_store.h"
+#include "ui/book_viewer/book_rows.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
+
+#include <utility>
 #include <QStandardPaths>
 
 ReaderFixture::ReaderFixture()
@@ -84,4 +88,22 @@ void ReaderFixture::addPlainLine(qint64 book, qint64 line, int role, qint64 sect
     addResponse(response, QStringLiteral("line %1").arg(line), QStringLiteral("ⲡⲓ %1").arg(line),
                 QStringLiteral("سطر %1").arg(line));
     addLine(book, line, role, section, response);
+}
+
+HeldRowWorker::HeldRowWorker()
+{
+    rowWorker()->start([this] {
+        _started.release();
+        _go.acquire();
+        _done.release();
+    });
+    _started.acquire();
+}
+
+void HeldRowWorker::release()
+{
+    if (std::exchange(_released, true))
+        return;
+    _go.release();
+    _done.acquire();
 }

@@ -7,6 +7,7 @@
 #include "platform/navigation.h"
 
 #include <QList>
+#include <QSemaphore>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -68,4 +69,20 @@ private:
     PreferenceController *_preferences = nullptr;
     RecordingNavigation _navigation;
     QStringList _diagnostics;
+};
+
+// Keeps the row worker busy until released (or gone), so that whatever the
+// view asks of it meanwhile waits, as it does behind a long job.
+class HeldRowWorker final
+{
+public:
+    HeldRowWorker();
+    ~HeldRowWorker() { release(); }
+    void release();
+
+private:
+    QSemaphore _started;
+    QSemaphore _go;
+    QSemaphore _done;
+    bool _released = false;
 };

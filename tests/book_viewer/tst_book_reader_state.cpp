@@ -81,6 +81,7 @@ private slots:
     void rowsFollowTheBookWithAHeaderPerSectionRun();
     void filtersBySectionsAndRoles_data();
     void filtersBySectionsAndRoles();
+    void aBurstOfFiltersRunsTheLastOne();
     void contentCollapsedSectionsCollapseOnEveryOpening();
     void roleLabels_data();
     void roleLabels();
@@ -211,6 +212,26 @@ void TestBookReaderState::filtersBySectionsAndRoles()
     QCOMPARE(shape(reader->filteredPageLines), expected);
     // The filter the reader shows is the one it runs.
     QCOMPARE(shape(reader->_generatePageLines()), expected);
+}
+
+void TestBookReaderState::aBurstOfFiltersRunsTheLastOne()
+{
+    // Collapses and expands in quick succession while the worker is busy:
+    // only the last filter runs, and it is the one shown.
+    fillBook();
+    const auto reader = open(route(QStringLiteral("7")));
+    const int ran = reader->filterJobsRun();
+    QSignalSpy shown(reader.get(), &BookReaderState::contentChanged);
+    {
+        HeldRowWorker held;
+        for (int toggle = 0; toggle < 5; ++toggle) {
+            _fixture->preferences().toggleSectionCollapse(7, 10);
+            reader->rebuildContent();
+        }
+    }
+    QTRY_COMPARE(shown.size(), 1);
+    QCOMPARE(reader->filterJobsRun() - ran, 1);
+    QCOMPARE(shape(reader->filteredPageLines), (QStringList{"H10", "H20", "4", "5", "H10"}));
 }
 
 void TestBookReaderState::contentCollapsedSectionsCollapseOnEveryOpening()

@@ -20,6 +20,7 @@
 #include "ui/book_viewer/reader_top_bar.h"
 #include "ui/book_viewer/row_height_tree.h"
 #include "ui/book_viewer/row_layout.h"
+#include "ui/book_viewer/row_worker_lane.h"
 #include "ui/book_viewer/section_drawer.h"
 #include "ui/core/navigator.h"
 
@@ -34,6 +35,8 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -41,6 +44,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -138,6 +143,20 @@ private:
     std::function<void(QEvent *)> _record;
 };
 
+// The part of the viewport each paint of it covers.
+class PaintedRegions final : public QObject
+{
+public:
+    explicit PaintedRegions(QWidget *viewport) { viewport->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+    QList<QRegion> regions;
+};
+
 } // namespace
 
 class TestBookView : public QObject
@@ -162,6 +181,15 @@ private slots:
     void onlyRowsNearTheViewportAreLaidOut();
     void newHeightsMoveNothingOnScreen();
     void movedPixelsMatchAFreshPaint();
+    void movedPixelsFollowTheRowsWhileHeightsAreGuessed();
+    void aBurstOfResizesRunsOneHeightsJob();
+    void theLatestJobOfALaneWins();
+    void anAnimatedJumpLandsOnItsRowWhileRowsChange_data();
+    void anAnimatedJumpLandsOnItsRowWhileRowsChange();
+    void theScrollBarsEndShowsTheLastRowWhole_data();
+    void theScrollBarsEndShowsTheLastRowWhole();
+    void anotherListsRowsShareNoLayouts();
+    void measuredHeightsStayAFewScreens();
 
     void pageStepLeavesOneLineOfOverlap();
     void pageTurnsShowWhatAFreshPaintShows_data();
@@ -527,6 +555,217 @@ void TestBookView::movedPixelsMatchAFreshPaint()
         list.viewport()->update();
         QCOMPARE(shown(), moved);
     }
+}
+
+void TestBookView::movedPixelsFollowTheRowsWhileHeightsAreGuessed()
+{
+    // While the worker is busy, new rows stand at one guessed height but those
+    // on screen are laid out: a scroll moves the pixels on screen by what the
+    // rows under them really moved, and paints only the strip it uncovers.
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    QVERIFY(showRows(list, numberedRows(300), QSize(600, 400)));
+    QTRY_VERIFY(list.heightsEstimated());
+    PaintedRegions painted(list.viewport());
+    HeldRowWorker held;
+    list.setRows(numberedRows(301));
+    QVERIFY(!list.heightsEstimated());
+    QTRY_VERIFY(!painted.regions.isEmpty());
+    const QRect whole = list.viewport()->rect();
+    const auto topOf = [&](int key) -> std::optional<int> {
+        for (const ItemPosition &item : list.visibleItems()) {
+            if (list.rows().key(item.index) == key)
+                return qRound(item.itemLeadingEdge * list.viewport()->height());
+        }
+        return std::nullopt;
+    };
+    for (const int step : {40, 40, -25, 130, -90, 7, -7}) {
+        // A row on screen before and after the move tells how far the rows went.
+        const int key = list.rows().key(list.visibleItems().at(list.visibleItems().size() / 2).index);
+        const std::optional<int> before = topOf(key);
+        painted.regions.clear();
+        list.scrollBy(step);
+        const std::optional<int> after = topOf(key);
+        QVERIFY(before && after);
+        const int moved = *before - *after;
+        QTRY_VERIFY(!painted.regions.isEmpty());
+        const QRect strip = painted.regions.first().boundingRect();
+        const QString what = QStringLiteral("a step of %1 moved the rows %2 px and painted %3 px")
+                                 .arg(step)
+                                 .arg(moved)
+                                 .arg(strip.height());
+        QVERIFY2(strip == whole || strip.height() == qAbs(moved), qPrintable(what));
+        QVERIFY2(moved == step || strip == whole, qPrintable(what));
+    }
+}
+
+void TestBookView::aBurstOfResizesRunsOneHeightsJob()
+{
+    // Each resize asks for the heights of every row at the new width; of those
+    // asked for while the worker is busy, only the last is worked out.
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    QVERIFY(showRows(list, numberedRows(20000), QSize(800, 600)));
+    QTRY_VERIFY(list.heightsEstimated());
+    const int ran = list.heightsJobsRun();
+    QSignalSpy heights(&list, &BookListView::heightsChanged);
+    {
+        HeldRowWorker held;
+        for (int step = 1; step <= 10; ++step) {
+            list.resize(800 + 10 * step, 600);
+            QTRY_COMPARE(list.width(), 800 + 10 * step);
+        }
+        QVERIFY(!list.heightsEstimated());
+    }
+    QVERIFY(heights.wait(5000));
+    QVERIFY(list.heightsEstimated());
+    QCOMPARE(list.heightsJobsRun() - ran, 1);
+    // The heights are those of the last width: a row measured now has the
+    // height the tree gave it.
+    list.jumpTo(15000);
+    QCoreApplication::processEvents();
+    QCOMPARE(heights.size(), 1);
+}
+
+void TestBookView::theLatestJobOfALaneWins()
+{
+    RowWorkerLane lane;
+    QSemaphore inFirstStep;
+    QSemaphore go;
+    QFuture<std::optional<int>> first = lane.post<int>([&](const RowWorkerLane::Ticket &ticket) -> std::optional<int> {
+        inFirstStep.release();
+        go.acquire();
+        if (ticket.superseded())
+            return std::nullopt;
+        return 1;
+    });
+    inFirstStep.acquire();
+    QFuture<std::optional<int>> second = lane.post<int>([](const RowWorkerLane::Ticket &) { return std::optional(2); });
+    QFuture<std::optional<int>> third = lane.post<int>([](const RowWorkerLane::Ticket &) { return std::optional(3); });
+    // The second waited while the third came: answered with nothing at once.
+    QVERIFY(second.isFinished());
+    QCOMPARE(second.result(), std::optional<int>());
+    // The first, still running, stops at its next step.
+    go.release();
+    QCOMPARE(first.result(), std::optional<int>());
+    QCOMPARE(third.result(), std::optional<int>(3));
+    QCOMPARE(lane.jobsRun(), 2);
+
+    // What a job throws reaches whoever reads its answer.
+    QFuture<std::optional<int>> failing = lane.post<int>(
+        [](const RowWorkerLane::Ticket &) -> std::optional<int> { throw std::runtime_error("no rows"); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, failing.result());
+}
+
+void TestBookView::anAnimatedJumpLandsOnItsRowWhileRowsChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rows before it filtered away") << QStringLiteral("fewer before");
+    QTest::newRow("its own row filtered away") << QStringLiteral("without it");
+}
+
+void TestBookView::anAnimatedJumpLandsOnItsRowWhileRowsChange()
+{
+    QFETCH(QString, change);
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    const QList<PageLine> all = numberedRows(2000);
+    QVERIFY(showRows(list, all, QSize(600, 400)));
+    QTRY_VERIFY(list.heightsEstimated());
+    list.scrollTo(600, 100);
+    QVERIFY(list.isAnimating());
+    // New rows while it moves (a filter the worker finished).
+    QList<PageLine> rows;
+    for (const PageLine &row : all) {
+        if (change == QLatin1String("fewer before") ? row.rowKey >= 600 || row.rowKey % 2 == 0
+                                                    : row.rowKey < 580 || row.rowKey > 600)
+            rows << row;
+    }
+    list.setRows(rows);
+    QTRY_VERIFY(!list.isAnimating());
+    QCOMPARE(list.rows().key(list.anchorIndex()), change == QLatin1String("without it") ? 601 : 600);
+    QCOMPARE(list.anchorOffset(), 0);
+}
+
+namespace {
+
+QList<PageLine> tallRows(int count)
+{
+    // Rows far taller than the guess a row stands at before the estimates.
+    QList<PageLine> rows = numberedRows(count);
+    for (PageLine &row : rows) {
+        const QString text = QStringLiteral("Lord have mercy on us. ").repeated(40);
+        row.line.response = Response({.english = text, .arabic = text});
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestBookView::theScrollBarsEndShowsTheLastRowWhole_data()
+{
+    QTest::addColumn<bool>("guessed");
+    QTest::newRow("rows at the guessed height") << true;
+    QTest::newRow("rows at their estimates") << false;
+}
+
+void TestBookView::theScrollBarsEndShowsTheLastRowWhole()
+{
+    QFETCH(bool, guessed);
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    std::optional<HeldRowWorker> held;
+    if (guessed)
+        held.emplace();
+    QVERIFY(showRows(list, tallRows(3000), QSize(600, 400)));
+    if (!guessed)
+        QTRY_VERIFY(list.heightsEstimated());
+    QCOMPARE(list.heightsEstimated(), !guessed);
+    // The handle dragged to the bottom and let go.
+    QScrollBar *bar = list.verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setValue(bar->maximum());
+    bar->setSliderDown(false);
+    const ItemPosition last = list.visibleItems().last();
+    QCOMPARE(last.index, list.count() - 1);
+    QVERIFY2(qAbs(last.itemTrailingEdge - 1.0) < 1.0 / 400, qPrintable(QString::number(last.itemTrailingEdge)));
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestBookView::anotherListsRowsShareNoLayouts()
+{
+    // The same keys in another list name other rows: nothing laid out or
+    // measured for the first list stands for the second one's rows.
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    QVERIFY(showRows(list, numberedRows(50), QSize(600, 400)));
+    QTRY_VERIFY(list.heightsEstimated());
+    const QList<PageLine> other = tallRows(50);
+    list.setRows(other);
+    const int width = list.viewport()->width();
+    const int viewHeight = list.viewport()->height();
+    for (const ItemPosition &item : list.visibleItems()) {
+        const int height = RowLayout(other.at(item.index), list.readerStyle(), width).height();
+        QCOMPARE(qRound((item.itemTrailingEdge - item.itemLeadingEdge) * viewHeight), height);
+    }
+}
+
+void TestBookView::measuredHeightsStayAFewScreens()
+{
+    _fixture = std::make_unique<ReaderFixture>();
+    BookListView list;
+    QVERIFY(showRows(list, numberedRows(3000), QSize(600, 400)));
+    QTRY_VERIFY(list.heightsEstimated());
+    // Every row of the book is laid out once, a screen at a time.
+    for (int row = 0; row < list.count(); row = list.visibleItems().last().index + 1)
+        list.jumpTo(row);
+    QVERIFY2(list.layoutCount() >= list.count(), qPrintable(QString::number(list.layoutCount())));
+    // Not every row laid out in the generation: the last few screens of them.
+    QVERIFY2(list.measuredCount() < list.count() / 2, qPrintable(QString::number(list.measuredCount())));
+    // Those on screen are among them: scrolling back lays nothing out again.
+    const int laidOut = list.layoutCount();
+    list.scrollBy(-200);
+    QCOMPARE(list.layoutCount(), laidOut);
 }
 
 void TestBookView::pageStepLeavesOneLineOfOverlap()

@@ -12,6 +12,8 @@
 #include "enums/errors.h"
 #include "tools/coptic_calendar_helper.h"
 #include "tools/coptic_numeral.h"
+#include "models/book_store.h"
+#include "ui/book_viewer/book_rows.h"
 #include "ui/book_viewer/page_processor.h"
 
 #include <QApplication>
@@ -65,6 +67,7 @@ private slots:
     void todaysReadingFollowsTheCalendar();
     void otherDirectivesRemoveTheLine();
     void unreadableDirectiveFailsTheBook();
+    void rowsOfALineListShowTheLinesTexts();
 
 private:
     QList<PageLine> rowsOf(qint64 book);
@@ -240,6 +243,26 @@ void TestPageProcessor::unreadableDirectiveFailsTheBook()
     _fixture->addResponse(1, QStringLiteral("Broken"), {}, {}, QStringLiteral("{\"type\":\"kata\"}"));
     _fixture->addLine(5, 1, int(Role::deacon), 10, 1);
     VMK_EXPECT_THROW(rowsOf(5), FormatError);
+}
+
+void TestPageProcessor::rowsOfALineListShowTheLinesTexts()
+{
+    // Lines made elsewhere, each with its own reader controller: their rows
+    // are laid out from the store made of them, with the lines' own
+    // transliterations.
+    BookLine line(Response({.english = QStringLiteral("Lord have mercy"),
+                            .coptic = QStringLiteral("ⲕⲩⲣⲓⲉ ⲉⲗⲉⲏⲥⲟⲛ")}),
+                  Role::priest, {.lineId = 1, .section = UISection(SectionData({.id = 10}))});
+    line.bookReaderController = BookReaderController::registered();
+    const std::shared_ptr<const BookRows> rows =
+        runTask(PageProcessor::rowsOf(&_fixture->database(), BookStore::fromLines({line}), {}));
+    const PageLines shown(rows);
+    QCOMPARE(shown.size(), 2);
+    for (const QString &key : {QStringLiteral("coptic-t"), QStringLiteral("coptic"), QStringLiteral("english")}) {
+        const std::optional<QString> text = shown.at(1).line.getLocalizedResponse(key);
+        QVERIFY2(text && !text->isEmpty(), qPrintable(key));
+        QCOMPARE(shown.view(1).localizedResponse(key), text);
+    }
 }
 
 QTEST_MAIN(TestPageProcessor)

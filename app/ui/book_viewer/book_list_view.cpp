@@ -1,13 +1,9 @@
 #include "ui/book_viewer/book_list_view.h"
 
 #include "ui/book_viewer/row_layout.h"
-
-#include "platform/diagnostics.h"
-#include "platform/worker_result.h"
+#include "ui/book_viewer/ui_thread.h"
 
 #include <QApplication>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 #include <QVarLengthArray>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,64 +17,6 @@
 namespace {
 
 constexpr int animationFrameMs = 16;
-
-// What a worker needs to work out the heights of a list of rows.
-struct HeightsRequest
-{
-    PageLines rows;
-    ReaderStyle style;
-    int width = 0;
-    // The estimates of every row of the book when they are known already.
-    std::shared_ptr<const std::vector<int>> base;
-    QHash<int, int> measured;
-};
-
-struct Heights
-{
-    std::shared_ptr<const std::vector<int>> base;
-    RowHeightTree tree;
-};
-
-// The estimates of every row of the book, without role labels, from the lengths
-// of its texts in the style's languages.
-std::shared_ptr<const std::vector<int>> estimateEveryRow(const std::shared_ptr<const BookRows> &rows,
-                                                        const ReaderStyle &style, int width)
-{
-    std::vector<int> columns;
-    for (const Language &language : style.languages)
-        columns.push_back(BookStore::columnOfKey(language.langKey()));
-    std::vector<std::uint8_t> kinds;
-    std::vector<int> lengths;
-    PageLines(rows).describe(columns, kinds, lengths);
-    const RowLayout::Estimate estimate(style, width);
-    auto heights = std::make_shared<std::vector<int>>(kinds.size());
-    int *height = heights->data();
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-        height[i] = estimate.height(kinds[i] & PageLines::headerKind, false, lengths.data() + i * columns.size());
-    return heights;
-}
-
-// Runs on a worker: the height of every row of the list, measured where it was
-// measured, else estimated, and their tree.
-Heights workOutHeights(HeightsRequest request)
-{
-    Heights made;
-    made.base = request.base ? request.base : estimateEveryRow(request.rows.rows(), request.style, request.width);
-    const PageLines &rows = request.rows;
-    const int label = request.style.roleLabelsShown() ? RowLayout::Estimate(request.style, request.width).labelHeight() : 0;
-    QList<int> heights(rows.size());
-    int *height = heights.data();
-    const std::vector<int> &base = *made.base;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        height[i] = base[std::size_t(rows.rowIndex(i))] + (label && rows.labelled(i) ? label : 0);
-    for (auto it = request.measured.cbegin(); it != request.measured.cend(); ++it) {
-        const qsizetype index = rows.indexOfKey(it.key() / 2);
-        if (index >= 0 && (rows.showRole(index) ? 1 : 0) == (it.key() & 1))
-            height[index] = it.value();
-    }
-    made.tree.reset(std::move(heights));
-    return made;
-}
 
 // Settings alike in everything that decides a row's height.
 bool sameHeights(const ReaderStyle &a, const ReaderStyle &b)
@@ -104,6 +42,9 @@ bool sameLines(const ReaderStyle &a, const ReaderStyle &b)
 
 BookListView::BookListView(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , _heightsPipeline(new RowHeights(
+          [this](PageLines rows, RowHeightTree tree) { applyHeights(std::move(rows), std::move(tree)); }, this))
+    , _measured(measuredKept)
     , _layouts(layoutCacheSize)
 {
     setFrameShape(QFrame::NoFrame);
@@ -131,6 +72,7 @@ void BookListView::setRows(PageLines rows)
     replaceRows(std::move(rows));
     reestimate();
     relayout();
+    rebaseAnimation();
 }
 
 bool BookListView::replaceRows(PageLines rows)
@@ -138,11 +80,20 @@ bool BookListView::replaceRows(PageLines rows)
     std::optional<int> anchorKey;
     if (_anchor >= 0 && _anchor < _rows.size())
         anchorKey = _rows.key(_anchor);
+    const std::optional<int> targetKey = isAnimating() ? std::optional<int>(_rows.key(_animationTarget)) : std::nullopt;
+    // Keys name rows only among the rows of one list: what was laid out or
+    // measured for another one says nothing of these.
+    if (_rows.rows() != rows.rows())
+        newGeneration();
     _rows = std::move(rows);
-    // Estimates of another book's rows say nothing of these.
-    if (_estimatedRows != _rows.rows()) {
-        _estimatedRows.reset();
-        _baseEstimates.reset();
+    // An animated jump goes on to the row it was asked for, wherever that row
+    // is among the new rows (or the next one still shown).
+    if (targetKey && !_rows.isEmpty()) {
+        const qsizetype target = _rows.indexOfKey(*targetKey);
+        _animationTarget = int(std::clamp<qsizetype>(
+            target >= 0 ? target : _rows.keysAscending() ? _rows.firstIndexFrom(*targetKey) : 0, 0, _rows.size() - 1));
+    } else if (targetKey) {
+        _animation.stop();
     }
     if (!anchorKey)
         return false;
@@ -161,16 +112,18 @@ void BookListView::setMeasured(int layoutKey, int height)
 {
     if (layoutKey < 0)
         return;
-    _measured.insert(layoutKey, height);
-    _measuredSinceJob.push_back(layoutKey);
+    if (const int *known = _measured.object(layoutKey)) {
+        if (*known == height)
+            return;
+        _measured.remove(layoutKey);
+    }
+    _measured.insert(layoutKey, new int(height));
 }
 
 void BookListView::newGeneration()
 {
     _measured.clear();
-    _measuredSinceJob.clear();
-    _baseEstimates.reset();
-    _estimatedRows.reset();
+    _heightsPipeline->forgetEstimates();
     _layouts.clear();
 }
 
@@ -209,6 +162,8 @@ void BookListView::setReaderStyle(const ReaderStyle &style)
         keepAnchorProportion(oldHeight);
     }
     relayout();
+    if (heightsChange)
+        rebaseAnimation();
 }
 
 void BookListView::setContent(PageLines rows, const ReaderStyle &style)
@@ -219,6 +174,18 @@ void BookListView::setContent(PageLines rows, const ReaderStyle &style)
     if (anchorKept)
         keepAnchorProportion(oldHeight);
     relayout();
+    rebaseAnimation();
+}
+
+void BookListView::rebaseAnimation()
+{
+    if (!isAnimating())
+        return;
+    // Offsets of the old rows or heights mean nothing now: the rest of the
+    // way goes from where the view stands, in the time that is left.
+    _animationDuration = qMax(1, _animationDuration - int(_animationClock.elapsed()));
+    _animationStart = absolutePosition();
+    _animationClock.start();
 }
 
 void BookListView::reestimate()
@@ -229,64 +196,63 @@ void BookListView::reestimate()
     // when they come.
     const std::vector<int> typical(std::size_t(_style.languages.size()), 60);
     _heights.reset(int(_rows.size()), RowLayout::Estimate(_style, _width).height(false, false, typical.data()));
-    const quint64 job = ++_heightsJob;
+    takeMeasured();
     _heldHeights = {};
-    _measuredSinceJob.clear();
-    if (_rows.isEmpty() || _width <= 0)
+    if (_rows.isEmpty() || _width <= 0) {
+        _heightsPipeline->drop();
         return;
-    HeightsRequest request{_rows, _style, _width, _baseEstimates, _measured};
-    auto *watcher = new QFutureWatcher<Heights>(this);
-    connect(watcher, &QFutureWatcher<Heights>::finished, this, [this, watcher, job] {
-        watcher->deleteLater();
-        Heights made;
-        try {
-            made = finishedWorkerResult(watcher->future());
-        } catch (const std::exception &error) {
-            // The rows keep their guessed heights; those on screen are measured.
-            diagnostic(vmkReader(), QStringLiteral("Failed to work out the rows' heights: ")
-                                        + QString::fromUtf8(error.what()));
-            return;
-        }
-        applyHeights(job, std::move(made.base), std::move(made.tree));
-    });
-    watcher->setFuture(QtConcurrent::run(rowWorker(), workOutHeights, std::move(request)));
+    }
+    _heightsPipeline->request(_rows, _style, _width);
 }
 
-void BookListView::applyHeights(quint64 job, std::shared_ptr<const std::vector<int>> base, RowHeightTree tree)
+void BookListView::takeMeasured()
 {
-    // Rows, style or width changed meanwhile: newer heights are on their way.
-    if (job != _heightsJob || tree.size() != _rows.size())
+    // A handful of screens of rows: found by a binary search each.
+    for (const int key : _measured.keys()) {
+        const qsizetype index = _rows.indexOfKey(key / 2);
+        if (index >= 0 && layoutKey(int(index)) == key)
+            keepInTree(int(index), *_measured.object(key));
+    }
+}
+
+void BookListView::applyHeights(PageLines rows, RowHeightTree tree)
+{
+    // Only the heights of the rows shown are taken (the pipeline hands over
+    // the latest request's alone).
+    if (rows.rows() != _rows.rows() || tree.size() != _rows.size())
         return;
     if (verticalScrollBar()->isSliderDown()) {
-        _heldHeights = [this, job, base = std::move(base), tree = std::move(tree)]() mutable {
-            applyHeights(job, std::move(base), std::move(tree));
+        _heldHeights = [this, rows = std::move(rows), tree = std::move(tree)]() mutable {
+            applyHeights(std::move(rows), std::move(tree));
         };
         return;
     }
-    _baseEstimates = std::move(base);
-    _estimatedRows = _rows.rows();
     _heights = std::move(tree);
-    // What was measured while the worker was at it.
-    for (const int key : std::exchange(_measuredSinceJob, {})) {
-        const qsizetype index = _rows.indexOfKey(key / 2);
-        if (index >= 0 && layoutKey(int(index)) == key)
-            _heights.setHeight(int(index), _measured.value(key));
-    }
+    // What was measured, before the job or while the worker was at it.
+    takeMeasured();
     // The position is a row and an offset into it: new heights of other rows
     // move nothing on screen, only the scroll bar's range and place.
     syncScrollBar();
     Q_EMIT heightsChanged();
 }
 
+void BookListView::keepInTree(int index, int height)
+{
+    if (_heights.height(index) != height)
+        _heights.setHeight(index, height);
+}
+
 const RowLayout *BookListView::layoutOf(int index)
 {
+    VMK_ASSERT_UI_THREAD();
     const int key = layoutKey(index);
-    if (RowLayout *cached = _layouts.object(key))
+    if (RowLayout *cached = _layouts.object(key)) {
+        keepInTree(index, cached->height());
         return cached;
+    }
     auto *layout = new RowLayout(_rows.view(index), _style, _width);
     ++_layoutCount;
-    if (_measured.value(key, -1) != layout->height())
-        setMeasured(key, layout->height());
+    setMeasured(key, layout->height());
     _heights.setHeight(index, layout->height());
     _layouts.insert(key, layout);
     return layout;
@@ -295,11 +261,15 @@ const RowLayout *BookListView::layoutOf(int index)
 int BookListView::measuredHeight(int index)
 {
     const int key = layoutKey(index);
-    if (const RowLayout *cached = _layouts.object(key))
+    // The tree takes every height the view goes by, so that the offsets it
+    // gives are those of the rows as they are drawn.
+    if (const RowLayout *cached = _layouts.object(key)) {
+        keepInTree(index, cached->height());
         return cached->height();
+    }
     // Measured before with these settings: the height without laying it out again.
-    if (const auto known = _measured.constFind(key); known != _measured.cend()) {
-        _heights.setHeight(index, *known);
+    if (const int *known = _measured.object(key)) {
+        keepInTree(index, *known);
         return *known;
     }
     return layoutOf(index)->height();
@@ -408,22 +378,37 @@ void BookListView::relayoutMoved(int oldAnchor, int oldOffset)
     syncScrollBar();
     // Only the position changed (same rows, same layouts): the pixels on screen
     // are still right, just shifted, so move them and paint the strip that comes
-    // into view. Where the old top row lies now is read from the tree, so rows
-    // measured on the way in are accounted for.
-    if (oldAnchor >= 0 && oldAnchor < count()) {
-        const qint64 oldTopNow = _heights.offsetOf(oldAnchor) - _heights.offsetOf(_anchor) - _anchorOffset;
-        const qint64 shift = oldTopNow + oldOffset;
-        if (shift == 0)
+    // into view. How far is walked over the heights the rows are drawn with,
+    // never read from estimates, which may stand for rows on screen.
+    if (const std::optional<qint64> shift = shiftSince(oldAnchor, oldOffset)) {
+        if (*shift == 0)
             return;
         // A second move before the first is painted would shift a strip that is
         // still waiting for its paint along with the rest: paint it all instead.
-        if (!_paintPending && qAbs(shift) < viewport()->height()) {
+        if (!_paintPending && qAbs(*shift) < viewport()->height()) {
             _paintPending = true;
-            viewport()->scroll(0, int(shift));
+            viewport()->scroll(0, int(*shift));
             return;
         }
     }
     repaintAll();
+}
+
+std::optional<qint64> BookListView::shiftSince(int oldAnchor, int oldOffset)
+{
+    if (oldAnchor < 0 || oldAnchor >= count())
+        return std::nullopt;
+    // The old top row's top, from the new one's: only rows within a screen of
+    // each other are walked; any further and everything is painted anyway.
+    const qint64 limit = viewport()->height();
+    qint64 between = 0;
+    for (int i = qMin(oldAnchor, _anchor); i < qMax(oldAnchor, _anchor); ++i) {
+        between += measuredHeight(i);
+        if (between > limit + qMax(oldOffset, _anchorOffset))
+            return std::nullopt;
+    }
+    const qint64 oldTopNow = (oldAnchor >= _anchor ? between : -between) - _anchorOffset;
+    return oldTopNow + oldOffset;
 }
 
 void BookListView::repaintAll()
@@ -693,6 +678,14 @@ void BookListView::scrollContentsBy(int, int)
     _animation.stop();
     const int oldAnchor = _anchor;
     const int oldOffset = _anchorOffset;
-    setAbsolutePosition(verticalScrollBar()->value());
+    const QScrollBar *bar = verticalScrollBar();
+    if (bar->value() >= bar->maximum() && bar->maximum() > 0 && !_rows.isEmpty()) {
+        // The bar's end is the book's end, whatever the estimates above it
+        // add up to: just past the last row, which settling brings to the bottom.
+        _anchor = count() - 1;
+        _anchorOffset = measuredHeight(_anchor);
+    } else {
+        setAbsolutePosition(bar->value());
+    }
     relayoutMoved(oldAnchor, oldOffset);
 }

@@ -5,11 +5,11 @@
 #include "ui/book_viewer/page_line.h"
 #include "ui/book_viewer/reader_style.h"
 #include "ui/book_viewer/row_height_tree.h"
+#include "ui/book_viewer/row_heights.h"
 
 #include <QAbstractScrollArea>
 #include <QCache>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QTimer>
@@ -24,11 +24,13 @@ class RowLayout;
 // The reader's list of rows, virtualised: only the rows near the viewport are
 // laid out (a small cache of them), every other row has an estimated height,
 // and a Fenwick tree of the heights turns rows into offsets and back. The
-// estimates and the tree are made by a worker from the lengths of the texts;
-// until they arrive, new rows stand at one guessed height, so a change shows at
-// once however long the book. The position is a row and a pixel offset into it,
-// not an absolute y, so new heights never move what is on screen, and a filter
-// or font change keeps the row at the top. It also stands for the list
+// estimates and the tree are made on the row worker (RowHeights) from the
+// lengths of the texts; until they arrive, new rows stand at one guessed
+// height, so a change shows at once however long the book. The tree always
+// holds the heights the rows are drawn with where they were measured. The
+// position is a row and a pixel offset into it, not an absolute y, so new
+// heights never move what is on screen, and a filter or font change keeps the
+// row at the top; an animated jump's target is kept by the row's key. It also stands for the list
 // controller (jump or animate to a row) and the visible-rows listener that the
 // reader and its views share.
 class BookListView final : public QAbstractScrollArea
@@ -39,6 +41,8 @@ public:
     // Laid-out rows kept for painting: several screens' worth even of short rows
     // in a tall window, so that scrolling back and forth lays nothing out again.
     static constexpr int layoutCacheSize = 160;
+    // Measured heights kept without their layouts.
+    static constexpr int measuredKept = 2 * layoutCacheSize;
     // Presses held this long become long presses.
     static constexpr int longPressMs = 500;
 
@@ -88,6 +92,10 @@ public:
 
     // How many rows have been laid out (for the benchmark and tests).
     int layoutCount() const { return _layoutCount; }
+    // How many measured heights are kept (for tests).
+    int measuredCount() const { return int(_measured.size()); }
+    // How many jobs of heights ran on the worker (for tests and the benchmark).
+    int heightsJobsRun() const { return _heightsPipeline->jobsRun(); }
     // Whether the heights of the rows shown are the worker's estimates (or
     // measured), rather than the guess they start with.
     bool heightsEstimated() const { return !_heights.isUniform() || _rows.isEmpty(); }
@@ -126,10 +134,15 @@ private:
     // The row laid out (from the cache when it is there), its height measured.
     const RowLayout *layoutOf(int index);
     int measuredHeight(int index);
+    void keepInTree(int index, int height);
     // Every row at the guessed height of the style (but those measured on
     // screen), and the worker asked for the estimates.
     void reestimate();
-    void applyHeights(quint64 job, std::shared_ptr<const std::vector<int>> base, RowHeightTree tree);
+    void applyHeights(PageLines rows, RowHeightTree tree);
+    // The measured heights of the rows shown into the tree.
+    void takeMeasured();
+    // After new rows or heights during an animated jump: the rest of it from here.
+    void rebaseAnimation();
     // New rows without laying anything out; true when the top row is among them.
     bool replaceRows(PageLines rows);
     // Takes the style and drops what was laid out with the old one; returns the
@@ -145,6 +158,9 @@ private:
     void moveBy(qint64 pixels);
     // relayout() after a change of position only, from the old one.
     void relayoutMoved(int oldAnchor, int oldOffset);
+    // How far the rows on screen moved down since the position was that one,
+    // by the heights they are drawn with; none when it was more than a screen.
+    std::optional<qint64> shiftSince(int oldAnchor, int oldOffset);
     // Everything on screen is painted again at the next paint.
     void repaintAll();
     void normalise();
@@ -165,18 +181,12 @@ private:
     ReaderStyle _style;
     int _width = 0;
     RowHeightTree _heights;
-    // Heights measured for the current style and width, by layout key: only rows
-    // that were laid out, so a handful of screens at most.
-    QHash<int, int> _measured;
-    // The estimates of every row of the book (by its place among them, without
-    // a role label) for the current style and width, once a worker made them:
-    // a new filter then only picks its rows' heights from them.
-    std::shared_ptr<const std::vector<int>> _baseEstimates;
-    std::shared_ptr<const BookRows> _estimatedRows;
-    // Each request to the worker's number: only the latest one's heights are taken.
-    quint64 _heightsJob = 0;
-    // Layout keys measured since the last request: the worker did not see them.
-    std::vector<int> _measuredSinceJob;
+    // The worker's heights of the rows, for the current style and width.
+    RowHeights *_heightsPipeline = nullptr;
+    // Heights measured for the current style and width, by layout key: the
+    // rows laid out last, a few screens of them, so that scrolling back or a
+    // new filter finds them without laying them out again.
+    QCache<int, int> _measured;
     // Heights that came while the scroll bar was held: taken when it is let go,
     // so that the handle does not jump under the hand.
     std::function<void()> _heldHeights;

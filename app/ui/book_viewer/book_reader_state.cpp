@@ -113,7 +113,10 @@ BookReaderState::BookReaderState(const RouteState &route, QObject *parent)
         lineID = line;
 }
 
-BookReaderState::~BookReaderState() = default;
+BookReaderState::~BookReaderState()
+{
+    _filterLane.supersede();
+}
 
 std::optional<qint64> BookReaderState::idFromSlug(const QString &slug)
 {
@@ -380,14 +383,28 @@ struct FilteredRows
     std::optional<int> openingIndex;
 };
 
-FilteredRows filterOnWorker(PageLines all, BookReaderState::Filter filter, bool bookShowsRoles,
-                            std::optional<qint64> lineID, std::optional<qint64> sectionID, bool decideOpening)
+std::optional<FilteredRows> filterOnWorker(const RowWorkerLane::Ticket &ticket, const PageLines &all,
+                                           const BookReaderState::Filter &filter, bool bookShowsRoles,
+                                           std::optional<qint64> lineID, std::optional<qint64> sectionID,
+                                           bool decideOpening)
 {
     FilteredRows made;
     made.rows = BookReaderState::filterPageLines(all, filter, bookShowsRoles);
+    if (ticket.superseded())
+        return std::nullopt;
     if (decideOpening)
         made.openingIndex = BookReaderState::openingIndex(made.rows, lineID, sectionID);
     return made;
+}
+
+QFuture<std::optional<FilteredRows>> postFilter(RowWorkerLane &lane, PageLines all, BookReaderState::Filter filter,
+                                                bool bookShowsRoles, std::optional<qint64> lineID,
+                                                std::optional<qint64> sectionID, bool decideOpening)
+{
+    return lane.post<FilteredRows>([all = std::move(all), filter = std::move(filter), bookShowsRoles, lineID,
+                                    sectionID, decideOpening](const RowWorkerLane::Ticket &ticket) {
+        return filterOnWorker(ticket, all, filter, bookShowsRoles, lineID, sectionID, decideOpening);
+    });
 }
 
 } // namespace
@@ -401,14 +418,18 @@ QCoro::Task<bool> BookReaderState::filterRows(QPointer<BookReaderState> self)
     const quint64 job = ++self->_filterJob;
     // The opening row is decided by the first filter that finds it undecided.
     const bool decideOpening = !self->initialIndex && (self->lineID || self->sectionID);
-    FilteredRows made = co_await workerResult(QtConcurrent::run(rowWorker(), filterOnWorker, self->pageLines, filter,
-                                                                self->bookShowsRoles(), self->lineID, self->sectionID,
-                                                                decideOpening));
-    if (!self || job != self->_filterJob)
+    // Of filters asked for while the worker is busy, only the last one runs.
+    // (Posted outside the coroutine: a lambda's temporaries in an awaited
+    // expression are not safe with every compiler.)
+    QFuture<std::optional<FilteredRows>> filtering =
+        postFilter(self->_filterLane, self->pageLines, filter, self->bookShowsRoles(), self->lineID, self->sectionID,
+                   decideOpening);
+    std::optional<FilteredRows> made = co_await workerResult(std::move(filtering));
+    if (!self || job != self->_filterJob || !made)
         co_return false;
-    self->filteredPageLines = std::move(made.rows);
+    self->filteredPageLines = std::move(made->rows);
     if (decideOpening && !self->initialIndex)
-        self->initialIndex = made.openingIndex;
+        self->initialIndex = made->openingIndex;
     co_return true;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/book_viewer/book_rows.h"
 #include "ui/book_viewer/item_position.h"
 #include "ui/book_viewer/page_line.h"
+#include "ui/book_viewer/row_worker_lane.h"
 
 #include <QList>
 #include <QObject>
@@ -144,4 +145,9 @@ private:
     PreferenceController *_preferenceController = nullptr;
     BookReaderController *_bookReaderController = nullptr;
     AppDatabase *_database = nullptr;
+    RowWorkerLane _filterLane;
+
+public:
+    // How many filters ran on the worker (for tests).
+    int filterJobsRun() const { return _filterLane.jobsRun(); }
 };

@@ -82,6 +82,8 @@ BookLine BookRows::bookLine(qsizetype index) const
 
 std::optional<QString> BookRows::localizedResponse(qsizetype index, const QString &langKey) const
 {
+    // Transliterations ask the reader's controller.
+    VMK_ASSERT_UI_THREAD();
     const Row &at = row(index);
     if (at.added)
         return _added.at(at.source).getLocalizedResponse(langKey);
@@ -90,7 +92,9 @@ std::optional<QString> BookRows::localizedResponse(qsizetype index, const QStrin
         return BookLine({}, std::nullopt, {}, nullptr).getLocalizedResponse(langKey);
     if (!_store->hasResponse(at.source))
         return std::nullopt;
-    return BookLine::localizedText(_store->text(at.source, column), langKey, _controller.data());
+    // As BookStore::line makes the line: the rows' controller, else the line's own.
+    const BookReaderController *controller = _controller ? _controller.data() : _store->controllerOf(at.source);
+    return BookLine::localizedText(_store->text(at.source, column), langKey, controller);
 }
 
 std::optional<QString> BookRows::verseString(qsizetype index, const QString &langKey) const

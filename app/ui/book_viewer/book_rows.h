@@ -3,6 +3,7 @@
 #include "models/book_line.h"
 #include "models/book_store.h"
 #include "ui/book_viewer/page_line.h"
+#include "ui/book_viewer/ui_thread.h"
 
 #include <QList>
 #include <QPointer>
@@ -118,12 +119,14 @@ public:
         , _header(rows.row(index).header)
         , _showRole(showRole)
     {
+        VMK_ASSERT_UI_THREAD();
     }
     explicit RowView(const PageLine &row)
         : _line(&row.line)
         , _header(row.isHeader)
         , _showRole(row.showRole)
     {
+        VMK_ASSERT_UI_THREAD();
     }
 
     bool isHeader() const { return _header; }

@@ -14,6 +14,9 @@ vmk_add_library(NAME vmk_book_viewer
     ${CMAKE_CURRENT_LIST_DIR}/page_processor.cpp ${CMAKE_CURRENT_LIST_DIR}/page_processor.h
     ${CMAKE_CURRENT_LIST_DIR}/reader_style.cpp ${CMAKE_CURRENT_LIST_DIR}/reader_style.h
     ${CMAKE_CURRENT_LIST_DIR}/row_height_tree.cpp ${CMAKE_CURRENT_LIST_DIR}/row_height_tree.h
+    ${CMAKE_CURRENT_LIST_DIR}/row_heights.cpp ${CMAKE_CURRENT_LIST_DIR}/row_heights.h
+    ${CMAKE_CURRENT_LIST_DIR}/row_worker_lane.cpp ${CMAKE_CURRENT_LIST_DIR}/row_worker_lane.h
+    ${CMAKE_CURRENT_LIST_DIR}/ui_thread.h
     ${CMAKE_CURRENT_LIST_DIR}/reader_top_bar.cpp ${CMAKE_CURRENT_LIST_DIR}/reader_top_bar.h
     ${CMAKE_CURRENT_LIST_DIR}/row_layout.cpp ${CMAKE_CURRENT_LIST_DIR}/row_layout.h
     ${CMAKE_CURRENT_LIST_DIR}/section_drawer.cpp ${CMAKE_CURRENT_LIST_DIR}/section_drawer.h

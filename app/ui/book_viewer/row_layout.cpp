@@ -1,5 +1,6 @@
 #include "ui/book_viewer/row_layout.h"
 
+#include "ui/book_viewer/ui_thread.h"
 #include "models/book_store.h"
 #include "ui/book_viewer/book_rows.h"
 #include "ui/book_viewer/reader_style.h"
@@ -123,6 +124,8 @@ qreal keepBrokenWordPiecesWhole(QTextLine &line, const QString &text, qreal widt
 RowLayout::RowLayout(const RowView &row, const ReaderStyle &style, int width)
     : _isHeader(row.isHeader())
 {
+    // Fonts and text layouts are the UI thread's.
+    VMK_ASSERT_UI_THREAD();
     if (_isHeader)
         buildHeader(row, style, width);
     else
