@@ -27,6 +27,8 @@ MissingReferences missingOf(const ResultSet &rows, const QString &prefix)
     completeness.lines = StoredValue::toInteger(rows.row(0).value(QStringLiteral("count"))).value_or(0);
     completeness.missingSections = missingOf(rows, QStringLiteral("missing_section"));
     completeness.missingResponses = missingOf(rows, QStringLiteral("missing_response"));
+    completeness.newestSection = StoredValue::toDateTime(rows.row(0).value(QStringLiteral("newest_section")));
+    completeness.newestResponse = StoredValue::toDateTime(rows.row(0).value(QStringLiteral("newest_response")));
     if (bookId && (completeness.missingSections.lines > 0 || completeness.missingResponses.lines > 0)) {
         const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
         completeness.linesAbsentSection =
@@ -63,6 +65,9 @@ QString missingColumns(const QString &reference, const QString &joinedKey, const
         + QStringLiteral(", ")
         + missingColumns(bc.responseId().nameInQuery(), r.responseId().nameInQuery(), bc.lineId().nameInQuery(),
                          QStringLiteral("missing_response"))
+        // A line whose section or text is not stored joins NULL, which MAX passes over.
+        + QStringLiteral(", MAX(") + s.updatedAt().nameInQuery() + QStringLiteral(") AS newest_section, MAX(")
+        + r.updatedAt().nameInQuery() + QStringLiteral(") AS newest_response")
         + QStringLiteral(" FROM ") + bc.fromClause() + QStringLiteral(" LEFT OUTER JOIN ") + s.fromClause()
         + QStringLiteral(" ON ") + s.id().nameInQuery() + QStringLiteral(" = ") + bc.section().nameInQuery()
         + QStringLiteral(" LEFT OUTER JOIN ") + r.fromClause() + QStringLiteral(" ON ") + r.responseId().nameInQuery()

@@ -200,7 +200,8 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::getResponsesSyncForBooks(QSt
 }
 
 QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::usedTextsSync(const AppDatabase *database, UsedTexts kind,
-                                                                  QStringList tables, bool ignoreDates)
+                                                                  QStringList tables, bool ignoreDates,
+                                                                  KnownCompleteness known)
 {
     if (tables.isEmpty())
         co_return QList<SyncRequest>();
@@ -208,7 +209,7 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::usedTextsSync(const AppDatab
     std::vector<SyncFilterGroup> groups;
     QList<SyncScope> scopes;
     for (const QString &table : tables) {
-        const UsedTextsGroup part = co_await usedTextsGroup(database, bookkeeping, kind, table, ignoreDates);
+        const UsedTextsGroup part = co_await usedTextsGroup(database, bookkeeping, kind, table, ignoreDates, known);
         groups.push_back(part.group);
         scopes.append(part.scope);
     }
@@ -226,7 +227,7 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::usedTextsSync(const AppDatab
 
 QCoro::Task<SyncRequestBuilder::UsedTextsGroup>
 SyncRequestBuilder::usedTextsGroup(const AppDatabase *database, const SyncBookkeeping &bookkeeping, UsedTexts kind,
-                                   QString table, bool ignoreDates)
+                                   QString table, bool ignoreDates, KnownCompleteness known)
 {
     const bool sections = kind == UsedTexts::sections;
     const SyncScope::Kind scopeKind = sections ? SyncScope::Kind::bookSections : SyncScope::Kind::bookResponses;
@@ -238,17 +239,29 @@ SyncRequestBuilder::usedTextsGroup(const AppDatabase *database, const SyncBookke
     std::optional<QString> stored;
     std::optional<QString> from;
     const std::optional<qint64> bookId = co_await database->getBookIdFromTable(table);
-    if (bookId && sections)
-        stored = textOf(co_await database->getSectionMaxUpdatedAtForBook(*bookId));
-    else if (bookId)
-        stored = textOf(co_await database->getResponseMaxUpdatedAtForBook(*bookId));
     if (bookId && !ignoreDates) {
         // The server sends rows in key order, so when a download was cut off among
         // the sections or texts, the ones it never sent may be older than the
-        // newest stored: only the whole set brings them.
-        const BookCompleteness completeness = co_await getBookCompleteness(*database, bookId);
-        if (!completeness.lacksSectionsOrResponses())
+        // newest stored: only the whole set brings them. The same pass over the
+        // lines gives the newest stored, for both kinds: a long book's lines are
+        // walked once, not four times.
+        std::optional<BookCompleteness> completeness;
+        if (known) {
+            if (const auto found = known->find(*bookId); found != known->end())
+                completeness = found->second;
+        }
+        if (!completeness) {
+            completeness = co_await getBookCompleteness(*database, bookId);
+            if (known)
+                known->insert_or_assign(*bookId, *completeness);
+        }
+        stored = textOf(sections ? completeness->newestSection : completeness->newestResponse);
+        if (!completeness->lacksSectionsOrResponses())
             from = bookkeeping.startingWatermark(scopeKind, table, stored);
+    } else if (bookId && sections) {
+        stored = textOf(co_await database->getSectionMaxUpdatedAtForBook(*bookId));
+    } else if (bookId) {
+        stored = textOf(co_await database->getResponseMaxUpdatedAtForBook(*bookId));
     }
     if (!from)
         co_return UsedTextsGroup{SyncFilterGroup::allOf(conditions), SyncScope::everything(scopeKind, table, stored)};
@@ -342,8 +355,9 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::fullSync(const AppDatabase *
         }
         requests += co_await bookSync(database);
         requests += co_await bookContentsSync(database, tables, false);
-        requests += co_await usedTextsSync(database, UsedTexts::sections, tables, false);
-        requests += co_await usedTextsSync(database, UsedTexts::responses, tables, false);
+        const auto known = std::make_shared<std::map<qint64, BookCompleteness>>();
+        requests += co_await usedTextsSync(database, UsedTexts::sections, tables, false, known);
+        requests += co_await usedTextsSync(database, UsedTexts::responses, tables, false, known);
         requests += co_await subsectionSync(database);
         requests += co_await internalTablesSync(database);
     } catch (...) {
