@@ -248,42 +248,60 @@ double medianMs(int runs, Run run)
 
 constexpr qint64 kNull = std::numeric_limits<qint64>::min();
 
-// Texts end to end in one buffer, decoded and packed as the app's store does: an
-// all-ASCII text a byte a letter; a text whose letters beyond ASCII lie in one
+// Texts end to end in large blocks, decoded and packed as the app's store does:
+// an all-ASCII text a byte a letter; a text whose letters beyond ASCII lie in one
 // run of 128 code points a byte a letter after the run's first code point; any
-// other as UTF-16. Sections' texts stay UTF-16, as the store keeps them.
+// other as UTF-16. Sections' texts stay UTF-16, as the store keeps them. Like
+// the store's, a block is never grown or copied: a text that does not fit
+// starts the next.
 struct FlatTexts
 {
     enum Kind : std::uint8_t { bytes1, window, utf16 };
     struct Span
     {
+        std::uint32_t block = 0;
         std::uint32_t offset = 0;
         std::uint32_t letters = 0;
         Kind kind = bytes1;
     };
+    static constexpr qsizetype blockSize = 2 << 20;
 
-    // QByteArray, unlike a vector, leaves the room it grows by unwritten.
-    QByteArray bytes;
-    std::vector<Span> spans;
-    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    std::vector<std::unique_ptr<char[]>> blocks;
+    qsizetype blockBytes = 0;
+    qsizetype used = 0;
 
-    // The index of the text's span.
-    std::uint32_t append(QByteArrayView utf8, bool pack)
+    // At least `bytes` free bytes at an even offset.
+    char *room(qsizetype bytes)
+    {
+        used += used & 1;
+        if (blocks.empty() || used + bytes > blockBytes) {
+            blockBytes = std::max(blockSize, bytes);
+            blocks.emplace_back(new char[std::size_t(blockBytes)]);
+            used = 0;
+        }
+        return blocks.back().get() + used;
+    }
+    Span place(qsizetype bytes, qsizetype letters, Kind kind)
+    {
+        const Span span{std::uint32_t(blocks.size() - 1), std::uint32_t(used), std::uint32_t(letters), kind};
+        used += bytes;
+        return span;
+    }
+
+    // Where the text went.
+    Span append(QByteArrayView utf8, bool pack)
     {
         // The store drops a leading byte-order mark.
         if (utf8.startsWith("\xEF\xBB\xBF"))
             utf8 = utf8.sliced(3);
-        qsizetype at = bytes.size();
-        at += at & 1;
         if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
-            bytes.resize(at + utf8.size());
-            std::memcpy(bytes.data() + at, utf8.data(), std::size_t(utf8.size()));
-            spans.push_back({std::uint32_t(at), std::uint32_t(utf8.size()), bytes1});
-            return std::uint32_t(spans.size() - 1);
+            std::memcpy(room(utf8.size()), utf8.data(), std::size_t(utf8.size()));
+            return place(utf8.size(), utf8.size(), bytes1);
         }
         // A UTF-8 byte never decodes to more than one UTF-16 code unit.
-        bytes.resize(at + utf8.size() * 2 + 2);
-        auto *first = reinterpret_cast<QChar *>(bytes.data() + at);
+        char *start = room(utf8.size() * 2 + 2);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        auto *first = reinterpret_cast<QChar *>(start);
         const qsizetype units = decoder.appendToBuffer(first, utf8) - first;
         const auto *text = reinterpret_cast<const char16_t *>(first);
         char16_t low = 0xFFFF;
@@ -296,28 +314,21 @@ struct FlatTexts
                 }
             }
         }
-        if (!pack || high == 0 || high - low >= 0x80) {
-            bytes.resize(at + units * 2);
-            spans.push_back({std::uint32_t(at), std::uint32_t(units), utf16});
-            return std::uint32_t(spans.size() - 1);
-        }
+        if (!pack || high == 0 || high - low >= 0x80)
+            return place(units * 2, units, utf16);
         const char16_t leading[2] = {text[0], units > 1 ? text[1] : char16_t(0)};
-        char *start = bytes.data() + at;
         std::memcpy(start, &low, sizeof low);
         auto *packed = reinterpret_cast<uchar *>(start + sizeof low);
         for (qsizetype i = 0; i < units; ++i) {
             const char16_t unit = i < 2 ? leading[i] : text[i];
             packed[i] = uchar(unit < 0x80 ? unit : 0x80 + (unit - low));
         }
-        bytes.resize(at + qsizetype(sizeof low) + units);
-        spans.push_back({std::uint32_t(at), std::uint32_t(units), window});
-        return std::uint32_t(spans.size() - 1);
+        return place(qsizetype(sizeof low) + units, units, window);
     }
 
-    QString text(std::uint32_t span) const
+    QString text(const Span &s) const
     {
-        const Span &s = spans[span];
-        const char *start = bytes.constData() + s.offset;
+        const char *start = blocks[s.block].get() + s.offset;
         switch (s.kind) {
         case bytes1:
             return QString::fromLatin1(start, s.letters);
@@ -348,10 +359,12 @@ struct FlatBook
     std::vector<std::int8_t> roles;
     std::vector<std::uint8_t> flags;
     std::vector<qint32> lineRun;
-    std::vector<std::uint32_t> lineTexts; // textColumns a line
+    // One vector of spans per column that any line has text in, by line, as the
+    // store keeps its slots.
+    std::vector<FlatTexts::Span> lineTexts[textColumns];
     FlatTexts texts;
     std::vector<qint64> sectionIntegers; // the integer columns of each section row
-    std::vector<std::uint32_t> sectionTexts; // the text columns of each section row
+    std::vector<std::optional<FlatTexts::Span>> sectionTexts; // the text columns of each section row
     int sectionColumns = 0;
     FlatTexts sectionTextBytes;
     std::vector<qint64> runSection;
@@ -405,7 +418,6 @@ public:
         book.roles.reserve(expected);
         book.flags.reserve(expected);
         book.lineRun.reserve(expected);
-        book.lineTexts.reserve(expected * FlatBook::textColumns);
 
         // The sections, every column, each row once; found again by id.
         QHash<qint64, qint32> sectionAt;
@@ -423,7 +435,7 @@ public:
                         QByteArrayView(text, _c.sqlite3_column_bytes(sections, at)), false));
                     book.sectionIntegers.push_back(kNull);
                 } else {
-                    book.sectionTexts.push_back(kNoText);
+                    book.sectionTexts.push_back(std::nullopt);
                     book.sectionIntegers.push_back(integer(sections, at));
                 }
             }
@@ -461,15 +473,21 @@ public:
             book.flags.push_back(std::uint8_t((season ? 1 : 0) | (hasResponse ? 2 : 0)));
             book.responseIds.push_back(hasResponse ? integer(lines, responseAt[0]) : kNull);
             book.updatedAt.push_back(hasResponse ? integer(lines, responseAt[1]) : kNull);
-            for (int column = 0; column < FlatBook::textColumns; ++column) {
+            for (int column = 0; hasResponse && column < FlatBook::textColumns; ++column) {
                 const int at = textAt[std::size_t(column)];
-                if (!hasResponse || _c.sqlite3_column_type(lines, at) == SQLITE_NULL) {
-                    book.lineTexts.push_back(kNoText);
+                if (_c.sqlite3_column_type(lines, at) == SQLITE_NULL)
                     continue;
-                }
                 // The pointer first, then the length: asking for the text settles its encoding.
                 const auto *text = reinterpret_cast<const char *>(_c.sqlite3_column_text(lines, at));
-                book.lineTexts.push_back(book.texts.append(QByteArrayView(text, _c.sqlite3_column_bytes(lines, at)), true));
+                const FlatTexts::Span span =
+                    book.texts.append(QByteArrayView(text, _c.sqlite3_column_bytes(lines, at)), true);
+                std::vector<FlatTexts::Span> &cells = book.lineTexts[column];
+                const auto line = std::size_t(book.rows - 1);
+                if (cells.size() <= line) {
+                    cells.reserve(expected);
+                    cells.resize(line + 1, FlatTexts::Span{0, 0, kNoText, FlatTexts::bytes1});
+                }
+                cells[line] = span;
             }
         }
         ok(rc, _db, "step lines");
@@ -529,9 +547,9 @@ void paintFirstScreen(const FlatBook &book, const AppDatabase &database, const R
         Response::Fields fields;
         fields.responseId = book.responseIds[std::size_t(line)];
         for (int column = 0; column < FlatBook::textColumns; ++column) {
-            const std::uint32_t span = book.lineTexts[std::size_t(line) * FlatBook::textColumns + std::size_t(column)];
-            if (span != kNoText)
-                BookStore::setText(fields, column, book.texts.text(span));
+            const std::vector<FlatTexts::Span> &cells = book.lineTexts[column];
+            if (std::size_t(line) < cells.size() && cells[std::size_t(line)].letters != kNoText)
+                BookStore::setText(fields, column, book.texts.text(cells[std::size_t(line)]));
         }
         return SharedRecord<Response>(Response(std::move(fields)));
     };
@@ -545,8 +563,8 @@ void paintFirstScreen(const FlatBook &book, const AppDatabase &database, const R
         fields.id = book.sectionIntegers[base];
         const auto text = [&](const QString &name) -> std::optional<QString> {
             for (qsizetype c = 0; c < sectionColumns.size() && c < book.sectionColumns; ++c) {
-                if (sectionColumns.at(c).name() == name && book.sectionTexts[base + std::size_t(c)] != kNoText)
-                    return book.sectionTextBytes.text(book.sectionTexts[base + std::size_t(c)]);
+                if (sectionColumns.at(c).name() == name && book.sectionTexts[base + std::size_t(c)])
+                    return book.sectionTextBytes.text(*book.sectionTexts[base + std::size_t(c)]);
             }
             return std::nullopt;
         };
