@@ -19,7 +19,8 @@
 //
 // An open (--open):
 //   open          the reader's first painted frame (its spinner) to the list's
-//                 first painted frame;
+//                 first painted frame; also from the click, since the book is
+//                 asked for before the reader's first frame is painted;
 //   stall         the longest the UI thread kept the probe waiting, from the
 //                 click (the route pushed) to idle, and the UI thread's CPU in it;
 //   CPU           of the UI thread from the click and from the first frame to
@@ -29,8 +30,8 @@
 //                 /proc/self/task, summed by thread name; the UI thread's to
 //                 idle and net of the probe);
 //   peak memory   the peak resident size from the click to idle.
-// Its limit (--limit), in a fresh process too, with the app's connection open
-// as the home screen leaves it: the very statements the app runs to open a book
+// Its limit (--limit), in a fresh process too, run where the open would start:
+// the home screen shown and settled. The very statements the app runs to open a book
 // (bookReadStatements: the count of its lines, the sections its lines name, the
 // lines' seven columns with their texts), prepared and stepped over the C API of
 // the library the app's connection loads (the bundle's when it is built),
@@ -1017,6 +1018,8 @@ public:
         out["open"] = _listPaints->msToPaint(_clock, [] {}, [&] { return list()->count() > 0; },
                                              QStringLiteral("the book"), kOpenTimeoutMs);
         const UiProbe::Mark firstFrame = _probe->now();
+        // The book is asked for before the reader's first frame is painted.
+        out["openclick"] = (firstFrame.wall - click.wall) / 1e6;
         const std::map<int, ThreadTime> atFirstFrame = threadTimes();
         const UiProbe::Mark opened = _probe->waitIdle(firstFrame, QStringLiteral("the first frame"));
         const std::map<int, ThreadTime> atQuiet = threadTimes();
@@ -1068,12 +1071,11 @@ void measureOpen(int lines, Figures &out)
 void measureLimit(int lines, int width, int height, Figures &out)
 {
     Session session(lines);
-    // What the home screen has drawn by the time a book opens: the app's font.
+    // The process as an open finds it: the home screen shown and settled, its
+    // start-up checks run over the same file.
+    Figures home;
+    session.showHome(home);
     QImage frame(width, height, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&frame);
-        painter.drawText(QPointF(10, 20), QStringLiteral("Home"));
-    }
     const AppDatabase &database = session.fixture().database();
     const ReaderStyle style = ReaderStyle::fromPreferences(session.fixture().preferences(), kBook);
     PlainOpen plain(database, bookReadStatements(database));
@@ -1428,6 +1430,7 @@ int runAll(const QString &self)
     const Figure home = fromUse(QStringLiteral("home"));
     row("first open: reader painted -> first frame, ms", fromOpens(QStringLiteral("open")), openLimit,
         "ratio <= 2 at 20k, 100k");
+    row("  the same from the click, ms", fromOpens(QStringLiteral("openclick")), openLimit, "");
     row("  limit: the read alone, ms", fromLimits(QStringLiteral("limitread")), {}, "");
     row("  limit: the first screen laid out, painted, ms", fromLimits(QStringLiteral("limitpaint")), {}, "");
     row("re-open, warm, median of 3, ms", fromUse(QStringLiteral("openwarm")), openLimit, "");
@@ -1453,7 +1456,7 @@ int runAll(const QString &self)
     std::printf("open: medians of %d first opens, each in a process of its own, and of the %d limits run between "
                 "them; limit = the app's own statements for a book's open (count, sections, lines with texts) over "
                 "the bare C API of the app's SQLite, read and decoded as the store does into flat arrays, + the first "
-                "screen of rows laid out and painted, in a fresh process; font, collapse, role = the rows on screen "
+                "screen of rows laid out and painted, in a fresh process from the settled home screen; font, collapse, role = the rows on screen "
                 "laid out and painted (warm); memory = the home screen's resident size. CPU is net of the stall "
                 "probe; idle = under %lld ms of CPU of the whole process in a second.\n",
                 kOpenRuns, kOpenRuns, kIdleCpuNs / kMs);
