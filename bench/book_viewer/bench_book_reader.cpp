@@ -1116,6 +1116,8 @@ void measureUse(int lines, Figures &out)
     listPaints.msToPaint(clock, [&] { dragHandle(bar, bar->height() / 2, clock); }, anything,
                          QStringLiteral("the drag to the middle"));
     settle(QStringLiteral("the drag to the middle"));
+    // Where the peak grows along the sequence.
+    out["peakdrags"] = memoryMb("VmHWM");
 
     // Two font changes, the top row kept.
     const int topKey = list->rows().key(list->anchorIndex());
@@ -1132,6 +1134,7 @@ void measureUse(int lines, Figures &out)
     settle(QStringLiteral("the rows on screen"));
     out["font2"] = fontChange(18);
     settle(QStringLiteral("font size 18"));
+    out["peakfonts"] = memoryMb("VmHWM");
     const bool fontKept = list->rows().key(list->anchorIndex()) == topKey;
 
     // A section collapsed by its header's own handler, and expanded back: a
@@ -1182,6 +1185,7 @@ void measureUse(int lines, Figures &out)
     }
     out["collapse"] = median(collapses);
     out["expand"] = median(expands);
+    out["peakcollapses"] = memoryMb("VmHWM");
 
     // The settings screen, the deacon's lines hidden in its appearance dialog,
     // and back to the book.
@@ -1471,9 +1475,11 @@ int runAll(const QString &self)
         for (const double v : samples(size.limits, QStringLiteral("limit")))
             limits += QStringLiteral(" %1").arg(v, 0, 'f', 0);
         const auto get = [&](const char *key) { return fromUse(QLatin1String(key))(lines).value_or(-1); };
-        std::printf("%d lines: opens%s ms; limits%s ms; %.0f rows shown, home screen %.1f MB, probe %.1f us a tick, "
-                    "end %s by the scroll bar, top row %s%s\n",
-                    lines, qPrintable(opens), qPrintable(limits), get("rows"), get("home"), get("tick"),
+        std::printf("%d lines: opens%s ms; limits%s ms; %.0f rows shown, home screen %.1f MB, peak after the open "
+                    "%.1f, the drags %.1f, the fonts %.1f, the collapses %.1f, the settings %.1f MB, probe %.1f us a "
+                    "tick, end %s by the scroll bar, top row %s%s\n",
+                    lines, qPrintable(opens), qPrintable(limits), get("rows"), get("home"), get("peakopen"),
+                    get("peakdrags"), get("peakfonts"), get("peakcollapses"), get("peakuse"), get("tick"),
                     get("endshown") > 0 ? "shown" : "NOT shown", get("kept") > 0 ? "kept" : "LOST",
                     size.use.contains(QStringLiteral("failed")) || size.opens.size() < std::size_t(kOpenRuns)
                         ? ", FAILED (see above)"
