@@ -15,10 +15,3 @@ inline void check(int rc, sqlite3 *db, const char *what)
         std::exit(1);
     }
 }
-
-// The reader's statement for one book's lines (?1 the book's id), every column of
-// the line, its section and its text.
-inline constexpr const char *kReaderJoin = "SELECT bc.*, s.*, r.* FROM book_contents AS bc "
-                                           "LEFT OUTER JOIN section AS s ON s.id = bc.section "
-                                           "LEFT OUTER JOIN responses AS r ON r.response_id = bc.response_id "
-                                           "WHERE bc.book_id = ?1 ORDER BY bc.line_id ASC";

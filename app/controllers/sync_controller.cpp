@@ -1,5 +1,7 @@
 #include "controllers/sync_controller.h"
 
+#include <qcorofuture.h>
+
 #include "database/app_database.h"
 #include "database/book_completeness.h"
 #include "database/connection/database_connection.h"
@@ -18,6 +20,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPromise>
 #include <QJsonValue>
 
 #include <algorithm>
@@ -342,6 +345,9 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
     qint64 page = integerMember(first, pageKey);
     const qint64 pages = integerMember(first, pagesKey);
     const QJsonArray firstRows = arrayMember(first, dataKey);
+    // Noted before the rows are stored: a page stored in part counts too.
+    _prunesDue = _prunesDue || touchesBookContent(*database, firstRows);
+    ++_storedRows;
     co_await loadRows(database, firstRows);
     ensureRunning(self, job);
     setSyncProgress(progressOf(page, pages));
@@ -352,6 +358,8 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
         const QJsonObject answer = co_await Service::instance().sync(false, body, int(page + 1));
         ensureRunning(self, job);
         const QJsonArray rows = arrayMember(answer, dataKey);
+        _prunesDue = _prunesDue || touchesBookContent(*database, rows);
+        ++_storedRows;
         co_await loadRows(database, rows);
         ensureRunning(self, job);
         const qint64 answered = integerMember(answer, pageKey);
@@ -424,19 +432,28 @@ QCoro::Task<void> SyncController::finalSteps()
 {
     QPointer<SyncController> self(this);
     AppDatabase *database = _database;
-    try {
-        // Lines first: the sections and texts used only by pruned lines go in the
-        // same run. A controller dropped meanwhile leaves the rest to the next run.
-        co_await database->pruneOrphanedLines();
-        if (!self)
-            co_return;
-        co_await database->pruneOrphanedSections();
-        if (!self)
-            co_return;
-        co_await database->pruneOrphanedResponses();
-    } catch (...) {
-        // The queue must still end: a failed prune leaves rows to the next run.
-        diagnostic(vmkSync(), QStringLiteral("An error occurred pruning orphaned rows: ") + currentErrorText());
+    // A run that stored nothing of the books (the lectionary alone, or a failed
+    // download) leaves nothing to prune, and the prunes walk every stored line and
+    // text, which is long for a long book. A crash before the prunes leaves what
+    // they would find to the next run that stores book rows.
+    if (_prunesDue) {
+        _prunesDue = false;
+        try {
+            // Lines first: the sections and texts used only by pruned lines go in the
+            // same run. A controller dropped meanwhile leaves the rest to the next run.
+            co_await database->pruneOrphanedLines();
+            if (!self)
+                co_return;
+            co_await database->pruneOrphanedSections();
+            if (!self)
+                co_return;
+            co_await database->pruneOrphanedResponses();
+        } catch (...) {
+            // The queue must still end: a failed prune leaves rows to the next run.
+            diagnostic(vmkSync(), QStringLiteral("An error occurred pruning orphaned rows: ") + currentErrorText());
+            if (self)
+                self->_prunesDue = true;
+        }
     }
     if (!self)
         co_return;
@@ -453,8 +470,22 @@ void SyncController::reset()
 
 // ---------------------------------------------------------------- storing rows
 
+bool SyncController::touchesBookContent(const AppDatabase &database, const QJsonArray &rows)
+{
+    const QStringList untouched{database.internalDays().sqlName(), database.internalReadings().sqlName(),
+                                database.internalSundays().sqlName(), database.subsection().sqlName()};
+    for (const QJsonValue &element : rows) {
+        // Anything else, a book's lines under their book's name included, counts.
+        if (!untouched.contains(element.toObject().value(objectKey).toString()))
+            return true;
+    }
+    return false;
+}
+
 QCoro::Task<void> SyncController::parseAndLoadResponse(QJsonArray rows)
 {
+    _prunesDue = _prunesDue || touchesBookContent(*_database, rows);
+    ++_storedRows;
     return loadRows(_database, std::move(rows));
 }
 
@@ -580,6 +611,32 @@ QCoro::Task<void> SyncController::checkForSyncUpdate()
 
 QCoro::Task<void> SyncController::checkForSyncUpdateTask(QPointer<SyncController> self, AppDatabase *database)
 {
+    if (!self)
+        co_return;
+    // The full request walks every line of every stored book: a check that reads
+    // the same rows is not built twice.
+    if (self->_runningCheck && self->_runningCheck->storedRows == self->_storedRows) {
+        const QFuture<void> running = self->_runningCheck->finished;
+        co_await running;
+        co_return;
+    }
+    const auto finished = std::make_shared<QPromise<void>>();
+    finished->start();
+    const quint64 id = ++self->_checks;
+    self->_runningCheck = RunningCheck{id, self->_storedRows, finished->future()};
+    // Ends the check for those waiting on it, however it ends.
+    struct End
+    {
+        QPointer<SyncController> self;
+        quint64 id;
+        std::shared_ptr<QPromise<void>> finished;
+        ~End()
+        {
+            if (self && self->_runningCheck && self->_runningCheck->id == id)
+                self->_runningCheck.reset();
+            finished->finish();
+        }
+    } end{self, id, finished};
     try {
         const QList<SyncRequest> request = co_await SyncRequestBuilder(database).getSyncRequest();
         if (!self)

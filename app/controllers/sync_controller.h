@@ -9,6 +9,7 @@
 #include "services/sync_request.h"
 #include "services/sync_request_builder.h"
 
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -114,6 +115,8 @@ private:
     void failAllJobs(const QString &reason);
 
     [[nodiscard]] static QCoro::Task<void> loadRows(AppDatabase *database, QJsonArray rows);
+    // Whether storing these rows can leave something for the prunes.
+    static bool touchesBookContent(const AppDatabase &database, const QJsonArray &rows);
     [[nodiscard]] static QCoro::Task<void> awaitJob(std::shared_ptr<SyncJob> job);
     [[nodiscard]] static QCoro::Task<void> downloadBooksTask(QPointer<SyncController> self, AppDatabase *database,
                                                              QStringList tables, bool ignoreDates);
@@ -138,4 +141,22 @@ private:
     // True while processQueue's loop runs, final steps included: a job queued
     // then is taken by that loop rather than by a second one.
     bool _queueRunning = false;
+    // Rows of the catalogue, a book's lines, sections or texts came since the last
+    // prunes: only such rows leave lines, sections or texts for them to find. The
+    // lectionary tables and the subsections are never pruned.
+    bool _prunesDue = false;
+    // Bumped before any rows are stored: an update check reads what was stored as
+    // of one value of it.
+    quint64 _storedRows = 0;
+    // The update check under way, what it reads as of, and its end: a check asked
+    // for meanwhile, with nothing stored since, takes that one's answer (the home
+    // screen's refresh and the end of the queue often ask at once).
+    struct RunningCheck
+    {
+        quint64 id = 0;
+        quint64 storedRows = 0;
+        QFuture<void> finished;
+    };
+    std::optional<RunningCheck> _runningCheck;
+    quint64 _checks = 0;
 };

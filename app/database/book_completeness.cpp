@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/stored_value.h"
+#include "enums/errors.h"
 
 namespace {
 
@@ -17,6 +18,16 @@ MissingReferences missingOf(const ResultSet &rows, const QString &prefix)
     return missing;
 }
 
+void readNewest(const ResultSet &rows, const QString &column, std::optional<QDateTime> &time, QString &unreadable)
+{
+    try {
+        time = StoredValue::toDateTime(rows.row(0).value(column));
+    } catch (const FormatError &error) {
+        time.reset();
+        unreadable = QString::fromUtf8(error.what());
+    }
+}
+
 [[nodiscard]] QCoro::Task<BookCompleteness> readCompleteness(QCoro::Task<ResultSet> pending,
                                                              std::optional<qint64> bookId)
 {
@@ -27,6 +38,9 @@ MissingReferences missingOf(const ResultSet &rows, const QString &prefix)
     completeness.lines = StoredValue::toInteger(rows.row(0).value(QStringLiteral("count"))).value_or(0);
     completeness.missingSections = missingOf(rows, QStringLiteral("missing_section"));
     completeness.missingResponses = missingOf(rows, QStringLiteral("missing_response"));
+    readNewest(rows, QStringLiteral("newest_section"), completeness.newestSection, completeness.newestSectionUnreadable);
+    readNewest(rows, QStringLiteral("newest_response"), completeness.newestResponse,
+               completeness.newestResponseUnreadable);
     if (bookId && (completeness.missingSections.lines > 0 || completeness.missingResponses.lines > 0)) {
         const SyncBookkeeping bookkeeping = co_await SyncBookkeeping::open();
         completeness.linesAbsentSection =
@@ -63,6 +77,9 @@ QString missingColumns(const QString &reference, const QString &joinedKey, const
         + QStringLiteral(", ")
         + missingColumns(bc.responseId().nameInQuery(), r.responseId().nameInQuery(), bc.lineId().nameInQuery(),
                          QStringLiteral("missing_response"))
+        // A line whose section or text is not stored joins NULL, which MAX passes over.
+        + QStringLiteral(", MAX(") + s.updatedAt().nameInQuery() + QStringLiteral(") AS newest_section, MAX(")
+        + r.updatedAt().nameInQuery() + QStringLiteral(") AS newest_response")
         + QStringLiteral(" FROM ") + bc.fromClause() + QStringLiteral(" LEFT OUTER JOIN ") + s.fromClause()
         + QStringLiteral(" ON ") + s.id().nameInQuery() + QStringLiteral(" = ") + bc.section().nameInQuery()
         + QStringLiteral(" LEFT OUTER JOIN ") + r.fromClause() + QStringLiteral(" ON ") + r.responseId().nameInQuery()

@@ -98,6 +98,8 @@ public:
             + _bc.bookId().nameInQuery() + QStringLiteral(" = ?1");
     }
 
+    BookReadStatements statements() const { return {_countSql, _sectionsSql, _sql}; }
+
     // Runs on the worker: the rows are read in place as they are stepped, their
     // texts decoded straight into the store's blocks, with no record per line.
     ReadLines read(SqlExecutor &db, const QVariant &bookId) const
@@ -358,6 +360,11 @@ namespace {
 QCoro::Task<OpenedBook> openBookStore(const AppDatabase &database, const UIBook &book, const QObject *caller)
 {
     return weighOpened(readLines(database, book), &database, book, Caller(caller));
+}
+
+BookReadStatements bookReadStatements(const AppDatabase &database)
+{
+    return BookLinesQuery(database).statements();
 }
 
 [[nodiscard]] QCoro::Task<std::optional<SectionData>> getSection(const AppDatabase &database, qint64 id)

@@ -58,5 +58,16 @@ struct OpenedBook
 // query, without reading the lines.
 [[nodiscard]] QCoro::Task<bool> isBookPresent(const AppDatabase &database, const UIBook &book);
 
+// The statements a book's open runs on the worker, in their order, each with
+// the book's id bound to ?1: the count of its lines, the section rows its lines
+// name, and its lines with their texts (see getBookStore).
+struct BookReadStatements
+{
+    QString count;
+    QString sections;
+    QString lines;
+};
+[[nodiscard]] BookReadStatements bookReadStatements(const AppDatabase &database);
+
 // The section row of that id, or none.
 [[nodiscard]] QCoro::Task<std::optional<SectionData>> getSection(const AppDatabase &database, qint64 id);

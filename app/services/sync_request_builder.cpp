@@ -255,7 +255,8 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::getResponsesSyncForBooks(QSt
 }
 
 QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::usedTextsSync(const AppDatabase *database, UsedTexts kind,
-                                                                  QStringList tables, bool ignoreDates)
+                                                                  QStringList tables, bool ignoreDates,
+                                                                  KnownCompleteness known)
 {
     if (tables.isEmpty())
         co_return QList<SyncRequest>();
@@ -265,7 +266,7 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::usedTextsSync(const AppDatab
     UnreadableTimes unreadable;
     for (const QString &table : tables) {
         const UsedTextsGroup part =
-            co_await usedTextsGroup(database, bookkeeping, kind, table, ignoreDates, &unreadable);
+            co_await usedTextsGroup(database, bookkeeping, kind, table, ignoreDates, &unreadable, known);
         groups.push_back(part.group);
         scopes.append(part.scope);
     }
@@ -283,7 +284,8 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::usedTextsSync(const AppDatab
 
 QCoro::Task<SyncRequestBuilder::UsedTextsGroup>
 SyncRequestBuilder::usedTextsGroup(const AppDatabase *database, const SyncBookkeeping &bookkeeping, UsedTexts kind,
-                                   QString table, bool ignoreDates, UnreadableTimes *unreadable)
+                                   QString table, bool ignoreDates, UnreadableTimes *unreadable,
+                                   KnownCompleteness known)
 {
     const bool sections = kind == UsedTexts::sections;
     const SyncScope::Kind scopeKind = sections ? SyncScope::Kind::bookSections : SyncScope::Kind::bookResponses;
@@ -296,17 +298,35 @@ SyncRequestBuilder::usedTextsGroup(const AppDatabase *database, const SyncBookke
     std::optional<QString> from;
     const std::optional<qint64> bookId = co_await database->getBookIdFromTable(table);
     const QString target = sections ? database->section().sqlName() : database->responses().sqlName();
-    if (bookId && sections)
-        stored = co_await readWatermark(database->getSectionMaxUpdatedAtForBook(*bookId), target, unreadable);
-    else if (bookId)
-        stored = co_await readWatermark(database->getResponseMaxUpdatedAtForBook(*bookId), target, unreadable);
-    if (bookId && !ignoreDates && !stored.unreadable) {
+    if (bookId && !ignoreDates) {
         // The server sends rows in key order, so when a download was cut off among
         // the sections or texts, the ones it never sent may be older than the
-        // newest stored: only the whole set brings them.
-        const BookCompleteness completeness = co_await getBookCompleteness(*database, bookId);
-        if (!completeness.lacksSectionsOrResponses())
-            from = bookkeeping.startingWatermark(scopeKind, table, stored.text);
+        // newest stored: only the whole set brings them. The same pass over the
+        // lines gives the newest stored, for both kinds: a long book's lines are
+        // walked once, not four times.
+        std::optional<BookCompleteness> completeness;
+        if (known) {
+            if (const auto found = known->find(*bookId); found != known->end())
+                completeness = found->second;
+        }
+        if (!completeness) {
+            completeness = co_await getBookCompleteness(*database, bookId);
+            if (known)
+                known->insert_or_assign(*bookId, *completeness);
+        }
+        const QString &why = sections ? completeness->newestSectionUnreadable : completeness->newestResponseUnreadable;
+        if (why.isEmpty()) {
+            stored.text = textOf(sections ? completeness->newestSection : completeness->newestResponse);
+            if (!completeness->lacksSectionsOrResponses())
+                from = bookkeeping.startingWatermark(scopeKind, table, stored.text);
+        } else {
+            stored.unreadable = true;
+            unreadable->note(target, why);
+        }
+    } else if (bookId && sections) {
+        stored = co_await readWatermark(database->getSectionMaxUpdatedAtForBook(*bookId), target, unreadable);
+    } else if (bookId) {
+        stored = co_await readWatermark(database->getResponseMaxUpdatedAtForBook(*bookId), target, unreadable);
     }
     if (!from) {
         co_return UsedTextsGroup{SyncFilterGroup::allOf(conditions),
@@ -409,8 +429,9 @@ QCoro::Task<QList<SyncRequest>> SyncRequestBuilder::fullSync(const AppDatabase *
         }
         requests += co_await bookSync(database);
         requests += co_await bookContentsSync(database, tables, false);
-        requests += co_await usedTextsSync(database, UsedTexts::sections, tables, false);
-        requests += co_await usedTextsSync(database, UsedTexts::responses, tables, false);
+        const auto known = std::make_shared<std::map<qint64, BookCompleteness>>();
+        requests += co_await usedTextsSync(database, UsedTexts::sections, tables, false, known);
+        requests += co_await usedTextsSync(database, UsedTexts::responses, tables, false, known);
         requests += co_await subsectionSync(database);
         requests += co_await internalTablesSync(database);
     } catch (...) {

@@ -10,7 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
+
 class AppDatabase;
+struct BookCompleteness;
 class SyncBookkeeping;
 class UnreadableTimes;
 
@@ -71,8 +75,12 @@ private:
     [[nodiscard]] static QCoro::Task<SyncRequest> bookLineRequest(const AppDatabase *database, QString table,
                                                                   bool ignoreDates, UnreadableTimes *unreadable);
     enum class UsedTexts { sections, responses };
+    // What the book's lines find and miss, by book id, asked once for both kinds
+    // of a full request.
+    using KnownCompleteness = std::shared_ptr<std::map<qint64, BookCompleteness>>;
     [[nodiscard]] static QCoro::Task<QList<SyncRequest>> usedTextsSync(const AppDatabase *database, UsedTexts kind,
-                                                                       QStringList tables, bool ignoreDates);
+                                                                       QStringList tables, bool ignoreDates,
+                                                                       KnownCompleteness known = {});
     struct UsedTextsGroup
     {
         SyncFilterGroup group;
@@ -81,7 +89,8 @@ private:
     [[nodiscard]] static QCoro::Task<UsedTextsGroup> usedTextsGroup(const AppDatabase *database,
                                                                     const SyncBookkeeping &bookkeeping, UsedTexts kind,
                                                                     QString table, bool ignoreDates,
-                                                                    UnreadableTimes *unreadable);
+                                                                    UnreadableTimes *unreadable,
+                                                                    KnownCompleteness known);
     [[nodiscard]] static QCoro::Task<QList<SyncRequest>> subsectionSync(const AppDatabase *database);
     [[nodiscard]] static QCoro::Task<QList<SyncRequest>> internalTablesSync(const AppDatabase *database);
     [[nodiscard]] static QCoro::Task<QList<SyncRequest>> fullSync(const AppDatabase *database);

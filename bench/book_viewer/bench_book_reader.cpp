@@ -1,77 +1,99 @@
 // The reader over the synthetic book of the sample content (English, Coptic and
 // Arabic, 40 lines a section, every fiftieth section collapsed by the content,
-// speaking roles in turn) at 2,000, 20,000, 100,000 and 300,000 lines, opened by
+// speaking roles in turn) at 20,000, 100,000 and 300,000 lines, opened by
 // its route from the home screen of the real root view, in a 1200 x 800 window.
-// Each size runs in a process of its own, so that its peak memory is its own.
 //
-// Idle: the UI thread is idle when, over the last second, its own CPU time
-// (CLOCK_THREAD_CPUTIME_ID) grew by less than 10 ms beyond what the stall probe
-// itself costs. The probe is a 1 ms timer; its cost per tick is calibrated on
-// the settled home screen (the least of three half-second windows), and every
-// UI-thread CPU figure below is net of it (ticks times that cost). A figure "to
-// idle" ends at the start of the quiet second; a wait for idle gives up after 120 s.
+// Every figure comes from a process of its own, started for it, so that an open
+// is the first open of the book a user gets (nothing of the book read, laid out
+// or allocated before it, every role shown) and a peak memory is that of its
+// process. For each size, in turn, five times: an open (--open) and its limit
+// (--limit); then the use sequence (--use) once. The open's ratio is the median
+// of the opens over the median of the limits taken between them.
 //
-// For each size:
+// Idle: the app is idle when, over the last second, the CPU of the whole process
+// (every thread) grew by less than 10 ms beyond what the stall probe itself
+// costs. The probe is a 1 ms timer on the UI thread; its cost per tick is
+// calibrated on the settled home screen (the least of three half-second
+// windows), and every CPU figure below is net of it. A figure "to idle" ends at
+// the start of the quiet second; a wait for idle gives up after 120 s.
+//
+// An open (--open):
 //   open          the reader's first painted frame (its spinner) to the list's
-//                 first painted frame: the median of five opens of the book (the
-//                 first, then four more from the home screen, each after the
-//                 reader before it was closed and the UI thread idle), as the
-//                 limit is a median of warm runs; the first open on its own too;
+//                 first painted frame; also from the click, since the book is
+//                 asked for before the reader's first frame is painted;
 //   stall         the longest the UI thread kept the probe waiting, from the
 //                 click (the route pushed) to idle, and the UI thread's CPU in it;
-//   UI CPU        from the click to idle, and from the first frame to idle;
-//   font          font size 14 -> 16 to the painted frame, and the UI CPU from
-//                 the change to idle; later 16 -> 18 to the painted frame;
-//   collapse      a visible section header's own handler to the painted frame,
-//                 and the expand back, medians of five of each;
-//   hide a role   hiding the deacon's lines, to the painted frame, the median of
-//                 five (each after the lines were shown again);
-//   peak memory   the peak resident size from the click to idle after the open,
-//                 and after a use sequence (three font changes, five collapses
-//                 and expands, 300 wheel steps each painted, a visit to the
-//                 settings screen), beside the home screen's resident size
-//                 after two seconds on it.
-// Every timed action starts on an idle UI thread. Every wait has a time-out that
-// says what did not happen and fails the size, with what was measured so far.
+//   CPU           of the UI thread from the click and from the first frame to
+//                 idle; of all threads from the first frame to idle; and each
+//                 thread's own from the click to the first frame and from the
+//                 first frame to the end of the quiet second (schedstat of
+//                 /proc/self/task, summed by thread name; the UI thread's to
+//                 idle and net of the probe);
+//   peak memory   the peak resident size from the click to idle.
+// Its limit (--limit), in a fresh process too, run where the open would start:
+// the home screen shown and settled. The very statements the app runs to open a book
+// (bookReadStatements: the count of its lines, the sections its lines name, the
+// lines' seven columns with their texts), prepared and stepped over the C API of
+// the library the app's connection loads (the bundle's when it is built),
+// reading only what the store reads, texts decoded and packed as the store
+// decodes and packs them, into flat arrays; then the first screen of rows made,
+// laid out and painted by the app's own row layout, once.
+// The use sequence (--use): the open; the scroll bar dragged to the bottom, then
+// to the middle; font size 14 -> 16 and 16 -> 18, each to its painted frame;
+// three collapses and expands of a section on screen by its header's handler; the
+// settings screen, where the deacon's lines are hidden in the appearance dialog;
+// back to the reader; the peak memory from the click to here, beside the home
+// screen's resident size once it has settled. After it, not part of it:
+// hiding a role by the settings (median of three), 30 resize steps of the window
+// each to its painted frame and a collapse at once, and three re-opens from the
+// home screen with every role shown.
+// Every timed action starts on an idle app, but for the collapse after the
+// resizes. Every wait has a time-out that says what did not happen and fails
+// the size, with what was measured so far.
 //
-// The limits, warm, medians of five, in the same run: for open, the reader's
-// statement stepped over the SQLite C API of the very library the app's
-// connection loaded (the bundle's when it is built, as the app loads it),
-// reading what the app must read (a line's own columns and its text's on every
-// row, a section's once per run of its lines, texts as UTF-8 decoded as the
-// store decodes them) into flat arrays, plus laying out and painting the rows on
-// screen; for font, collapse and a role, the rows on screen alone.
-//
-// Run without arguments for the table; `--lines N` runs one size.
+// Run without arguments for the table; `--open N`, `--limit N` and `--use N` run
+// one process's part.
 
-#include "bare_sqlite.h"
 #include "common/coro_test.h"
 #include "book_viewer/reader_fixture.h"
 
 #include "controllers/preference_controller.h"
 #include "database/app_database.h"
+#include "database/book_contents_queries.h"
 #include "database/connection/database_connection.h"
 #include "database/connection/sqlite_library.h"
+#include "models/book_store.h"
 #include "platform/key_value_store.h"
 #include "ui/book_viewer/book_list_view.h"
 #include "ui/book_viewer/book_reader.h"
 #include "ui/book_viewer/book_view.h"
+#include "ui/book_viewer/page_line.h"
 #include "ui/book_viewer/reader_style.h"
 #include "ui/book_viewer/row_layout.h"
 #include "ui/core/navigator.h"
 #include "ui/my_app.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStringDecoder>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
-#include <QWheelEvent>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,13 +109,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 kBook = 90;
 constexpr int kPerSection = 40;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
-const int kSizes[] = {2000, 20000, 100000, 300000};
+const int kSizes[] = {20000, 100000, 300000};
 
 constexpr qint64 kMs = 1000000;
 constexpr qint64 kIdleWindowNs = 1000 * kMs;
@@ -102,11 +126,13 @@ constexpr int kIdleTimeoutMs = 120000;
 constexpr int kPaintTimeoutMs = 30000;
 // Reading the largest book takes the worker seconds before anything is shown.
 constexpr int kOpenTimeoutMs = 120000;
-constexpr int kWheelSteps = 300;
-// Opens of the book whose median is the open figure.
+// Opens, and limits between them, whose medians are the open figures.
 constexpr int kOpenRuns = 5;
 // Collapses, expands and hidden roles whose medians are their figures.
-constexpr int kToggleRuns = 5;
+constexpr int kToggleRuns = 3;
+constexpr int kReopens = 3;
+constexpr int kResizeSteps = 30;
+constexpr int kResizeStepPx = 8;
 
 // A wait that timed out: what did not happen. Ends the size.
 struct Failure : std::runtime_error
@@ -200,6 +226,14 @@ void fill(int lines)
     c.sqlite3_close_v2(db);
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 template<class Run>
 double medianMs(int runs, Run run)
 {
@@ -210,206 +244,367 @@ double medianMs(int runs, Run run)
         run();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(times);
 }
 
 constexpr qint64 kNull = std::numeric_limits<qint64>::min();
 
-// Texts end to end in one buffer as the app's store keeps them: an all-ASCII
-// text a byte a letter, any other as UTF-16 at an even offset.
+// Texts end to end in large blocks, decoded and packed as the app's store does:
+// an all-ASCII text a byte a letter; a text whose letters beyond ASCII lie in one
+// run of 128 code points a byte a letter after the run's first code point; any
+// other as UTF-16. Sections' texts stay UTF-16, as the store keeps them. Like
+// the store's, a block is never grown or copied: a text that does not fit
+// starts the next.
 struct FlatTexts
 {
-    static constexpr std::uint32_t oneByte = 0x80000000u;
+    enum Kind : std::uint8_t { bytes1, window, utf16 };
     struct Span
     {
+        std::uint32_t block = 0;
         std::uint32_t offset = 0;
-        std::uint32_t letters = 0; // | oneByte for a text of one byte a letter
+        std::uint32_t letters = 0;
+        Kind kind = bytes1;
     };
+    static constexpr qsizetype blockSize = 2 << 20;
 
-    // QByteArray, unlike a vector, leaves the room it grows by unwritten.
-    QByteArray bytes;
-    std::vector<Span> spans;
-    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    std::vector<std::unique_ptr<char[]>> blocks;
+    qsizetype blockBytes = 0;
+    qsizetype used = 0;
 
-    void append(QByteArrayView utf8)
+    // At least `bytes` free bytes at an even offset.
+    char *room(qsizetype bytes)
+    {
+        used += used & 1;
+        if (blocks.empty() || used + bytes > blockBytes) {
+            blockBytes = std::max(blockSize, bytes);
+            blocks.emplace_back(new char[std::size_t(blockBytes)]);
+            used = 0;
+        }
+        return blocks.back().get() + used;
+    }
+    Span place(qsizetype bytes, qsizetype letters, Kind kind)
+    {
+        const Span span{std::uint32_t(blocks.size() - 1), std::uint32_t(used), std::uint32_t(letters), kind};
+        used += bytes;
+        return span;
+    }
+
+    // Where the text went.
+    Span append(QByteArrayView utf8, bool pack)
     {
         // The store drops a leading byte-order mark.
         if (utf8.startsWith("\xEF\xBB\xBF"))
             utf8 = utf8.sliced(3);
-        qsizetype at = bytes.size();
-        at += at & 1;
         if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
-            bytes.resize(at + utf8.size());
-            std::memcpy(bytes.data() + at, utf8.data(), std::size_t(utf8.size()));
-            spans.push_back({std::uint32_t(at), std::uint32_t(utf8.size()) | oneByte});
-            return;
+            std::memcpy(room(utf8.size()), utf8.data(), std::size_t(utf8.size()));
+            return place(utf8.size(), utf8.size(), bytes1);
         }
         // A UTF-8 byte never decodes to more than one UTF-16 code unit.
-        bytes.resize(at + utf8.size() * 2);
-        auto *first = reinterpret_cast<QChar *>(bytes.data() + at);
+        char *start = room(utf8.size() * 2 + 2);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        auto *first = reinterpret_cast<QChar *>(start);
         const qsizetype units = decoder.appendToBuffer(first, utf8) - first;
-        bytes.resize(at + units * 2);
-        spans.push_back({std::uint32_t(at), std::uint32_t(units)});
+        const auto *text = reinterpret_cast<const char16_t *>(first);
+        char16_t low = 0xFFFF;
+        char16_t high = 0;
+        if (pack) {
+            for (qsizetype i = 0; i < units; ++i) {
+                if (text[i] >= 0x80) {
+                    low = std::min(low, text[i]);
+                    high = std::max(high, text[i]);
+                }
+            }
+        }
+        if (!pack || high == 0 || high - low >= 0x80)
+            return place(units * 2, units, utf16);
+        const char16_t leading[2] = {text[0], units > 1 ? text[1] : char16_t(0)};
+        std::memcpy(start, &low, sizeof low);
+        auto *packed = reinterpret_cast<uchar *>(start + sizeof low);
+        for (qsizetype i = 0; i < units; ++i) {
+            const char16_t unit = i < 2 ? leading[i] : text[i];
+            packed[i] = uchar(unit < 0x80 ? unit : 0x80 + (unit - low));
+        }
+        return place(qsizetype(sizeof low) + units, units, window);
     }
-    // resize(0), unlike clear, keeps the room for the next run.
-    void clear()
+
+    QString text(const Span &s) const
     {
-        bytes.resize(0);
-        spans.clear();
+        const char *start = blocks[s.block].get() + s.offset;
+        switch (s.kind) {
+        case bytes1:
+            return QString::fromLatin1(start, s.letters);
+        case utf16:
+            return QString(reinterpret_cast<const QChar *>(start), s.letters);
+        case window: {
+            char16_t low;
+            std::memcpy(&low, start, sizeof low);
+            QString out(s.letters, Qt::Uninitialized);
+            const auto *packed = reinterpret_cast<const uchar *>(start + sizeof low);
+            for (std::uint32_t i = 0; i < s.letters; ++i)
+                out[i] = QChar(packed[i] < 0x80 ? char16_t(packed[i]) : char16_t(low + packed[i] - 0x80));
+            return out;
+        }
+        }
+        return {};
     }
 };
 
-// The book as flat arrays: each line's integers (a NULL as kNull) and texts, its
-// text's too, and the index of its section run, whose columns are kept once.
+constexpr std::uint32_t kNoText = UINT32_MAX;
+
+// The book as flat arrays: each line's numbers (a NULL as kNull) and the spans of
+// its texts, its section run; each section's numbers and texts once.
 struct FlatBook
 {
-    std::vector<qint64> integers;
-    FlatTexts texts;
+    static constexpr int textColumns = BookStore::textColumns;
+    std::vector<qint64> lineIds, chapters, verses, responseIds, updatedAt;
+    std::vector<std::int8_t> roles;
+    std::vector<std::uint8_t> flags;
     std::vector<qint32> lineRun;
-    std::vector<qint64> sectionIntegers;
-    FlatTexts sectionTexts;
+    // One vector of spans per column that any line has text in, by line, as the
+    // store keeps its slots.
+    std::vector<FlatTexts::Span> lineTexts[textColumns];
+    FlatTexts texts;
+    std::vector<qint64> sectionIntegers; // the integer columns of each section row
+    std::vector<std::optional<FlatTexts::Span>> sectionTexts; // the text columns of each section row
+    int sectionColumns = 0;
+    FlatTexts sectionTextBytes;
+    std::vector<qint64> runSection;
     qint64 rows = 0;
-    qint64 runs = 0;
-
-    void clear()
-    {
-        integers.clear();
-        texts.clear();
-        lineRun.clear();
-        sectionIntegers.clear();
-        sectionTexts.clear();
-        rows = 0;
-        runs = 0;
-    }
 };
 
-// The reader's statement on a connection of its own, opened and prepared once
-// (the app keeps its file open and its statements cached on the worker), stepped
-// by hand: what any reader of these rows must do, and nothing more.
-class PlainReader
+// Opening a book the plain way: the app's own statements, on a connection of
+// their own opened before the clock (the app's is open once the home screen
+// shows), prepared and stepped by hand; reading what the store reads and nothing
+// more.
+class PlainOpen
 {
 public:
-    PlainReader()
+    PlainOpen(const AppDatabase &database, BookReadStatements statements)
         : _c(api())
+        , _statements(std::move(statements))
     {
         // One thread uses it, as the worker its own connection: no mutex.
         ok(_c.sqlite3_open_v2(databasePath().toUtf8().constData(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                               nullptr),
            _db, "open");
-        ok(_c.sqlite3_prepare_v2(_db, kReaderJoin, -1, &_join, nullptr), _db, "prepare join");
-        // The join's columns are the line's, the section's and the text's, in the
-        // order of the tables; each table's own statement says how many are whose.
-        _sectionFrom = columnsOf("book_contents");
-        _responseFrom = _sectionFrom + columnsOf("section");
-        _end = _c.sqlite3_column_count(_join);
-        for (int c = _sectionFrom; c < _responseFrom; ++c) {
-            if (QString::fromUtf16(static_cast<const char16_t *>(_c.sqlite3_column_name16(_join, c)))
-                == QLatin1String("id"))
-                _sectionId = c;
-        }
-        if (_sectionId < 0)
-            fail(QStringLiteral("the join has no section id"));
+        const BookContents &bc = database.bookContents();
+        const Responses &r = database.responses();
+        _lineNames = {bc.lineId().name(), bc.role().name(), bc.season().name(), bc.chapter().name(),
+                      bc.verse().name(), bc.section().name(), bc.responseId().name()};
+        _responseNames = {r.responseId().name(), r.updatedAt().name()};
+        const QList<TableColumn> &columns = r.columnList();
+        qsizetype english = 0;
+        while (english < columns.size() && columns.at(english).name() != r.english().name())
+            ++english;
+        for (int language = 0; language < BookStore::languageCount; ++language)
+            _textNames << columns.at(english + language).name();
+        _textNames << r.bibleReference().name();
     }
-    ~PlainReader()
-    {
-        _c.sqlite3_finalize(_join);
-        _c.sqlite3_close_v2(_db);
-    }
-    PlainReader(const PlainReader &) = delete;
-    PlainReader &operator=(const PlainReader &) = delete;
+    ~PlainOpen() { _c.sqlite3_close_v2(_db); }
+    PlainOpen(const PlainOpen &) = delete;
+    PlainOpen &operator=(const PlainOpen &) = delete;
 
-    // Into the arrays of the run before, emptied but not given back: the memory
-    // the app's worker allocates from is just as warm after its first read.
+    // The three statements, prepared as a first open prepares them.
     void read(FlatBook &book)
     {
-        book.clear();
-        _c.sqlite3_bind_int64(_join, 1, kBook);
-        qint64 section = kNull;
+        sqlite3_stmt *count = prepare(_statements.count);
+        sqlite3_stmt *sections = prepare(_statements.sections);
+        sqlite3_stmt *lines = prepare(_statements.lines);
+
+        _c.sqlite3_bind_int64(count, 1, kBook);
+        ok(_c.sqlite3_step(count), _db, "count");
+        const auto expected = std::size_t(std::max<qint64>(0, _c.sqlite3_column_int64(count, 0)));
+        for (auto *array : {&book.lineIds, &book.chapters, &book.verses, &book.responseIds, &book.updatedAt})
+            array->reserve(expected);
+        book.roles.reserve(expected);
+        book.flags.reserve(expected);
+        book.lineRun.reserve(expected);
+
+        // The sections, every column, each row once; found again by id.
+        QHash<qint64, qint32> sectionAt;
+        _c.sqlite3_bind_int64(sections, 1, kBook);
+        const int sectionColumns = _c.sqlite3_column_count(sections);
+        book.sectionColumns = sectionColumns;
         int rc;
-        while ((rc = _c.sqlite3_step(_join)) == SQLITE_ROW) {
-            ++book.rows;
-            read(0, _sectionFrom, book.integers, book.texts);
-            // A run of lines starts with a section other than the line before's.
-            const qint64 id = integer(_sectionId);
-            if (id == kNull) {
-                book.lineRun.push_back(-1);
-            } else {
-                if (id != section) {
-                    read(_sectionFrom, _responseFrom, book.sectionIntegers, book.sectionTexts);
-                    section = id;
-                    ++book.runs;
+        while ((rc = _c.sqlite3_step(sections)) == SQLITE_ROW) {
+            const qint32 index = qint32(book.runSection.size());
+            book.runSection.push_back(integer(sections, 0));
+            for (int at = 0; at < sectionColumns; ++at) {
+                if (_c.sqlite3_column_type(sections, at) == SQLITE_TEXT) {
+                    const auto *text = reinterpret_cast<const char *>(_c.sqlite3_column_text(sections, at));
+                    book.sectionTexts.push_back(book.sectionTextBytes.append(
+                        QByteArrayView(text, _c.sqlite3_column_bytes(sections, at)), false));
+                    book.sectionIntegers.push_back(kNull);
+                } else {
+                    book.sectionTexts.push_back(std::nullopt);
+                    book.sectionIntegers.push_back(integer(sections, at));
                 }
-                book.lineRun.push_back(qint32(book.runs - 1));
             }
-            read(_responseFrom, _end, book.integers, book.texts);
+            sectionAt.insert(book.runSection.back(), index);
         }
-        ok(rc, _db, "step join");
-        _c.sqlite3_reset(_join);
+        ok(rc, _db, "step sections");
+        book.runSection.clear();
+
+        _c.sqlite3_bind_int64(lines, 1, kBook);
+        const std::vector<int> lineAt = positions(lines, QStringLiteral("bc."), _lineNames);
+        const std::vector<int> responseAt = positions(lines, QStringLiteral("r."), _responseNames);
+        const std::vector<int> textAt = positions(lines, QStringLiteral("r."), _textNames);
+        qint64 previousSection = kNull;
+        qint32 run = -1;
+        while ((rc = _c.sqlite3_step(lines)) == SQLITE_ROW) {
+            ++book.rows;
+            book.lineIds.push_back(integer(lines, lineAt[0]));
+            const qint64 role = integer(lines, lineAt[1]);
+            if (role != kNull && (role < 0 || role > 14))
+                fail(QStringLiteral("role %1 out of range").arg(role));
+            book.roles.push_back(role == kNull || role == 0 ? std::int8_t(-1) : std::int8_t(role));
+            const bool season = _c.sqlite3_column_type(lines, lineAt[2]) != SQLITE_NULL;
+            book.chapters.push_back(integer(lines, lineAt[3]));
+            book.verses.push_back(integer(lines, lineAt[4]));
+            // A run of lines starts with a section other than the line before's.
+            const qint64 section = integer(lines, lineAt[5]);
+            if (run < 0 || section != previousSection) {
+                previousSection = section;
+                const auto known = sectionAt.constFind(section);
+                book.runSection.push_back(known == sectionAt.cend() ? -1 : *known);
+                ++run;
+            }
+            book.lineRun.push_back(run);
+            const bool hasResponse = _c.sqlite3_column_type(lines, responseAt[0]) != SQLITE_NULL;
+            book.flags.push_back(std::uint8_t((season ? 1 : 0) | (hasResponse ? 2 : 0)));
+            book.responseIds.push_back(hasResponse ? integer(lines, responseAt[0]) : kNull);
+            book.updatedAt.push_back(hasResponse ? integer(lines, responseAt[1]) : kNull);
+            for (int column = 0; hasResponse && column < FlatBook::textColumns; ++column) {
+                const int at = textAt[std::size_t(column)];
+                if (_c.sqlite3_column_type(lines, at) == SQLITE_NULL)
+                    continue;
+                // The pointer first, then the length: asking for the text settles its encoding.
+                const auto *text = reinterpret_cast<const char *>(_c.sqlite3_column_text(lines, at));
+                const FlatTexts::Span span =
+                    book.texts.append(QByteArrayView(text, _c.sqlite3_column_bytes(lines, at)), true);
+                std::vector<FlatTexts::Span> &cells = book.lineTexts[column];
+                const auto line = std::size_t(book.rows - 1);
+                if (cells.size() <= line) {
+                    cells.reserve(expected);
+                    cells.resize(line + 1, FlatTexts::Span{0, 0, kNoText, FlatTexts::bytes1});
+                }
+                cells[line] = span;
+            }
+        }
+        ok(rc, _db, "step lines");
+        for (sqlite3_stmt *statement : {count, sections, lines})
+            _c.sqlite3_finalize(statement);
     }
 
 private:
-    int columnsOf(const char *table)
+    sqlite3_stmt *prepare(const QString &sql)
     {
+        const QByteArray text = sql.toUtf8();
         sqlite3_stmt *statement = nullptr;
-        ok(_c.sqlite3_prepare_v2(_db, (QByteArray("SELECT * FROM ") + table).constData(), -1, &statement, nullptr), _db,
-           "prepare columns");
+        ok(_c.sqlite3_prepare_v2(_db, text.constData(), int(text.size()), &statement, nullptr), _db, "prepare");
+        return statement;
+    }
+
+    qint64 integer(sqlite3_stmt *statement, int at) const
+    {
+        return _c.sqlite3_column_type(statement, at) == SQLITE_NULL ? kNull
+                                                                    : qint64(_c.sqlite3_column_int64(statement, at));
+    }
+
+    // Where the statement's columns of those names are, as the store finds its own.
+    std::vector<int> positions(sqlite3_stmt *statement, const QString &prefix, const QStringList &names) const
+    {
+        std::vector<int> at;
         const int count = _c.sqlite3_column_count(statement);
-        _c.sqlite3_finalize(statement);
-        return count;
-    }
-
-    qint64 integer(int at) const
-    {
-        return _c.sqlite3_column_type(_join, at) == SQLITE_NULL ? kNull : qint64(_c.sqlite3_column_int64(_join, at));
-    }
-
-    void read(int from, int to, std::vector<qint64> &integers, FlatTexts &texts) const
-    {
-        for (int at = from; at < to; ++at) {
-            switch (_c.sqlite3_column_type(_join, at)) {
-            case SQLITE_NULL:
-                integers.push_back(kNull);
-                break;
-            case SQLITE_TEXT: {
-                // The pointer first, then the length: asking for the text settles its encoding.
-                const auto *text = reinterpret_cast<const char *>(_c.sqlite3_column_text(_join, at));
-                texts.append(QByteArrayView(text, _c.sqlite3_column_bytes(_join, at)));
-                break;
+        for (const QString &name : names) {
+            int found = -1;
+            for (int c = 0; c < count && found < 0; ++c) {
+                if (QString::fromUtf16(static_cast<const char16_t *>(_c.sqlite3_column_name16(statement, c)))
+                    == prefix + name)
+                    found = c;
             }
-            default:
-                integers.push_back(_c.sqlite3_column_int64(_join, at));
-                break;
-            }
+            if (found < 0)
+                fail(QStringLiteral("the lines' statement has no column %1%2").arg(prefix, name));
+            at.push_back(found);
         }
+        return at;
     }
 
     const SqliteLibrary &_c;
+    BookReadStatements _statements;
     sqlite3 *_db = nullptr;
-    sqlite3_stmt *_join = nullptr;
-    int _sectionFrom = 0;
-    int _responseFrom = 0;
-    int _end = 0;
-    int _sectionId = -1;
+    QStringList _lineNames;
+    QStringList _responseNames;
+    QStringList _textNames;
 };
 
-// The plain read, the median of five after one to warm the cache and the arrays.
-double plainOpenMs(int lines)
+// The first screen of the book, made from the flat read: its first section's
+// header, then its lines, laid out and painted by the app's own row layout.
+void paintFirstScreen(const FlatBook &book, const AppDatabase &database, const ReaderStyle &style, QImage &frame)
 {
-    PlainReader reader;
-    FlatBook book;
-    reader.read(book);
-    const double ms = medianMs(5, [&] { reader.read(book); });
-    const qint64 runs = (lines + kPerSection - 1) / kPerSection;
-    if (book.rows != lines || book.runs != runs)
-        fail(QStringLiteral("the plain read gave %1 rows in %2 runs").arg(book.rows).arg(book.runs));
-    return ms;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const auto responseOf = [&](qsizetype line) -> SharedRecord<Response> {
+        if (!(book.flags[std::size_t(line)] & 2))
+            return std::nullopt;
+        Response::Fields fields;
+        fields.responseId = book.responseIds[std::size_t(line)];
+        for (int column = 0; column < FlatBook::textColumns; ++column) {
+            const std::vector<FlatTexts::Span> &cells = book.lineTexts[column];
+            if (std::size_t(line) < cells.size() && cells[std::size_t(line)].letters != kNoText)
+                BookStore::setText(fields, column, book.texts.text(cells[std::size_t(line)]));
+        }
+        return SharedRecord<Response>(Response(std::move(fields)));
+    };
+    const QList<TableColumn> &sectionColumns = database.section().columnList();
+    const auto sectionOf = [&](qint32 run) -> SharedRecord<UISection> {
+        const qint32 at = book.runSection[std::size_t(run)];
+        if (at < 0)
+            return SharedRecord<UISection>(UISection());
+        SectionData::Fields fields;
+        const std::size_t base = std::size_t(at) * std::size_t(book.sectionColumns);
+        fields.id = book.sectionIntegers[base];
+        const auto text = [&](const QString &name) -> std::optional<QString> {
+            for (qsizetype c = 0; c < sectionColumns.size() && c < book.sectionColumns; ++c) {
+                if (sectionColumns.at(c).name() == name && book.sectionTexts[base + std::size_t(c)])
+                    return book.sectionTextBytes.text(*book.sectionTexts[base + std::size_t(c)]);
+            }
+            return std::nullopt;
+        };
+        const Section &s = database.section();
+        fields.english = text(s.english().name());
+        fields.arabic = text(s.arabic().name());
+        fields.coptic = text(s.coptic().name());
+        UISection section(std::move(fields));
+        section.setFirstLineId(book.lineIds[0]);
+        return SharedRecord<UISection>(std::move(section));
+    };
+    const auto roleOf = [&](qsizetype line) -> std::optional<Role> {
+        const std::int8_t role = book.roles[std::size_t(line)];
+        return role < 0 ? std::nullopt : std::optional<Role>(static_cast<Role>(role));
+    };
+    QPainter painter(&frame);
+    qreal y = 0;
+    const auto paint = [&](const PageLine &row) {
+        const RowLayout layout(row, style, frame.width());
+        layout.paint(painter, QPointF(0, y));
+        y += layout.height();
+    };
+    const SharedRecord<UISection> section = sectionOf(0);
+    BookLine::Named header;
+    header.lineId = book.lineIds[0];
+    header.section = section;
+    paint(PageLine(BookLine(responseOf(0), Role::sectionTitle, header, {}), true, true));
+    for (qsizetype line = 0; line < book.rows && y < frame.height(); ++line) {
+        BookLine::Named named;
+        named.lineId = book.lineIds[std::size_t(line)];
+        named.chapter = book.chapters[std::size_t(line)] == kNull
+            ? std::nullopt
+            : std::optional<qint64>(book.chapters[std::size_t(line)]);
+        named.verse =
+            book.verses[std::size_t(line)] == kNull ? std::nullopt : std::optional<qint64>(book.verses[std::size_t(line)]);
+        named.section = section;
+        const std::optional<Role> role = roleOf(line);
+        paint(PageLine(BookLine(responseOf(line), role, named, {}), false, PageLine::namesSpeaker(role)));
+    }
 }
 
 // "VmHWM" or "VmRSS" of this process, in MB.
@@ -433,12 +628,53 @@ void resetPeakMemory()
         clear.write("5");
 }
 
-// The CPU time of the calling thread, in ns.
-qint64 threadCpuNs()
+qint64 cpuNs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The CPU each thread of this process has had, in ns, by thread id, with its
+// name; the UI thread is called "ui".
+struct ThreadTime
+{
+    QString name;
+    qint64 ns = 0;
+};
+std::map<int, ThreadTime> threadTimes()
+{
+    std::map<int, ThreadTime> times;
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString &entry : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + QLatin1Char('/') + entry + QStringLiteral("/comm"));
+        QFile schedstat(tasks + QLatin1Char('/') + entry + QStringLiteral("/schedstat"));
+        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
+            continue;
+        const int tid = entry.toInt();
+        ThreadTime time;
+        time.name = tid == int(getpid()) ? QStringLiteral("ui") : QString::fromUtf8(comm.readAll().trimmed());
+        time.ns = schedstat.readAll().split(' ').first().toLongLong();
+        times[tid] = time;
+    }
+    return times;
+}
+
+// Each thread's CPU between two snapshots, summed by name, in ms, as RESULT
+// fields "<prefix>.<name>".
+void addThreadFigures(const std::map<int, ThreadTime> &from, const std::map<int, ThreadTime> &to,
+                      const QString &prefix, std::map<std::string, double> &out)
+{
+    std::map<QString, double> byName;
+    for (const auto &[tid, time] : to) {
+        const auto before = from.find(tid);
+        byName[time.name] += (time.ns - (before == from.end() ? 0 : before->second.ns)) / 1e6;
+    }
+    for (const auto &[name, ms] : byName) {
+        QString key = name;
+        key.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        out[(prefix + QLatin1Char('.') + key).toStdString()] = ms;
+    }
 }
 
 // Runs the event loop until the condition holds; false on time-out. Each turn
@@ -463,8 +699,8 @@ void pause(const QElapsedTimer &clock, qint64 ns)
 }
 
 // The UI thread watched by a 1 ms timer: the longest wait between two of its
-// ticks (a stall) with the thread's CPU in it, and marks of the thread's CPU
-// every 10 ms, from which idle is judged.
+// ticks (a stall) with the thread's CPU in it, and marks of the UI thread's and
+// the whole process's CPU every 10 ms, from which idle is judged.
 class UiProbe
 {
 public:
@@ -472,6 +708,7 @@ public:
     {
         qint64 wall = 0;
         qint64 cpu = 0;
+        qint64 processCpu = 0;
         qint64 ticks = 0;
     };
 
@@ -485,21 +722,29 @@ public:
         _timer.start();
     }
 
-    Mark now() const { return {_clock.nsecsElapsed(), threadCpuNs(), _ticks}; }
+    Mark now() const
+    {
+        return {_clock.nsecsElapsed(), cpuNs(CLOCK_THREAD_CPUTIME_ID), cpuNs(CLOCK_PROCESS_CPUTIME_ID), _ticks};
+    }
 
-    // The probe's own cost per tick, on a UI thread with nothing else to do: the
+    // The probe's own cost per tick, on an app with nothing else to do: the
     // least of a few windows, so that a stray piece of work does not count.
     void calibrate()
     {
         double least = std::numeric_limits<double>::max();
+        double leastProcess = std::numeric_limits<double>::max();
         for (int i = 0; i < 3; ++i) {
             const Mark from = now();
             pause(_clock, 500 * kMs);
             const Mark to = now();
-            if (to.ticks > from.ticks)
+            if (to.ticks > from.ticks) {
                 least = std::min(least, double(to.cpu - from.cpu) / double(to.ticks - from.ticks));
+                leastProcess =
+                    std::min(leastProcess, double(to.processCpu - from.processCpu) / double(to.ticks - from.ticks));
+            }
         }
         _tickCostNs = least == std::numeric_limits<double>::max() ? 0 : least;
+        _processTickCostNs = leastProcess == std::numeric_limits<double>::max() ? 0 : leastProcess;
     }
     double tickCostNs() const { return _tickCostNs; }
 
@@ -507,6 +752,12 @@ public:
     double netCpuMs(const Mark &from, const Mark &to) const
     {
         return std::max(0.0, double(to.cpu - from.cpu) - double(to.ticks - from.ticks) * _tickCostNs) / 1e6;
+    }
+    // The whole process's, less the probe's.
+    double netProcessCpuMs(const Mark &from, const Mark &to) const
+    {
+        return std::max(0.0, double(to.processCpu - from.processCpu) - double(to.ticks - from.ticks) * _processTickCostNs)
+            / 1e6;
     }
 
     // Stalls count from here on.
@@ -521,7 +772,7 @@ public:
     double longestStallMs() const { return _longestGap / 1e6; }
     double longestStallCpuMs() const { return _longestGapCpu / 1e6; }
 
-    // Runs the event loop until the UI thread has done no work for a second that
+    // Runs the event loop until the process has done no work for a second that
     // started at `after` or later; the mark at the start of that second. Fails,
     // saying what did not settle and how much CPU went by, after the time-out.
     Mark waitIdle(const Mark &after, const QString &what)
@@ -540,17 +791,17 @@ public:
                 if (it == _marks.begin())
                     return false;
                 const Mark &start = *std::prev(it);
-                if (start.wall < after.wall || netCpuMs(start, current) * 1e6 >= kIdleCpuNs)
+                if (start.wall < after.wall || netProcessCpuMs(start, current) * 1e6 >= kIdleCpuNs)
                     return false;
                 idleFrom = start;
                 return true;
             },
             kIdleTimeoutMs);
         if (!idle) {
-            fail(QStringLiteral("the UI thread was not idle within %1 s of %2 (%3 ms of UI CPU by then)")
+            fail(QStringLiteral("the app was not idle within %1 s of %2 (%3 ms of CPU by then)")
                      .arg(kIdleTimeoutMs / 1000)
                      .arg(what)
-                     .arg(netCpuMs(after, now()), 0, 'f', 0));
+                     .arg(netProcessCpuMs(after, now()), 0, 'f', 0));
         }
         return *idleFrom;
     }
@@ -578,6 +829,7 @@ private:
     Mark _last;
     std::deque<Mark> _marks;
     double _tickCostNs = 0;
+    double _processTickCostNs = 0;
     bool _watching = false;
     qint64 _longestGap = 0;
     qint64 _longestGapCpu = 0;
@@ -644,13 +896,54 @@ double visibleRowsMs(BookListView *list)
     return medianMs(5, run);
 }
 
-// What a size measured, printed as one RESULT line (also when it failed, with
+// A mouse event sent to a widget as a pointer would.
+void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Where the scroll bar's handle is.
+QRect handleOf(QScrollBar *bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
+
+// The handle pressed, moved in steps until its centre is at y, and let go.
+void dragHandle(QScrollBar *bar, int y, const QElapsedTimer &clock)
+{
+    const QPoint from = handleOf(bar).center();
+    sendMouse(bar, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    constexpr int steps = 10;
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at(from.x(), from.y() + (y - from.y()) * step / steps);
+        sendMouse(bar, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        // A pointer moves at the screen's pace: the list gets its turns between.
+        pause(clock, 16 * kMs);
+    }
+    sendMouse(bar, QEvent::MouseButtonRelease, QPoint(from.x(), y), Qt::LeftButton, Qt::NoButton);
+}
+
+// What a process measured, printed as one RESULT line (also when it failed, with
 // what it had by then).
 using Figures = std::map<std::string, double>;
 
-void printResult(int lines, const Figures &figures, bool failed)
+void printResult(const char *mode, int lines, const Figures &figures, bool failed)
 {
-    std::string line = "RESULT lines=" + std::to_string(lines);
+    std::string line = std::string("RESULT ") + mode + " lines=" + std::to_string(lines);
     for (const auto &[name, value] : figures)
         line += " " + name + "=" + QString::number(value, 'f', 2).toStdString();
     if (failed)
@@ -659,88 +952,194 @@ void printResult(int lines, const Figures &figures, bool failed)
     std::fflush(stdout);
 }
 
-void measure(int lines, Figures &out)
+// A reader opened by its route from the home screen of the real root view, and
+// everything a process needs around it.
+class Session
 {
-    ReaderFixture fixture;
-    fixture.addBook(kBook, lines, QStringLiteral("Synthetic Book (benchmarks)"));
-    // The app's connection has opened the file by now, and with it its library.
-    const QString appLibrary = fixture.database().connection().libraryName();
-    if (appLibrary != sqliteLibrary->loadedName())
-        fail(QStringLiteral("the app loaded SQLite as %1, the bench as %2").arg(appLibrary, sqliteLibrary->loadedName()));
-    fill(lines);
-    // The home screen of the real root view, past the tour, with the catalogue
-    // stored; nothing answers for the server, so nothing is downloaded.
-    qputenv("VMK_CONTENT_HOST", "127.0.0.1:9");
-    KeyValueStore *appData = runTask(KeyValueStore::open(QStringLiteral("appData")));
-    appData->write(QStringLiteral("isFirstLaunch"), false);
+public:
+    explicit Session(int lines)
+    {
+        _fixture.addBook(kBook, lines, QStringLiteral("Synthetic Book (benchmarks)"));
+        // The app's connection has opened the file by now, and with it its library.
+        const QString appLibrary = _fixture.database().connection().libraryName();
+        if (appLibrary != sqliteLibrary->loadedName())
+            fail(QStringLiteral("the app loaded SQLite as %1, the bench as %2")
+                     .arg(appLibrary, sqliteLibrary->loadedName()));
+        fill(lines);
+        // The home screen of the real root view, past the tour, with the catalogue
+        // stored; nothing answers for the server, so nothing is downloaded.
+        qputenv("VMK_CONTENT_HOST", "127.0.0.1:9");
+        KeyValueStore *appData = runTask(KeyValueStore::open(QStringLiteral("appData")));
+        appData->write(QStringLiteral("isFirstLaunch"), false);
+        _clock.start();
+        _probe = std::make_unique<UiProbe>(_clock);
+    }
 
-    QElapsedTimer clock;
-    clock.start();
-    UiProbe probe(clock);
-    auto app = std::make_unique<MyApp>();
-    app->resize(kWidth, kHeight);
-    app->show();
-    pause(clock, 2000 * kMs);
-    out["home"] = memoryMb("VmRSS");
-    probe.calibrate();
-    out["tick"] = probe.tickCostNs() / 1000.0;
+    ReaderFixture &fixture() { return _fixture; }
+    const QElapsedTimer &clock() const { return _clock; }
+    UiProbe &probe() { return *_probe; }
+    MyApp *app() const { return _app.get(); }
+    BookReader *reader() const { return _reader; }
+    BookView *view() const { return _reader->bookView(); }
+    BookListView *list() const { return _reader->bookView()->list(); }
+    PaintWatch &listPaints() { return *_listPaints; }
 
-    // The click: the route pushed, as a tile does.
-    resetPeakMemory();
-    probe.watchStalls();
-    const UiProbe::Mark click = probe.now();
-    if (!app->navigator()->pushNamed(QStringLiteral("/book/%1-synthetic-book").arg(kBook)))
-        fail(QStringLiteral("the reader's route was refused"));
-    auto *reader = qobject_cast<BookReader *>(app->navigator()->currentScreen());
-    if (!reader)
-        fail(QStringLiteral("the route shows no reader"));
-    BookView *view = reader->bookView();
-    BookListView *list = view->list();
-    PaintWatch readerPaints(reader);
-    PaintWatch listPaints(list->viewport());
+    void showHome(Figures &out)
+    {
+        _app = std::make_unique<MyApp>();
+        _app->resize(kWidth, kHeight);
+        _app->show();
+        pause(_clock, 2000 * kMs);
+        // A user opens a book from a home screen that has settled: its start-up
+        // checks (and the sync's final steps after them) have run.
+        _probe->calibrate();
+        _probe->waitIdle(_probe->now(), QStringLiteral("the home screen"));
+        _probe->calibrate();
+        out["home"] = memoryMb("VmRSS");
+        out["tick"] = _probe->tickCostNs() / 1000.0;
+    }
+
+    // The click to the list's first frame and on to idle.
+    void open(Figures &out)
+    {
+        resetPeakMemory();
+        _probe->watchStalls();
+        const std::map<int, ThreadTime> atClick = threadTimes();
+        const UiProbe::Mark click = _probe->now();
+        if (!_app->navigator()->pushNamed(QStringLiteral("/book/%1-synthetic-book").arg(kBook)))
+            fail(QStringLiteral("the reader's route was refused"));
+        _reader = qobject_cast<BookReader *>(_app->navigator()->currentScreen());
+        if (!_reader)
+            fail(QStringLiteral("the route shows no reader"));
+        PaintWatch readerPaints(_reader);
+        _listPaints = std::make_unique<PaintWatch>(list()->viewport());
+        const auto anything = [] { return true; };
+        readerPaints.msToPaint(_clock, [] {}, anything, QStringLiteral("the reader"), kOpenTimeoutMs);
+        out["open"] = _listPaints->msToPaint(_clock, [] {}, [&] { return list()->count() > 0; },
+                                             QStringLiteral("the book"), kOpenTimeoutMs);
+        const UiProbe::Mark firstFrame = _probe->now();
+        // The book is asked for before the reader's first frame is painted.
+        out["openclick"] = (firstFrame.wall - click.wall) / 1e6;
+        const std::map<int, ThreadTime> atFirstFrame = threadTimes();
+        const UiProbe::Mark opened = _probe->waitIdle(firstFrame, QStringLiteral("the first frame"));
+        const std::map<int, ThreadTime> atQuiet = threadTimes();
+        _probe->stopWatching();
+        out["stall"] = _probe->longestStallMs();
+        out["stallcpu"] = _probe->longestStallCpuMs();
+        out["cpuopen"] = _probe->netCpuMs(click, opened);
+        out["cpuframe"] = _probe->netCpuMs(firstFrame, opened);
+        out["cpuall"] = _probe->netProcessCpuMs(firstFrame, opened);
+        out["cpuallopen"] = _probe->netProcessCpuMs(click, opened);
+        addThreadFigures(atClick, atFirstFrame, QStringLiteral("before"), out);
+        addThreadFigures(atFirstFrame, atQuiet, QStringLiteral("after"), out);
+        // The UI thread's own, to idle and net of the probe, like the figures above.
+        out["after.ui"] = out["cpuframe"];
+        out["idle"] = (opened.wall - firstFrame.wall) / 1e9;
+        out["peakopen"] = memoryMb("VmHWM");
+        out["rows"] = list()->count();
+        out["vpw"] = list()->viewport()->width();
+        out["vph"] = list()->viewport()->height();
+    }
+
+    // Each timed action starts on an idle app; the wait after it lets the work
+    // it set off finish before the next one.
+    void settle(const QString &what) { _probe->waitIdle(_probe->now(), what); }
+
+    void close()
+    {
+        _listPaints.reset();
+        _app.reset();
+    }
+
+private:
+    ReaderFixture _fixture;
+    QElapsedTimer _clock;
+    std::unique_ptr<UiProbe> _probe;
+    std::unique_ptr<MyApp> _app;
+    BookReader *_reader = nullptr;
+    std::unique_ptr<PaintWatch> _listPaints;
+};
+
+void measureOpen(int lines, Figures &out)
+{
+    Session session(lines);
+    session.showHome(out);
+    session.open(out);
+    session.close();
+}
+
+void measureLimit(int lines, int width, int height, Figures &out)
+{
+    Session session(lines);
+    // The process as an open finds it: the home screen shown and settled, its
+    // start-up checks run over the same file.
+    Figures home;
+    session.showHome(home);
+    QImage frame(width, height, QImage::Format_ARGB32_Premultiplied);
+    const AppDatabase &database = session.fixture().database();
+    const ReaderStyle style = ReaderStyle::fromPreferences(session.fixture().preferences(), kBook);
+    PlainOpen plain(database, bookReadStatements(database));
+    FlatBook book;
+    QElapsedTimer timer;
+    timer.start();
+    plain.read(book);
+    const double read = timer.nsecsElapsed() / 1e6;
+    paintFirstScreen(book, database, style, frame);
+    out["limit"] = timer.nsecsElapsed() / 1e6;
+    out["limitread"] = read;
+    out["limitpaint"] = out["limit"] - read;
+    const auto runs = std::size_t((lines + kPerSection - 1) / kPerSection);
+    if (book.rows != lines || book.runSection.size() != runs)
+        fail(QStringLiteral("the plain read gave %1 rows in %2 runs").arg(book.rows).arg(book.runSection.size()));
+}
+
+void measureUse(int lines, Figures &out)
+{
+    Session session(lines);
+    session.showHome(out);
+    session.open(out);
+    const QElapsedTimer &clock = session.clock();
+    BookListView *list = session.list();
+    BookView *view = session.view();
+    BookReader *reader = session.reader();
+    PaintWatch &listPaints = session.listPaints();
     const auto anything = [] { return true; };
-    readerPaints.msToPaint(clock, [] {}, anything, QStringLiteral("the reader"), kOpenTimeoutMs);
-    out["opencold"] = listPaints.msToPaint(clock, [] {}, [&] { return list->count() > 0; },
-                                           QStringLiteral("the book"), kOpenTimeoutMs);
-    const UiProbe::Mark firstFrame = probe.now();
-    const UiProbe::Mark opened = probe.waitIdle(firstFrame, QStringLiteral("the first frame"));
-    probe.stopWatching();
-    out["stall"] = probe.longestStallMs();
-    out["stallcpu"] = probe.longestStallCpuMs();
-    out["cpuopen"] = probe.netCpuMs(click, opened);
-    out["cpuframe"] = probe.netCpuMs(firstFrame, opened);
-    out["idle"] = (opened.wall - firstFrame.wall) / 1e9;
-    out["peakopen"] = memoryMb("VmHWM");
-    const int shownRows = list->count();
-    out["rows"] = shownRows;
+    const auto settle = [&](const QString &what) { session.settle(what); };
 
-    // Each timed action starts on an idle UI thread; the wait after it lets the
-    // work it set off finish before the next one.
-    const auto settle = [&](const QString &what) { probe.waitIdle(probe.now(), what); };
+    // The scroll bar dragged to its bottom, then to the middle.
+    QScrollBar *bar = list->verticalScrollBar();
+    listPaints.msToPaint(clock, [&] { dragHandle(bar, bar->height() + 20, clock); }, anything,
+                         QStringLiteral("the drag to the end"));
+    settle(QStringLiteral("the drag to the end"));
+    const QList<ItemPosition> atEnd = list->visibleItems();
+    out["endshown"] = !atEnd.isEmpty() && atEnd.last().index == list->count() - 1 ? 1 : 0;
+    listPaints.msToPaint(clock, [&] { dragHandle(bar, bar->height() / 2, clock); }, anything,
+                         QStringLiteral("the drag to the middle"));
+    settle(QStringLiteral("the drag to the middle"));
+    // Where the peak grows along the sequence.
+    out["peakdrags"] = memoryMb("VmHWM");
 
-    // Font size +2 in the middle of the book, the top row kept; then +2 again,
-    // and back, for the use sequence's three changes.
-    listPaints.msToPaint(clock, [&] { list->jumpTo(list->count() / 2); }, anything, QStringLiteral("the jump"));
-    settle(QStringLiteral("the jump"));
+    // Two font changes, the top row kept.
     const int topKey = list->rows().key(list->anchorIndex());
     const auto fontChange = [&](double size) {
         return listPaints.msToPaint(
-            clock, [&] { fixture.preferences().setFontSize(size); },
-            [&] { return list->readerStyle().fontSize == size; },
-            QStringLiteral("font size %1").arg(size));
+            clock, [&] { session.fixture().preferences().setFontSize(size); },
+            [&] { return list->readerStyle().fontSize == size; }, QStringLiteral("font size %1").arg(size));
     };
-    const UiProbe::Mark fontStart = probe.now();
+    const UiProbe::Mark fontStart = session.probe().now();
     out["font"] = fontChange(16);
-    out["fontcpu"] = probe.netCpuMs(fontStart, probe.waitIdle(fontStart, QStringLiteral("font size 16")));
+    out["fontcpu"] = session.probe().netProcessCpuMs(
+        fontStart, session.probe().waitIdle(fontStart, QStringLiteral("font size 16")));
+    out["visible"] = visibleRowsMs(list);
+    settle(QStringLiteral("the rows on screen"));
     out["font2"] = fontChange(18);
     settle(QStringLiteral("font size 18"));
-    fontChange(14);
-    settle(QStringLiteral("font size 14"));
+    out["peakfonts"] = memoryMb("VmHWM");
     const bool fontKept = list->rows().key(list->anchorIndex()) == topKey;
 
     // A section collapsed by its header's own handler, and expanded back: a
-    // header on screen, brought there if none is.
-    // A header with lines under it: the content collapses some sections itself.
+    // header on screen with lines under it (the content collapses some
+    // sections itself), brought there if none is.
     const auto expandedHeader = [&](int index) {
         return index + 1 < list->count() && list->rows().at(index).isHeader && !list->rows().at(index + 1).isHeader;
     };
@@ -766,77 +1165,110 @@ void measure(int lines, Figures &out)
     const PageLine headerRow = list->rows().at(header);
     const std::optional<qint64> section = headerRow.line.section ? headerRow.line.section->id() : std::nullopt;
     const int expanded = list->count();
+    const auto collapse = [&] {
+        return listPaints.msToPaint(
+            clock, [&] { view->toggleSection(section); }, [&] { return list->count() < expanded; },
+            QStringLiteral("the collapse"));
+    };
+    const auto expand = [&] {
+        return listPaints.msToPaint(
+            clock, [&] { view->toggleSection(section); }, [&] { return list->count() == expanded; },
+            QStringLiteral("the expand"));
+    };
     std::vector<double> collapses;
     std::vector<double> expands;
     for (int run = 0; run < kToggleRuns; ++run) {
-        collapses.push_back(listPaints.msToPaint(
-            clock, [&] { view->toggleSection(section); }, [&] { return list->count() < expanded; },
-            QStringLiteral("the collapse")));
+        collapses.push_back(collapse());
         settle(QStringLiteral("the collapse"));
-        expands.push_back(listPaints.msToPaint(
-            clock, [&] { view->toggleSection(section); }, [&] { return list->count() == expanded; },
-            QStringLiteral("the expand")));
+        expands.push_back(expand());
         settle(QStringLiteral("the expand"));
     }
     out["collapse"] = median(collapses);
     out["expand"] = median(expands);
+    out["peakcollapses"] = memoryMb("VmHWM");
 
-    // Wheel steps towards the end, as a mouse turns them over the rows.
-    const QPointF centre(list->viewport()->width() / 2.0, list->viewport()->height() / 2.0);
-    for (int step = 1; step <= kWheelSteps; ++step) {
-        listPaints.msToPaint(
-            clock,
-            [&] {
-                QWheelEvent wheel(centre, list->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120),
-                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                QCoreApplication::sendEvent(list->viewport(), &wheel);
-            },
-            anything, QStringLiteral("wheel step %1").arg(step));
-    }
-    settle(QStringLiteral("the wheel steps"));
-
-    // The settings screen and back to the book.
-    AppNavigator *navigator = app->navigator();
+    // The settings screen, the deacon's lines hidden in its appearance dialog,
+    // and back to the book.
+    AppNavigator *navigator = session.app()->navigator();
     if (!navigator->pushNamed(QStringLiteral("/settings")) || navigator->currentScreen() == reader)
         fail(QStringLiteral("the settings route was refused"));
-    PaintWatch settingsPaints(navigator->currentScreen());
+    QWidget *settings = navigator->currentScreen();
+    PaintWatch settingsPaints(settings);
     settingsPaints.msToPaint(clock, [] {}, anything, QStringLiteral("the settings screen"));
     settle(QStringLiteral("the settings screen"));
-    listPaints.msToPaint(clock, [&] { navigator->back(); }, anything, QStringLiteral("the book after the settings"));
+    auto *appearance = settings->findChild<QPushButton *>(QStringLiteral("appearance"));
+    if (!appearance)
+        fail(QStringLiteral("the settings screen has no appearance button"));
+    appearance->click();
+    auto *deacon = settings->findChild<QCheckBox *>(QStringLiteral("deacon"));
+    if (!deacon || !deacon->isChecked())
+        fail(QStringLiteral("the appearance dialog shows no checked box for the deacon"));
+    QWidget *dialog = deacon->window();
+    settle(QStringLiteral("the appearance dialog"));
+    const int rowsShown = list->count();
+    deacon->click();
+    settle(QStringLiteral("the deacon hidden"));
+    dialog->close();
+    settle(QStringLiteral("the appearance dialog closed"));
+    listPaints.msToPaint(clock, [&] { navigator->back(); }, [&] { return list->count() < rowsShown; },
+                         QStringLiteral("the book after the settings"));
     if (navigator->currentScreen() != reader)
         fail(QStringLiteral("going back from the settings did not show the book"));
     settle(QStringLiteral("the return from the settings"));
     out["peakuse"] = memoryMb("VmHWM");
 
-    // Hiding a role: the top row stays, or the next shown row takes its place.
+    // After the use sequence: hiding a role, the top row kept or the next shown
+    // row in its place; the deacon shown first.
+    const auto showDeacon = [&] {
+        listPaints.msToPaint(
+            clock, [&] { session.fixture().preferences().setRoleVisibilities({{Role::deacon, true}}); },
+            [&] { return list->count() == rowsShown; }, QStringLiteral("the role shown again"));
+        settle(QStringLiteral("the role shown again"));
+    };
+    showDeacon();
     const int keyBefore = list->rows().key(list->anchorIndex());
-    const int rowsBefore = list->count();
     std::vector<double> hides;
     for (int run = 0; run < kToggleRuns; ++run) {
-        if (run > 0) {
-            listPaints.msToPaint(
-                clock, [&] { fixture.preferences().setRoleVisibilities({{Role::deacon, true}}); },
-                [&] { return list->count() == rowsBefore; }, QStringLiteral("the role shown again"));
-            settle(QStringLiteral("the role shown again"));
-        }
+        if (run > 0)
+            showDeacon();
         hides.push_back(listPaints.msToPaint(
-            clock, [&] { fixture.preferences().setRoleVisibilities({{Role::deacon, false}}); },
-            [&] { return list->count() < rowsBefore; }, QStringLiteral("the hidden role")));
-        if (run + 1 < kToggleRuns)
-            settle(QStringLiteral("the hidden role"));
+            clock, [&] { session.fixture().preferences().setRoleVisibilities({{Role::deacon, false}}); },
+            [&] { return list->count() < rowsShown; }, QStringLiteral("the hidden role")));
+        settle(QStringLiteral("the hidden role"));
     }
     out["role"] = median(hides);
     const int keyAfter = list->rows().key(list->anchorIndex());
     const bool roleKept = keyAfter == keyBefore
         || (keyAfter > keyBefore && list->anchorIndex() > 0 && list->rows().key(list->anchorIndex() - 1) < keyBefore);
     out["kept"] = fontKept && roleKept ? 1 : 0;
-    settle(QStringLiteral("the hidden role"));
+    showDeacon();
 
-    out["visible"] = visibleRowsMs(list);
+    // The window's edge dragged in 30 steps, each painted, and a collapse at once.
+    if (visibleHeader() < 0) {
+        listPaints.msToPaint(clock, [&] { list->jumpTo(header); }, anything, QStringLiteral("the jump to a header"));
+        settle(QStringLiteral("the jump to a header"));
+    }
+    const int allRows = list->count();
+    for (int step = 1; step <= kResizeSteps; ++step) {
+        listPaints.msToPaint(
+            clock, [&] { session.app()->resize(kWidth - step * kResizeStepPx, kHeight); }, anything,
+            QStringLiteral("resize step %1").arg(step));
+    }
+    out["resizecollapse"] = listPaints.msToPaint(
+        clock, [&] { view->toggleSection(section); }, [&] { return list->count() < allRows; },
+        QStringLiteral("the collapse after the resizes"));
+    settle(QStringLiteral("the collapse after the resizes"));
+    listPaints.msToPaint(
+        clock, [&] { view->toggleSection(section); }, [&] { return list->count() == allRows; },
+        QStringLiteral("the expand after the resizes"));
+    session.app()->resize(kWidth, kHeight);
+    settle(QStringLiteral("the window's own size again"));
+    session.fixture().preferences().setFontSize(14);
+    settle(QStringLiteral("font size 14"));
 
-    // The book closed and opened again from the home screen, four times.
-    std::vector<double> opens{out["opencold"]};
-    for (int again = 0; again < kOpenRuns - 1; ++again) {
+    // The book closed and opened again from the home screen, every role shown.
+    std::vector<double> opens;
+    for (int again = 0; again < kReopens; ++again) {
         navigator->back();
         settle(QStringLiteral("the home screen after the book"));
         if (!navigator->pushNamed(QStringLiteral("/book/%1-synthetic-book").arg(kBook)))
@@ -850,136 +1282,226 @@ void measure(int lines, Figures &out)
         nextPaints.msToPaint(clock, [] {}, anything, QStringLiteral("the reader again"), kOpenTimeoutMs);
         opens.push_back(nextListPaints.msToPaint(clock, [] {}, [&] { return nextList->count() > 0; },
                                                  QStringLiteral("the book again"), kOpenTimeoutMs));
+        if (nextList->count() != allRows)
+            fail(QStringLiteral("the book opened again with %1 rows, not %2").arg(nextList->count()).arg(allRows));
         settle(QStringLiteral("the book opened again"));
     }
-    out["open"] = median(opens);
-
-    out["plain"] = plainOpenMs(lines);
-    app.reset();
+    out["openwarm"] = median(opens);
+    session.close();
 }
 
-int runOne(int lines)
+int runOne(const char *mode, int lines, const std::function<void(Figures &)> &measure)
 {
     Figures figures;
     try {
-        measure(lines, figures);
+        measure(figures);
     } catch (const std::exception &error) {
-        printResult(lines, figures, true);
-        std::fprintf(stderr, "%d lines: %s\n", lines, error.what());
+        printResult(mode, lines, figures, true);
+        std::fprintf(stderr, "%s, %d lines: %s\n", mode, lines, error.what());
         return 1;
     }
-    printResult(lines, figures, false);
+    printResult(mode, lines, figures, false);
     return 0;
+}
+
+using Result = std::map<QString, double>;
+
+// A child process of the bench for one part; its RESULT fields, empty when it
+// printed none.
+std::optional<Result> runChild(const QString &self, const QStringList &arguments, bool &anyFailed)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self, arguments);
+    // Every wait of the child has its own time-out; this one is for a child
+    // that hangs anyway.
+    if (!child.waitForFinished(60 * 60 * 1000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(arguments.join(QLatin1Char(' '))));
+        anyFailed = true;
+    }
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const int at = int(out.indexOf(QStringLiteral("RESULT")));
+    if (at < 0)
+        return std::nullopt;
+    Result result;
+    const QRegularExpression field(QStringLiteral("([\\w.]+)=(-?[0-9.]+)"));
+    for (auto it = field.globalMatch(out.mid(at)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result[match.captured(1)] = match.captured(2).toDouble();
+    }
+    return result;
+}
+
+struct SizeResults
+{
+    std::vector<Result> opens;
+    std::vector<Result> limits;
+    Result use;
+};
+
+std::vector<double> samples(const std::vector<Result> &runs, const QString &key)
+{
+    std::vector<double> values;
+    for (const Result &run : runs) {
+        if (const auto it = run.find(key); it != run.end())
+            values.push_back(it->second);
+    }
+    return values;
 }
 
 int runAll(const QString &self)
 {
-    std::map<int, std::map<QString, double>> results;
+    std::map<int, SizeResults> results;
     bool anyFailed = false;
     for (const int lines : kSizes) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(self, {QStringLiteral("--lines"), QString::number(lines)});
-        // Every wait of the child has its own time-out; this one is for a child
-        // that hangs anyway.
-        if (!child.waitForFinished(60 * 60 * 1000)) {
-            child.kill();
-            child.waitForFinished();
+        SizeResults &size = results[lines];
+        QStringList window;
+        for (int run = 0; run < kOpenRuns; ++run) {
+            if (auto open = runChild(self, {QStringLiteral("--open"), QString::number(lines)}, anyFailed)) {
+                if (window.isEmpty() && open->contains(QStringLiteral("vpw")))
+                    window = {QStringLiteral("--size"), QString::number(int(open->at(QStringLiteral("vpw")))),
+                              QString::number(int(open->at(QStringLiteral("vph"))))};
+                size.opens.push_back(*open);
+            }
+            if (auto limit = runChild(self, QStringList{QStringLiteral("--limit"), QString::number(lines)} + window,
+                                      anyFailed))
+                size.limits.push_back(*limit);
         }
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-            std::fprintf(stderr, "the run of %d lines failed\n", lines);
-            anyFailed = true;
-        }
-        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-        const int at = int(out.indexOf(QStringLiteral("RESULT")));
-        if (at < 0)
-            continue;
-        const QRegularExpression field(QStringLiteral("(\\w+)=([0-9.]+)"));
-        for (auto it = field.globalMatch(out.mid(at)); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            results[lines][match.captured(1)] = match.captured(2).toDouble();
-        }
+        if (auto use = runChild(self, {QStringLiteral("--use"), QString::number(lines)}, anyFailed))
+            size.use = *use;
     }
 
-    const auto value = [&](int lines, const QString &name) -> std::optional<double> {
-        const auto &r = results[lines];
-        const auto it = r.find(name);
-        return it == r.end() ? std::nullopt : std::optional<double>(it->second);
+    // A figure of a size: the median over the opens or the limits, the worst of
+    // the opens, or the use sequence's own.
+    using Figure = std::function<std::optional<double>(int)>;
+    const auto fromOpens = [&](const QString &key) -> Figure {
+        return [&results, key](int lines) -> std::optional<double> {
+            const std::vector<double> values = samples(results[lines].opens, key);
+            return values.empty() ? std::nullopt : std::optional<double>(median(values));
+        };
+    };
+    const auto worstOfOpens = [&](const QString &key) -> Figure {
+        return [&results, key](int lines) -> std::optional<double> {
+            const std::vector<double> values = samples(results[lines].opens, key);
+            return values.empty() ? std::nullopt : std::optional<double>(*std::max_element(values.begin(), values.end()));
+        };
+    };
+    const auto fromLimits = [&](const QString &key) -> Figure {
+        return [&results, key](int lines) -> std::optional<double> {
+            const std::vector<double> values = samples(results[lines].limits, key);
+            return values.empty() ? std::nullopt : std::optional<double>(median(values));
+        };
+    };
+    const auto fromUse = [&](const QString &key) -> Figure {
+        return [&results, key](int lines) -> std::optional<double> {
+            const Result &use = results[lines].use;
+            const auto it = use.find(key);
+            return it == use.end() ? std::nullopt : std::optional<double>(it->second);
+        };
     };
     const auto cell = [](std::optional<double> v) {
         return v ? QString::number(*v, 'f', *v < 10 ? 1 : 0) : QStringLiteral("-");
     };
-    using Limit = std::function<std::optional<double>(int)>;
-    const auto sum = [&](const QString &a, const QString &b) -> Limit {
-        return [=](int lines) -> std::optional<double> {
-            const auto x = value(lines, a);
-            const auto y = value(lines, b);
-            return x && y ? std::optional<double>(*x + *y) : std::nullopt;
-        };
-    };
-    const auto of = [&](const QString &name) -> Limit { return [=](int lines) { return value(lines, name); }; };
 
-    std::printf("reader, synthetic book, 3 languages, 40 lines a section, %d x %d\n", kWidth, kHeight);
-    std::printf("%-44s | %-35s | %-35s | %-27s | %s\n", "", "measured", "limit", "ratio", "goal");
-    std::printf("%-44s | %8s %8s %8s %8s | %8s %8s %8s %8s | %6s %6s %6s %6s |\n", "lines", "2,000", "20,000",
-                "100,000", "300,000", "2,000", "20,000", "100,000", "300,000", "2k", "20k", "100k", "300k");
-    const auto row = [&](const char *name, const char *key, const Limit &limit, const char *goal) {
-        QString line = QStringLiteral("%1 |").arg(QLatin1String(name), -44);
+    std::printf("reader, synthetic book, 3 languages, 40 lines a section, %d x %d; each open in a fresh process\n",
+                kWidth, kHeight);
+    std::printf("%-46s | %-26s | %-26s | %-20s | %s\n", "", "measured", "limit", "ratio", "goal");
+    std::printf("%-46s | %8s %8s %8s | %8s %8s %8s | %6s %6s %6s |\n", "lines", "20,000", "100,000", "300,000",
+                "20,000", "100,000", "300,000", "20k", "100k", "300k");
+    const auto row = [&](const char *name, const Figure &measured, const Figure &limit, const char *goal) {
+        QString line = QStringLiteral("%1 |").arg(QLatin1String(name), -46);
         for (const int lines : kSizes)
-            line += QStringLiteral(" %1").arg(cell(value(lines, QLatin1String(key))), 8);
+            line += QStringLiteral(" %1").arg(cell(measured(lines)), 8);
         line += QStringLiteral(" |");
         for (const int lines : kSizes)
             line += QStringLiteral(" %1").arg(limit ? cell(limit(lines)) : QStringLiteral("-"), 8);
         line += QStringLiteral(" |");
         for (const int lines : kSizes) {
-            const auto measured = value(lines, QLatin1String(key));
+            const auto m = measured(lines);
             const auto bound = limit ? limit(lines) : std::nullopt;
-            line += QStringLiteral(" %1").arg(measured && bound && *bound > 0
-                                                  ? QString::number(*measured / *bound, 'f', 2)
-                                                  : QStringLiteral("-"),
-                                              6);
+            line += QStringLiteral(" %1").arg(
+                m && bound && *bound > 0 ? QString::number(*m / *bound, 'f', 2) : QStringLiteral("-"), 6);
         }
         line += QStringLiteral(" | ") + QLatin1String(goal);
         std::printf("%s\n", qPrintable(line));
     };
-    const Limit openLimit = sum(QStringLiteral("plain"), QStringLiteral("visible"));
-    const Limit paintLimit = of(QStringLiteral("visible"));
-    const Limit homeLimit = of(QStringLiteral("home"));
-    row("open: reader painted -> first frame, ms", "open", openLimit, "ratio <= 2 at 20k, 100k");
-    row("  the first open alone, ms", "opencold", openLimit, "");
-    row("longest UI stall, click -> idle, ms", "stall", {}, "< 50 ms");
-    row("  its UI CPU, ms", "stallcpu", {}, "");
-    row("UI CPU, click -> idle, ms", "cpuopen", {}, "");
-    row("UI CPU, first frame -> idle, ms", "cpuframe", {}, "<= 100 ms");
-    row("first frame -> idle, s", "idle", {}, "");
-    row("font 14 -> 16 to painted frame, ms", "font", paintLimit, "< 30 ms");
-    row("UI CPU, font change -> idle, ms", "fontcpu", {}, "<= 100 ms");
-    row("later, font 16 -> 18 to painted frame, ms", "font2", paintLimit, "");
-    row("collapse, press -> painted frame, ms", "collapse", paintLimit, "< 16 ms");
-    row("expand, press -> painted frame, ms", "expand", paintLimit, "");
-    row("hide a role -> painted frame, ms", "role", paintLimit, "< 16 ms");
-    row("peak memory at idle after open, MB", "peakopen", homeLimit, "");
-    row("peak memory after use, MB", "peakuse", homeLimit, "ratio <= 1.5 at 20k, <= 2 at 100k");
-    std::printf("limits: open = the reader's statement over the bare C API of the app's SQLite (a line's and its "
-                "text's columns on every row, a section's once per run, UTF-8 decoded as the store decodes it) into "
-                "flat arrays + the rows on screen laid out and painted (warm, medians of five); font, collapse, role "
-                "= the rows on screen alone; memory = the home screen's resident size. UI CPU is net of the stall "
-                "probe; idle = under %lld ms of UI CPU in a second.\n",
-                kIdleCpuNs / kMs);
-    std::printf("use: 3 font changes, five collapses and expands, %d wheel steps, the settings screen and back\n",
-                kWheelSteps);
+    const Figure openLimit = fromLimits(QStringLiteral("limit"));
+    const Figure paintLimit = fromUse(QStringLiteral("visible"));
+    const Figure home = fromUse(QStringLiteral("home"));
+    row("first open: reader painted -> first frame, ms", fromOpens(QStringLiteral("open")), openLimit,
+        "ratio <= 2 at 20k, 100k");
+    row("  the same from the click, ms", fromOpens(QStringLiteral("openclick")), openLimit, "");
+    row("  limit: the read alone, ms", fromLimits(QStringLiteral("limitread")), {}, "");
+    row("  limit: the first screen laid out, painted, ms", fromLimits(QStringLiteral("limitpaint")), {}, "");
+    row("re-open, warm, median of 3, ms", fromUse(QStringLiteral("openwarm")), openLimit, "");
+    row("longest UI stall, click -> idle, worst, ms", worstOfOpens(QStringLiteral("stall")), {}, "< 50 ms");
+    row("  its UI CPU, ms", worstOfOpens(QStringLiteral("stallcpu")), {}, "");
+    row("  the median of the opens' longest, ms", fromOpens(QStringLiteral("stall")), {}, "");
+    row("UI CPU, click -> idle, ms", fromOpens(QStringLiteral("cpuopen")), {}, "");
+    row("UI CPU, first frame -> idle, ms", fromOpens(QStringLiteral("cpuframe")), {}, "");
+    row("CPU of all threads, click -> idle, ms", fromOpens(QStringLiteral("cpuallopen")), {}, "");
+    row("CPU of all threads, first frame -> idle, ms", fromOpens(QStringLiteral("cpuall")), {}, "<= 100 ms at 100k");
+    row("first frame -> idle, s", fromOpens(QStringLiteral("idle")), {}, "");
+    row("first font change 14 -> 16 to painted, ms", fromUse(QStringLiteral("font")), paintLimit, "< 30 ms");
+    row("CPU of all threads, font change -> idle, ms", fromUse(QStringLiteral("fontcpu")), {}, "");
+    row("second font change 16 -> 18 to painted, ms", fromUse(QStringLiteral("font2")), paintLimit, "");
+    row("collapse, press -> painted frame, ms", fromUse(QStringLiteral("collapse")), paintLimit, "< 16 ms");
+    row("expand, press -> painted frame, ms", fromUse(QStringLiteral("expand")), paintLimit, "");
+    row("hide a role -> painted frame, ms", fromUse(QStringLiteral("role")), paintLimit, "< 16 ms");
+    row("collapse after 30 resize steps -> painted, ms", fromUse(QStringLiteral("resizecollapse")), {},
+        "< 50 ms at 300k");
+    row("peak memory at idle after open, MB", fromOpens(QStringLiteral("peakopen")), home, "");
+    row("peak memory after the use sequence, MB", fromUse(QStringLiteral("peakuse")), home,
+        "ratio <= 1.5 at 20k, <= 2 at 100k");
+    std::printf("open: medians of %d first opens, each in a process of its own, and of the %d limits run between "
+                "them; limit = the app's own statements for a book's open (count, sections, lines with texts) over "
+                "the bare C API of the app's SQLite, read and decoded as the store does into flat arrays, + the first "
+                "screen of rows laid out and painted, in a fresh process from the settled home screen; font, collapse, role = the rows on screen "
+                "laid out and painted (warm); memory = the home screen's resident size. CPU is net of the stall "
+                "probe; idle = under %lld ms of CPU of the whole process in a second.\n",
+                kOpenRuns, kOpenRuns, kIdleCpuNs / kMs);
+    std::printf("use: open, scroll bar to the end and to the middle, font 14 -> 16 -> 18, three collapses and "
+                "expands, the settings screen with the deacon hidden there, back to the book\n");
     for (const int lines : kSizes) {
-        const auto &r = results[lines];
-        if (r.empty()) {
-            std::printf("%d lines: no result\n", lines);
-            continue;
+        const SizeResults &size = results[lines];
+        QString opens;
+        QString limits;
+        for (const double v : samples(size.opens, QStringLiteral("open")))
+            opens += QStringLiteral(" %1").arg(v, 0, 'f', 0);
+        for (const double v : samples(size.limits, QStringLiteral("limit")))
+            limits += QStringLiteral(" %1").arg(v, 0, 'f', 0);
+        const auto get = [&](const char *key) { return fromUse(QLatin1String(key))(lines).value_or(-1); };
+        std::printf("%d lines: opens%s ms; limits%s ms; %.0f rows shown, home screen %.1f MB, peak after the open "
+                    "%.1f, the drags %.1f, the fonts %.1f, the collapses %.1f, the settings %.1f MB, probe %.1f us a "
+                    "tick, end %s by the scroll bar, top row %s%s\n",
+                    lines, qPrintable(opens), qPrintable(limits), get("rows"), get("home"), get("peakopen"),
+                    get("peakdrags"), get("peakfonts"), get("peakcollapses"), get("peakuse"), get("tick"),
+                    get("endshown") > 0 ? "shown" : "NOT shown", get("kept") > 0 ? "kept" : "LOST",
+                    size.use.contains(QStringLiteral("failed")) || size.opens.size() < std::size_t(kOpenRuns)
+                        ? ", FAILED (see above)"
+                        : "");
+        // Each thread's CPU, the median over the opens.
+        for (const char *phase : {"before", "after"}) {
+            std::map<QString, std::vector<double>> byName;
+            for (const Result &open : size.opens) {
+                for (const auto &[key, value] : open) {
+                    if (key.startsWith(QLatin1String(phase) + QLatin1Char('.')))
+                        byName[key.mid(int(std::strlen(phase)) + 1)].push_back(value);
+                }
+            }
+            QString threads;
+            for (const auto &[name, values] : byName)
+                threads += QStringLiteral(" %1 %2,").arg(name).arg(median(values), 0, 'f', 1);
+            threads.chop(1);
+            std::printf("  threads' CPU, %s, ms:%s\n",
+                        std::strcmp(phase, "before") == 0 ? "click -> first frame"
+                                                          : "first frame -> end of the quiet second",
+                        qPrintable(threads));
         }
-        const auto get = [&](const char *key) { return value(lines, QLatin1String(key)).value_or(-1); };
-        std::printf("%d lines: %.0f rows shown, home screen %.1f MB, plain read %.1f ms, rows on screen %.1f ms, "
-                    "probe %.1f us a tick, top row %s%s\n",
-                    lines, get("rows"), get("home"), get("plain"), get("visible"), get("tick"),
-                    !r.contains(QStringLiteral("kept")) ? "-" : get("kept") > 0 ? "kept" : "LOST",
-                    r.contains(QStringLiteral("failed")) ? ", FAILED (see above)" : "");
     }
     std::printf("SQLite: %s %s\n", qPrintable(sqliteLibrary->fileName()), api().sqlite3_libversion());
     return anyFailed ? 1 : 0;
@@ -1003,8 +1525,20 @@ int main(int argc, char **argv)
         return 1;
     }
     const QStringList arguments = QCoreApplication::arguments();
-    const qsizetype at = arguments.indexOf(QStringLiteral("--lines"));
-    if (at >= 0 && at + 1 < arguments.size())
-        return runOne(arguments.at(at + 1).toInt());
+    const auto valueOf = [&](const QString &name, int offset = 1) -> std::optional<int> {
+        const qsizetype at = arguments.indexOf(name);
+        if (at < 0 || at + offset >= arguments.size())
+            return std::nullopt;
+        return arguments.at(at + offset).toInt();
+    };
+    if (const auto lines = valueOf(QStringLiteral("--open")))
+        return runOne("open", *lines, [&](Figures &out) { measureOpen(*lines, out); });
+    if (const auto lines = valueOf(QStringLiteral("--use")))
+        return runOne("use", *lines, [&](Figures &out) { measureUse(*lines, out); });
+    if (const auto lines = valueOf(QStringLiteral("--limit"))) {
+        const int width = valueOf(QStringLiteral("--size")).value_or(kWidth - 16);
+        const int height = valueOf(QStringLiteral("--size"), 2).value_or(kHeight - 56);
+        return runOne("limit", *lines, [&](Figures &out) { measureLimit(*lines, width, height, out); });
+    }
     return runAll(QCoreApplication::applicationFilePath());
 }

@@ -1,11 +1,11 @@
 // Opening a book of 2,000, 20,000 and 100,000 lines (500 sections per 20,000
 // lines, a text in fifteen languages per line) the way the reader does,
 // getBookContents down to the finished BookLine list, against the bare C API on
-// a warm connection: the same statement, prepared once on a connection opened
-// before the clock, stepped by hand, and the same columns decoded into flat
-// arrays (a line's own columns and its text's on every line, a section's columns
-// once per run of its lines; integers as integers, texts as UTF-16 end to end in
-// one buffer), no records in between. Medians of several runs, the two ways
+// a warm connection: the same statements (the count of the lines, the sections
+// they name, the lines with their texts), prepared once on a connection opened
+// before the clock, stepped by hand, and every column they select decoded into
+// flat arrays (integers as integers, texts as UTF-16 end to end in one buffer),
+// no records in between. Medians of several runs, the two ways
 // taken in turn.
 //
 //   bench_book_contents [lines ...]   (default: 2000 20000 100000)
@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -177,39 +178,39 @@ struct PlainBook
     }
 };
 
-// The reader's statement and its count on a connection of their own, opened and
-// prepared once: the code under test keeps its file open and its statements
-// cached on the worker.
+// The statements the reader's open runs (the count of the book's lines, the
+// sections they name, the lines with their texts), on a connection of their own,
+// opened and prepared once: the code under test keeps its file open and its
+// statements cached on the worker.
 class PlainReader
 {
 public:
-    explicit PlainReader(const QString &path)
+    PlainReader(const QString &path, const BookReadStatements &statements)
     {
         // One thread uses it, as the worker its own connection: no mutex.
         check(sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), _db,
               "open");
-        check(sqlite3_prepare_v2(_db, kReaderJoin, -1, &_join, nullptr), _db, "prepare join");
-        check(sqlite3_prepare_v2(_db, "SELECT COUNT(*) FROM book_contents WHERE book_id = ?1", -1, &_count, nullptr),
-              _db, "prepare count");
-        // The join's columns are the line's, the section's and the text's, in the
-        // order of the tables; each table's own statement says how many are whose.
-        const int lineColumns = columnsOf("book_contents");
-        const int sectionColumns = columnsOf("section");
-        const int total = sqlite3_column_count(_join);
-        for (int c = 0; c < total; ++c) {
-            const char *declared = sqlite3_column_decltype(_join, c);
-            const bool text = declared && std::strcmp(declared, "TEXT") == 0;
-            const bool ofSection = c >= lineColumns && c < lineColumns + sectionColumns;
-            (ofSection ? _section : _line).push_back({c, text});
-            if (!ofSection)
-                ++(text ? _lineTexts : _lineIntegers);
+        _count = prepare(statements.count);
+        _sections = prepare(statements.sections);
+        _lines = prepare(statements.lines);
+        _section = columnsOf(_sections);
+        _line = columnsOf(_lines);
+        for (const Column &column : _line)
+            ++(column.text ? _lineTexts : _lineIntegers);
+        // The line's section reference, by the name the statement gives it.
+        for (int c = 0; c < sqlite3_column_count(_lines); ++c) {
+            if (std::strcmp(sqlite3_column_name(_lines, c), "bc.section") == 0)
+                _sectionReference = c;
         }
-        _sectionId = lineColumns;
+        if (_sectionReference < 0) {
+            std::fprintf(stderr, "the lines' statement names no section\n");
+            std::exit(1);
+        }
     }
     ~PlainReader()
     {
-        sqlite3_finalize(_join);
-        sqlite3_finalize(_count);
+        for (sqlite3_stmt *statement : {_count, _sections, _lines})
+            sqlite3_finalize(statement);
         sqlite3_close(_db);
     }
     PlainReader(const PlainReader &) = delete;
@@ -228,66 +229,82 @@ public:
         book.lineTexts.spans.reserve(lines * _lineTexts);
         book.lineSection.reserve(lines);
 
-        sqlite3_bind_int64(_join, 1, bookId);
-        qint64 section = kNull;
+        // Each section row once, found again by its id.
+        QHash<qint64, qint32> sectionAt;
+        sqlite3_bind_int64(_sections, 1, bookId);
         int rc;
-        while ((rc = sqlite3_step(_join)) == SQLITE_ROW) {
-            read(_line, book.lineIntegers, book.lineTexts);
+        while ((rc = sqlite3_step(_sections)) == SQLITE_ROW) {
+            sectionAt.insert(integer(_sections, 0), qint32(sectionAt.size()));
+            read(_sections, _section, book.sectionIntegers, book.sectionTexts);
+        }
+        check(rc, _db, "step sections");
+        sqlite3_reset(_sections);
+
+        sqlite3_bind_int64(_lines, 1, bookId);
+        qint64 section = kNull;
+        qint32 run = -1;
+        while ((rc = sqlite3_step(_lines)) == SQLITE_ROW) {
+            read(_lines, _line, book.lineIntegers, book.lineTexts);
             // A new run of lines starts with a section other than the line before's.
-            const qint64 id = integer(_sectionId);
-            if (id == kNull) {
-                book.lineSection.push_back(-1);
-            } else {
-                if (id != section) {
-                    read(_section, book.sectionIntegers, book.sectionTexts);
-                    section = id;
-                    ++book.sections;
-                }
-                book.lineSection.push_back(qint32(book.sections - 1));
+            const qint64 id = integer(_lines, _sectionReference);
+            if (run < 0 || id != section) {
+                section = id;
+                run = sectionAt.value(id, -1);
+                ++book.sections;
             }
+            book.lineSection.push_back(run);
             ++book.rows;
         }
-        check(rc, _db, "step join");
-        sqlite3_reset(_join);
+        check(rc, _db, "step lines");
+        sqlite3_reset(_lines);
     }
 
 private:
-    int columnsOf(const char *table)
+    sqlite3_stmt *prepare(const QString &sql)
     {
         sqlite3_stmt *statement = nullptr;
-        check(sqlite3_prepare_v2(_db, (QByteArray("SELECT * FROM ") + table).constData(), -1, &statement, nullptr), _db,
-              "prepare columns");
-        const int count = sqlite3_column_count(statement);
-        sqlite3_finalize(statement);
-        return count;
+        check(sqlite3_prepare_v2(_db, sql.toUtf8().constData(), -1, &statement, nullptr), _db, "prepare");
+        return statement;
     }
 
-    qint64 integer(int at) const
+    static std::vector<Column> columnsOf(sqlite3_stmt *statement)
     {
-        return sqlite3_column_type(_join, at) == SQLITE_NULL ? kNull : qint64(sqlite3_column_int64(_join, at));
+        std::vector<Column> columns;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            const char *declared = sqlite3_column_decltype(statement, c);
+            columns.push_back({c, declared && std::strcmp(declared, "TEXT") == 0});
+        }
+        return columns;
     }
 
-    void read(const std::vector<Column> &columns, std::vector<qint64> &integers, Texts &texts) const
+    static qint64 integer(sqlite3_stmt *statement, int at)
+    {
+        return sqlite3_column_type(statement, at) == SQLITE_NULL ? kNull : qint64(sqlite3_column_int64(statement, at));
+    }
+
+    static void read(sqlite3_stmt *statement, const std::vector<Column> &columns, std::vector<qint64> &integers,
+                     Texts &texts)
     {
         for (const Column &column : columns) {
             if (!column.text) {
-                integers.push_back(integer(column.at));
-            } else if (sqlite3_column_type(_join, column.at) == SQLITE_NULL) {
+                integers.push_back(integer(statement, column.at));
+            } else if (sqlite3_column_type(statement, column.at) == SQLITE_NULL) {
                 texts.appendNull();
             } else {
                 // The pointer first, then the length: asking for the text settles its encoding.
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_join, column.at));
-                texts.append(text, sqlite3_column_bytes(_join, column.at));
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column.at));
+                texts.append(text, sqlite3_column_bytes(statement, column.at));
             }
         }
     }
 
     sqlite3 *_db = nullptr;
-    sqlite3_stmt *_join = nullptr;
     sqlite3_stmt *_count = nullptr;
+    sqlite3_stmt *_sections = nullptr;
+    sqlite3_stmt *_lines = nullptr;
     std::vector<Column> _line;
     std::vector<Column> _section;
-    int _sectionId = 0;
+    int _sectionReference = -1;
     size_t _lineIntegers = 0;
     size_t _lineTexts = 0;
 };
@@ -334,7 +351,7 @@ void measure(int lines)
     const UIBook book({.id = kBookId, .lines = lines});
     runTask(getSection(database, 1)); // opens the file outside the timed runs
 
-    PlainReader plain(path);
+    PlainReader plain(path, bookReadStatements(database));
     PlainBook plainBook;
     plain.read(kBookId, plainBook); // warms the plain connection as getSection warmed the app's
 
@@ -382,8 +399,9 @@ int main(int argc, char **argv)
         sizes << QString::fromLocal8Bit(argv[i]).toInt();
     if (sizes.isEmpty())
         sizes = {2000, 20000, 100000};
-    std::printf("getBookContents (two left joins, every column; a section's once per run of its lines) against the "
-                "bare C API decoding the same into flat arrays on a warm connection, median of %d runs\n",
+    std::printf("getBookContents against the bare C API running the same statements (the count, the sections, the "
+                "lines with their texts) and decoding every column they select into flat arrays on a warm "
+                "connection, median of %d runs\n",
                 kRuns);
     for (int lines : sizes)
         measure(lines);

@@ -5,6 +5,7 @@
 #include "common/diagnostic_categories.h"
 #include "database_fixture.h"
 
+#include "database/book_completeness.h"
 #include "database/connection/database_error.h"
 #include "enums/errors.h"
 #include "platform/diagnostics.h"
@@ -117,6 +118,10 @@ void TestSyncBookkeeping::bookWatermarks()
     QCOMPARE(runTask(_db->getBookContentsMaxUpdatedAtForBook(29)), std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(70)));
     QCOMPARE(runTask(_db->getBookMaxLineId(29)), std::optional<qint64>(2));
     QCOMPARE(runTask(_db->getBookMaxLineId(30)), std::optional<qint64>(9));
+    // The completeness pass over the lines finds the same newest section and text.
+    const BookCompleteness completeness = runTask(getBookCompleteness(*_db, 29));
+    QCOMPARE(completeness.newestResponse, std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(900)));
+    QCOMPARE(completeness.newestSection, std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(250)));
 }
 
 void TestSyncBookkeeping::bookWatermarksWithoutLines()
@@ -130,6 +135,15 @@ void TestSyncBookkeeping::bookWatermarksWithoutLines()
     QCOMPARE(runTask(_db->getResponseMaxUpdatedAtForBook(29)), std::optional<QDateTime>());
     QCOMPARE(runTask(_db->getSectionMaxUpdatedAtForBook(29)), std::optional<QDateTime>());
     QCOMPARE(runTask(_db->getBookMaxLineId(29)), std::optional<qint64>(3));
+    BookCompleteness completeness = runTask(getBookCompleteness(*_db, 29));
+    QCOMPARE(completeness.newestResponse, std::optional<QDateTime>());
+    QCOMPARE(completeness.newestSection, std::optional<QDateTime>());
+    // One line's text stored: the lines that miss theirs do not hide it.
+    insert("responses", {{{"response_id", 102}, {"updated_at", qint64(777)}}});
+    completeness = runTask(getBookCompleteness(*_db, 29));
+    QCOMPARE(completeness.newestResponse, std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(777)));
+    QCOMPARE(completeness.newestResponse, runTask(_db->getResponseMaxUpdatedAtForBook(29)));
+    QCOMPARE(completeness.newestSection, std::optional<QDateTime>());
 }
 
 void TestSyncBookkeeping::downloadedBooksLeaveOutBooksWithoutLines()

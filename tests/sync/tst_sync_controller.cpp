@@ -193,6 +193,64 @@ private Q_SLOTS:
         QVERIFY(env.diagnosticsStartingWith("An error").isEmpty());
     }
 
+    // The prunes walk every stored line and text: a run that stored nothing of the
+    // books (the lectionary alone) leaves them out, and the next run that stores a
+    // book's rows prunes what no line names.
+    void prunesFollowTheRowsOfBooks()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        runTask(CopticCalendarHelper::instance().init());
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        runTask(env.database().customStatement("INSERT INTO section (id, english) VALUES (987654, 'no line names it')"));
+
+        runTask(controller.downloadInternalTables());
+        QVERIFY(idle(controller));
+        QVERIFY(env.count("internal_days") > 0);
+        QCOMPARE(env.count("section", "id = 987654"), 1);
+
+        runTask(controller.downloadBooks({"liturgy"}));
+        QVERIFY(idle(controller));
+        QVERIFY(env.count("book_contents") > 0);
+        QCOMPARE(env.count("section", "id = 987654"), 0);
+        QVERIFY2(env.diagnosticsStartingWith("An error").isEmpty(),
+                 qPrintable(env.diagnosticsStartingWith("An error").join('\n')));
+    }
+
+    // Two update checks asked for at once with nothing stored between them (the
+    // home screen's refresh and the end of a queue that stored nothing) walk the
+    // stored books and ask the server once; a later one asks again.
+    void updateChecksAtOnceShareOne()
+    {
+        SyncTestEnvironment env;
+        QVERIFY2(env.isReady(), qPrintable(env.problem()));
+        SyncController &controller = env.controller();
+        downloadCatalogue(controller);
+        runTask(controller.downloadBooks({"liturgy"}));
+        QVERIFY(idle(controller));
+        QVERIFY(env.server().touch("liturgy", {5}));
+        const auto countRequests = [&] {
+            int count = 0;
+            for (const QJsonObject &request : env.server().receivedRequests())
+                count += request.value("kind").toString() == QStringLiteral("count") ? 1 : 0;
+            return count;
+        };
+        env.server().clearReceivedRequests();
+
+        QCoro::Task<void> refresh = controller.checkForSyncUpdate();
+        QCoro::Task<void> queueEnd = controller.checkForSyncUpdate();
+        runTask(std::move(refresh));
+        runTask(std::move(queueEnd));
+        QCOMPARE(countRequests(), 1);
+        const qint64 updates = controller.updateCount();
+        QVERIFY(updates > 0);
+
+        runTask(controller.checkForSyncUpdate());
+        QCOMPARE(countRequests(), 2);
+        QCOMPARE(controller.updateCount(), updates);
+    }
+
     void wholeBookInSeveralPages()
     {
         SyncTestEnvironment env;
