@@ -56,8 +56,15 @@ public:
     // rows' heights start a new generation of heights; the others (colours, the
     // headers' collapse marks) only draw the rows on screen anew.
     void setReaderStyle(const ReaderStyle &style);
-    // Both at once.
-    void setContent(PageLines rows, const ReaderStyle &style);
+    // Both at once, with the heights worked out with the rows when there are
+    // some: taken when they were made for this style and width, else (the view
+    // was resized or restyled meanwhile) the rows stand at the guess until
+    // their own heights come, as after any change.
+    void setContent(PageLines rows, const ReaderStyle &style, std::optional<RowHeights::Made> heights = {});
+    // What a job that makes new rows of this list's book needs to work out
+    // their heights for that style and the view's width; none while the view
+    // has no width.
+    std::optional<RowHeights::Inputs> heightsInputs(const ReaderStyle &style) const;
     const PageLines &rows() const { return _rows; }
     const ReaderStyle &readerStyle() const { return _style; }
     int count() const { return int(_rows.size()); }
@@ -139,6 +146,8 @@ private:
     // screen), and the worker asked for the estimates.
     void reestimate();
     void applyHeights(PageLines rows, RowHeightTree tree);
+    // Heights made with the rows, when they hold for the style and width.
+    bool takeHeights(std::optional<RowHeights::Made> heights);
     // The measured heights of the rows shown into the tree.
     void takeMeasured();
     // After new rows or heights during an animated jump: the rest of it from here.
