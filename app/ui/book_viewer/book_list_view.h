@@ -25,14 +25,15 @@ class RowLayout;
 // laid out (a small cache of them), every other row has an estimated height,
 // and a Fenwick tree of the heights turns rows into offsets and back. The
 // estimates and the tree are made on the row worker (RowHeights) from the
-// lengths of the texts; until they arrive, new rows stand at one guessed
-// height, so a change shows at once however long the book. The tree always
-// holds the heights the rows are drawn with where they were measured. The
-// position is a row and a pixel offset into it, not an absolute y, so new
-// heights never move what is on screen, and a filter or font change keeps the
-// row at the top; an animated jump's target is kept by the row's key. It also stands for the list
-// controller (jump or animate to a row) and the visible-rows listener that the
-// reader and its views share.
+// lengths of the texts, or by the job that filtered the rows, with them; until
+// they arrive, new rows stand at one guessed height, so a change shows at once
+// however long the book. The tree always holds the heights the rows are drawn
+// with where they were measured. The position is a row and a pixel offset into
+// it, not an absolute y, so new heights never move what is on screen, and a
+// filter or font change keeps the row at the top; an animated jump's target is
+// kept by the row's key. It also stands for the list controller (jump or
+// animate to a row) and the visible-rows listener that the reader and its
+// views share.
 class BookListView final : public QAbstractScrollArea
 {
     Q_OBJECT
