@@ -209,7 +209,7 @@ QCoro::Task<BookLines> BookReaderState::loadBook(QPointer<BookReaderState> self)
         self->pageLines = PageLines(std::move(rows));
         // Gone, or overtaken by a change of settings while the rows were
         // filtered, whose own filter shows them.
-        const bool filtered = co_await filterRows(self);
+        const bool filtered = co_await filterRows(self, false);
         if (!filtered && !self)
             co_return BookLines();
     } catch (const std::exception &error) {
@@ -370,7 +370,7 @@ void BookReaderState::rebuildContent()
 
 QCoro::Task<void> BookReaderState::refilter(QPointer<BookReaderState> self)
 {
-    const bool filtered = co_await filterRows(self);
+    const bool filtered = co_await filterRows(self, true);
     if (filtered)
         Q_EMIT self->contentChanged();
 }
@@ -418,7 +418,7 @@ QFuture<std::optional<FilteredRows>> postFilter(RowWorkerLane &lane, PageLines a
 
 } // namespace
 
-QCoro::Task<bool> BookReaderState::filterRows(QPointer<BookReaderState> self)
+QCoro::Task<bool> BookReaderState::filterRows(QPointer<BookReaderState> self, bool withHeights)
 {
     if (!self)
         co_return false;
@@ -432,7 +432,7 @@ QCoro::Task<bool> BookReaderState::filterRows(QPointer<BookReaderState> self)
     // expression are not safe with every compiler.)
     QFuture<std::optional<FilteredRows>> filtering =
         postFilter(self->_filterLane, self->pageLines, filter, self->bookShowsRoles(), self->lineID, self->sectionID,
-                   decideOpening, self->heightsInputs ? self->heightsInputs() : std::nullopt);
+                   decideOpening, withHeights && self->heightsInputs ? self->heightsInputs() : std::nullopt);
     std::optional<FilteredRows> made = co_await workerResult(std::move(filtering));
     if (!self || job != self->_filterJob || !made)
         co_return false;

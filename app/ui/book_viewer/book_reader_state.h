@@ -109,8 +109,8 @@ public:
     // and their heights reach the view in one move; none when no view asked.
     std::optional<RowHeights::Made> filteredHeights;
     std::optional<int> initialIndex;
-    // What a filter needs to work out the heights of the rows it keeps, asked
-    // when it starts (set by the screen that shows the rows).
+    // What a filter after the first needs to work out the heights of the rows
+    // it keeps, asked when it starts (set by the screen that shows the rows).
     std::function<std::optional<RowHeights::Inputs>()> heightsInputs;
 
 Q_SIGNALS:
@@ -126,8 +126,11 @@ private:
     [[nodiscard]] static QCoro::Task<BookLines> loadBook(QPointer<BookReaderState> self);
     SyncController *syncController() const;
     // Filters again and decides the opening row, without telling the screen;
-    // false when the state went, or a later filter overtook this one.
-    [[nodiscard]] static QCoro::Task<bool> filterRows(QPointer<BookReaderState> self);
+    // false when the state went, or a later filter overtook this one. With
+    // heights, the job works out the kept rows' heights too; the first filter
+    // of a load goes without: the estimates of every row are not known yet,
+    // and the first frame does not wait for them.
+    [[nodiscard]] static QCoro::Task<bool> filterRows(QPointer<BookReaderState> self, bool withHeights);
     [[nodiscard]] static QCoro::Task<void> refilter(QPointer<BookReaderState> self);
 
 public:
