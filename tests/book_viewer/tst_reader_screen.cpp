@@ -15,6 +15,7 @@
 #include "ui/book_viewer/book_list_view.h"
 #include "ui/book_viewer/book_reader.h"
 #include "ui/book_viewer/book_reader_state.h"
+#include "ui/book_viewer/book_rows.h"
 #include "ui/book_viewer/book_view.h"
 #include "ui/book_viewer/book_view_horizontal.h"
 #include "ui/book_viewer/reader_style.h"
@@ -30,6 +31,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QThreadPool>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -140,6 +144,9 @@ private slots:
     void drawerOpenedByDragTakesTheFirstTap();
     void drawerMarksOnlyTheCurrentSection();
     void stackedReadersKeepTheirBookAndTheWakelock();
+    void aFilterBringsItsRowsWithTheirHeights_data();
+    void aFilterBringsItsRowsWithTheirHeights();
+    void aResizeWhileTheFilterRunsGetsHeightsOfTheNewWidth();
 
     void justifiedByWordSpacesOnly_data();
     void justifiedByWordSpacesOnly();
@@ -617,6 +624,83 @@ void TestReaderScreen::stackedReadersKeepTheirBookAndTheWakelock()
     first.hide();
     first.show();
     QCOMPARE(first.state()->bookReaderController()->currentBookId(), 7);
+}
+
+void TestReaderScreen::aFilterBringsItsRowsWithTheirHeights_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("collapse") << "collapse" << 32;
+    QTest::newRow("hidden role") << "hide" << 2;
+}
+
+void TestReaderScreen::aFilterBringsItsRowsWithTheirHeights()
+{
+    // The worker is busy when the change comes; when the filter has run, the
+    // view gets the rows with their heights at once: they are never shown at
+    // a guess, and no second job works their heights out.
+    QFETCH(QString, change);
+    QFETCH(int, rows);
+    fillBook(true);
+    QVERIFY(openReader(false));
+    QTRY_VERIFY(list()->heightsEstimated());
+    list()->jumpTo(45);
+    const int topKey = list()->rows().key(list()->anchorIndex());
+    const int filters = _reader->state()->filterJobsRun();
+    const int heights = list()->heightsJobsRun();
+    std::optional<bool> estimatedWhenShown;
+    int countWhenShown = -1;
+    // After the screen's own slot: what the view holds as the rows arrive.
+    connect(_reader->state(), &BookReaderState::contentChanged, list(), [&] {
+        estimatedWhenShown = list()->heightsEstimated();
+        countWhenShown = list()->count();
+    });
+    {
+        HeldRowWorker held;
+        if (change == QLatin1String("collapse"))
+            _fixture->preferences().toggleSectionCollapse(7, 10);
+        else
+            _fixture->preferences().setRoleVisibilities({{Role::priest, false}});
+    }
+    QTRY_VERIFY(estimatedWhenShown.has_value());
+    QCOMPARE(countWhenShown, rows);
+    QVERIFY(*estimatedWhenShown);
+    QVERIFY(rowWorker()->waitForDone(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(_reader->state()->filterJobsRun() - filters, 1);
+    QCOMPARE(list()->heightsJobsRun() - heights, 0);
+    if (change == QLatin1String("collapse"))
+        QCOMPARE(list()->rows().key(list()->anchorIndex()), topKey);
+}
+
+void TestReaderScreen::aResizeWhileTheFilterRunsGetsHeightsOfTheNewWidth()
+{
+    // The filter's heights are for the width the view had when it started; the
+    // view, narrower by then, works out its own instead of placing the rows by
+    // heights of another width.
+    fillBook(true);
+    QVERIFY(openReader(false));
+    QTRY_VERIFY(list()->heightsEstimated());
+    const int wide = list()->viewport()->width();
+    QSignalSpy shown(_reader->state(), &BookReaderState::contentChanged);
+    {
+        HeldRowWorker held;
+        _fixture->preferences().toggleSectionCollapse(7, 10);
+        _reader->resize(640, 700);
+        QTRY_VERIFY(list()->viewport()->width() < wide);
+    }
+    QTRY_COMPARE(shown.size(), 1);
+    QTRY_VERIFY(list()->heightsEstimated());
+    // The same rows in a view of that size from the start: the same heights.
+    BookListView fresh;
+    fresh.resize(list()->size());
+    fresh.setContent(list()->rows(), list()->readerStyle());
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QCOMPARE(fresh.viewport()->size(), list()->viewport()->size());
+    QTRY_VERIFY(fresh.heightsEstimated());
+    QVERIFY(list()->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(list()->verticalScrollBar()->maximum(), fresh.verticalScrollBar()->maximum());
 }
 
 void TestReaderScreen::justifiedByWordSpacesOnly_data()

@@ -166,15 +166,41 @@ void BookListView::setReaderStyle(const ReaderStyle &style)
         rebaseAnimation();
 }
 
-void BookListView::setContent(PageLines rows, const ReaderStyle &style)
+void BookListView::setContent(PageLines rows, const ReaderStyle &style, std::optional<RowHeights::Made> heights)
 {
     const int oldHeight = applyStyle(style);
     const bool anchorKept = replaceRows(std::move(rows));
-    reestimate();
+    const bool heightsTaken = takeHeights(std::move(heights));
+    if (!heightsTaken)
+        reestimate();
     if (anchorKept)
         keepAnchorProportion(oldHeight);
     relayout();
     rebaseAnimation();
+    if (heightsTaken)
+        Q_EMIT heightsChanged();
+}
+
+std::optional<RowHeights::Inputs> BookListView::heightsInputs(const ReaderStyle &style) const
+{
+    if (_width <= 0)
+        return std::nullopt;
+    return _heightsPipeline->inputs(style, _width, sameHeights(style, _style));
+}
+
+bool BookListView::takeHeights(std::optional<RowHeights::Made> heights)
+{
+    // Heights of another width or style would put the rows where they are
+    // not drawn.
+    if (!heights || _rows.isEmpty() || heights->width != _width || !sameHeights(heights->style, _style)
+        || heights->baseRows != _rows.rows() || heights->tree.size() != _rows.size())
+        return false;
+    _heightsPipeline->adopt(*heights);
+    _heights = std::move(heights->tree);
+    _heldHeights = {};
+    // What was measured with this style and width, before the job or meanwhile.
+    takeMeasured();
+    return true;
 }
 
 void BookListView::rebaseAnimation()

@@ -25,14 +25,15 @@ class RowLayout;
 // laid out (a small cache of them), every other row has an estimated height,
 // and a Fenwick tree of the heights turns rows into offsets and back. The
 // estimates and the tree are made on the row worker (RowHeights) from the
-// lengths of the texts; until they arrive, new rows stand at one guessed
-// height, so a change shows at once however long the book. The tree always
-// holds the heights the rows are drawn with where they were measured. The
-// position is a row and a pixel offset into it, not an absolute y, so new
-// heights never move what is on screen, and a filter or font change keeps the
-// row at the top; an animated jump's target is kept by the row's key. It also stands for the list
-// controller (jump or animate to a row) and the visible-rows listener that the
-// reader and its views share.
+// lengths of the texts, or by the job that filtered the rows, with them; until
+// they arrive, new rows stand at one guessed height, so a change shows at once
+// however long the book. The tree always holds the heights the rows are drawn
+// with where they were measured. The position is a row and a pixel offset into
+// it, not an absolute y, so new heights never move what is on screen, and a
+// filter or font change keeps the row at the top; an animated jump's target is
+// kept by the row's key. It also stands for the list controller (jump or
+// animate to a row) and the visible-rows listener that the reader and its
+// views share.
 class BookListView final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -56,8 +57,15 @@ public:
     // rows' heights start a new generation of heights; the others (colours, the
     // headers' collapse marks) only draw the rows on screen anew.
     void setReaderStyle(const ReaderStyle &style);
-    // Both at once.
-    void setContent(PageLines rows, const ReaderStyle &style);
+    // Both at once, with the heights worked out with the rows when there are
+    // some: taken when they were made for this style and width, else (the view
+    // was resized or restyled meanwhile) the rows stand at the guess until
+    // their own heights come, as after any change.
+    void setContent(PageLines rows, const ReaderStyle &style, std::optional<RowHeights::Made> heights = {});
+    // What a job that makes new rows of this list's book needs to work out
+    // their heights for that style and the view's width; none while the view
+    // has no width.
+    std::optional<RowHeights::Inputs> heightsInputs(const ReaderStyle &style) const;
     const PageLines &rows() const { return _rows; }
     const ReaderStyle &readerStyle() const { return _style; }
     int count() const { return int(_rows.size()); }
@@ -139,6 +147,8 @@ private:
     // screen), and the worker asked for the estimates.
     void reestimate();
     void applyHeights(PageLines rows, RowHeightTree tree);
+    // Heights made with the rows, when they hold for the style and width.
+    bool takeHeights(std::optional<RowHeights::Made> heights);
     // The measured heights of the rows shown into the tree.
     void takeMeasured();
     // After new rows or heights during an animated jump: the rest of it from here.

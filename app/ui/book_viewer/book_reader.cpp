@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 constexpr int quickSettingsSlideMs = 500;
 
@@ -120,6 +122,7 @@ BookReader::BookReader(const RouteState &route, QWidget *parent)
     PreferenceController *preferences = _state->preferenceController();
     connect(_state, &BookReaderState::changed, this, &BookReader::rebuild);
     connect(_state, &BookReaderState::contentChanged, this, &BookReader::applyContent);
+    _state->heightsInputs = [this] { return _view->list()->heightsInputs(readerStyle()); };
     // While the database reads the book: finding the fonts of its rows would
     // otherwise hold the first frame of the text. In two steps, the second in a
     // turn of the event loop of its own, so that neither holds the screen long.
@@ -183,6 +186,7 @@ BookReader::~BookReader()
     // rows, the views read the settings): they go before it, unwatched.
     _topBar->removeEventFilter(this);
     _contentPage->removeEventFilter(this);
+    _state->heightsInputs = {};
     delete _contentPage;
     _contentPage = nullptr;
     delete _loadingPage;
@@ -313,7 +317,7 @@ void BookReader::applyContent()
 {
     // The list paints the book's background itself; the bar and the panel over
     // it keep the interface's colours.
-    _view->list()->setContent(_state->filteredPageLines, readerStyle());
+    _view->list()->setContent(_state->filteredPageLines, readerStyle(), std::exchange(_state->filteredHeights, {}));
     _view->setPresentationMode(_state->preferenceController()->presentationMode());
     if (!_contentShown) {
         _contentShown = true;

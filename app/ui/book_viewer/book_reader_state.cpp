@@ -209,7 +209,7 @@ QCoro::Task<BookLines> BookReaderState::loadBook(QPointer<BookReaderState> self)
         self->pageLines = PageLines(std::move(rows));
         // Gone, or overtaken by a change of settings while the rows were
         // filtered, whose own filter shows them.
-        const bool filtered = co_await filterRows(self);
+        const bool filtered = co_await filterRows(self, false);
         if (!filtered && !self)
             co_return BookLines();
     } catch (const std::exception &error) {
@@ -370,7 +370,7 @@ void BookReaderState::rebuildContent()
 
 QCoro::Task<void> BookReaderState::refilter(QPointer<BookReaderState> self)
 {
-    const bool filtered = co_await filterRows(self);
+    const bool filtered = co_await filterRows(self, true);
     if (filtered)
         Q_EMIT self->contentChanged();
 }
@@ -381,12 +381,13 @@ struct FilteredRows
 {
     PageLines rows;
     std::optional<int> openingIndex;
+    std::optional<RowHeights::Made> heights;
 };
 
 std::optional<FilteredRows> filterOnWorker(const RowWorkerLane::Ticket &ticket, const PageLines &all,
                                            const BookReaderState::Filter &filter, bool bookShowsRoles,
                                            std::optional<qint64> lineID, std::optional<qint64> sectionID,
-                                           bool decideOpening)
+                                           bool decideOpening, std::optional<RowHeights::Inputs> heights)
 {
     FilteredRows made;
     made.rows = BookReaderState::filterPageLines(all, filter, bookShowsRoles);
@@ -394,22 +395,30 @@ std::optional<FilteredRows> filterOnWorker(const RowWorkerLane::Ticket &ticket, 
         return std::nullopt;
     if (decideOpening)
         made.openingIndex = BookReaderState::openingIndex(made.rows, lineID, sectionID);
+    // The heights in the same job: the view never shows these rows at a guess.
+    if (heights && !made.rows.isEmpty()) {
+        made.heights = RowHeights::work(ticket, made.rows, std::move(*heights));
+        if (!made.heights)
+            return std::nullopt;
+    }
     return made;
 }
 
 QFuture<std::optional<FilteredRows>> postFilter(RowWorkerLane &lane, PageLines all, BookReaderState::Filter filter,
                                                 bool bookShowsRoles, std::optional<qint64> lineID,
-                                                std::optional<qint64> sectionID, bool decideOpening)
+                                                std::optional<qint64> sectionID, bool decideOpening,
+                                                std::optional<RowHeights::Inputs> heights)
 {
     return lane.post<FilteredRows>([all = std::move(all), filter = std::move(filter), bookShowsRoles, lineID,
-                                    sectionID, decideOpening](const RowWorkerLane::Ticket &ticket) {
-        return filterOnWorker(ticket, all, filter, bookShowsRoles, lineID, sectionID, decideOpening);
+                                    sectionID, decideOpening,
+                                    heights = std::move(heights)](const RowWorkerLane::Ticket &ticket) {
+        return filterOnWorker(ticket, all, filter, bookShowsRoles, lineID, sectionID, decideOpening, heights);
     });
 }
 
 } // namespace
 
-QCoro::Task<bool> BookReaderState::filterRows(QPointer<BookReaderState> self)
+QCoro::Task<bool> BookReaderState::filterRows(QPointer<BookReaderState> self, bool withHeights)
 {
     if (!self)
         co_return false;
@@ -423,11 +432,12 @@ QCoro::Task<bool> BookReaderState::filterRows(QPointer<BookReaderState> self)
     // expression are not safe with every compiler.)
     QFuture<std::optional<FilteredRows>> filtering =
         postFilter(self->_filterLane, self->pageLines, filter, self->bookShowsRoles(), self->lineID, self->sectionID,
-                   decideOpening);
+                   decideOpening, withHeights && self->heightsInputs ? self->heightsInputs() : std::nullopt);
     std::optional<FilteredRows> made = co_await workerResult(std::move(filtering));
     if (!self || job != self->_filterJob || !made)
         co_return false;
     self->filteredPageLines = std::move(made->rows);
+    self->filteredHeights = std::move(made->heights);
     if (decideOpening && !self->initialIndex)
         self->initialIndex = made->openingIndex;
     co_return true;

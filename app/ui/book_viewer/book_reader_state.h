@@ -10,6 +10,7 @@
 #include "ui/book_viewer/book_rows.h"
 #include "ui/book_viewer/item_position.h"
 #include "ui/book_viewer/page_line.h"
+#include "ui/book_viewer/row_heights.h"
 #include "ui/book_viewer/row_worker_lane.h"
 
 #include <QList>
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,7 +34,7 @@ struct RouteState;
 // book is not stored in full), the section runs for the drawer, the filtered rows
 // with their role labels, the row to open at, and the section at the top of the
 // view with the reading progress. The screen rebuilds on changed() and hands
-// filteredPageLines to its view on contentChanged().
+// filteredPageLines, with their heights, to its view on contentChanged().
 //
 // The book's lines are held once, in a store the database worker fills; the rows
 // and the filtered rows refer to them by index, and a BookLine or PageLine is
@@ -102,7 +104,14 @@ public:
     bool scrollDrawerOnOpen = true;
     PageLines pageLines;
     PageLines filteredPageLines;
+    // The heights of filteredPageLines, worked out by the job that filtered
+    // them for the view as it stood when the job started, so that the rows
+    // and their heights reach the view in one move; none when no view asked.
+    std::optional<RowHeights::Made> filteredHeights;
     std::optional<int> initialIndex;
+    // What a filter after the first needs to work out the heights of the rows
+    // it keeps, asked when it starts (set by the screen that shows the rows).
+    std::function<std::optional<RowHeights::Inputs>()> heightsInputs;
 
 Q_SIGNALS:
     // Anything the screen shows changed (loading, downloading, error, book, title).
@@ -117,8 +126,11 @@ private:
     [[nodiscard]] static QCoro::Task<BookLines> loadBook(QPointer<BookReaderState> self);
     SyncController *syncController() const;
     // Filters again and decides the opening row, without telling the screen;
-    // false when the state went, or a later filter overtook this one.
-    [[nodiscard]] static QCoro::Task<bool> filterRows(QPointer<BookReaderState> self);
+    // false when the state went, or a later filter overtook this one. With
+    // heights, the job works out the kept rows' heights too; the first filter
+    // of a load goes without: the estimates of every row are not known yet,
+    // and the first frame does not wait for them.
+    [[nodiscard]] static QCoro::Task<bool> filterRows(QPointer<BookReaderState> self, bool withHeights);
     [[nodiscard]] static QCoro::Task<void> refilter(QPointer<BookReaderState> self);
 
 public:

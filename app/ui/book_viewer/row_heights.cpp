@@ -10,12 +10,6 @@
 
 #include <optional>
 
-struct RowHeights::Made
-{
-    std::shared_ptr<const std::vector<int>> base;
-    RowHeightTree tree;
-};
-
 namespace {
 
 // The estimates of every row of the book, without role labels, from the lengths
@@ -63,6 +57,52 @@ void RowHeights::forgetEstimates()
     _baseRows.reset();
 }
 
+RowHeights::Inputs RowHeights::inputs(const ReaderStyle &style, int width, bool estimatesHold) const
+{
+    Inputs inputs{style, width, {}, {}};
+    if (estimatesHold) {
+        inputs.baseRows = _baseRows;
+        inputs.base = _base;
+    }
+    return inputs;
+}
+
+void RowHeights::adopt(const Made &made)
+{
+    VMK_ASSERT_UI_THREAD();
+    drop();
+    _base = made.base;
+    _baseRows = made.baseRows;
+}
+
+std::optional<RowHeights::Made> RowHeights::work(const RowWorkerLane::Ticket &ticket, const PageLines &rows,
+                                                 Inputs inputs)
+{
+    // The steps: the estimates of every row (the long one, skipped when
+    // known), then the list's heights, then their tree; a later job stops
+    // it between them.
+    Made made;
+    made.baseRows = rows.rows();
+    made.base = inputs.base && inputs.baseRows == rows.rows()
+        ? std::move(inputs.base)
+        : estimateEveryRow(rows.rows(), inputs.style, inputs.width);
+    if (ticket.superseded())
+        return std::nullopt;
+    const int label =
+        inputs.style.roleLabelsShown() ? RowLayout::Estimate(inputs.style, inputs.width).labelHeight() : 0;
+    QList<int> heights(rows.size());
+    int *height = heights.data();
+    const std::vector<int> &every = *made.base;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        height[i] = every[std::size_t(rows.rowIndex(i))] + (label && rows.labelled(i) ? label : 0);
+    if (ticket.superseded())
+        return std::nullopt;
+    made.tree.reset(std::move(heights));
+    made.style = std::move(inputs.style);
+    made.width = inputs.width;
+    return made;
+}
+
 void RowHeights::request(PageLines rows, const ReaderStyle &style, int width)
 {
     VMK_ASSERT_UI_THREAD();
@@ -73,25 +113,9 @@ void RowHeights::request(PageLines rows, const ReaderStyle &style, int width)
         _base.reset();
         _baseRows.reset();
     }
-    std::shared_ptr<const std::vector<int>> base = _base;
-    // The job's steps: the estimates of every row (the long one, skipped when
-    // known), then the list's heights, then their tree; a later request stops
-    // it between them.
-    auto work = [rows, style, width, base](const RowWorkerLane::Ticket &ticket) -> std::optional<Made> {
-        Made made;
-        made.base = base ? base : estimateEveryRow(rows.rows(), style, width);
-        if (ticket.superseded())
-            return std::nullopt;
-        const int label = style.roleLabelsShown() ? RowLayout::Estimate(style, width).labelHeight() : 0;
-        QList<int> heights(rows.size());
-        int *height = heights.data();
-        const std::vector<int> &every = *made.base;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            height[i] = every[std::size_t(rows.rowIndex(i))] + (label && rows.labelled(i) ? label : 0);
-        if (ticket.superseded())
-            return std::nullopt;
-        made.tree.reset(std::move(heights));
-        return made;
+    Inputs inputs{style, width, rows.rows(), _base};
+    auto work = [rows, inputs = std::move(inputs)](const RowWorkerLane::Ticket &ticket) {
+        return RowHeights::work(ticket, rows, inputs);
     };
     auto *watcher = new QFutureWatcher<std::optional<Made>>(this);
     connect(watcher, &QFutureWatcher<std::optional<Made>>::finished, this,

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Works out the heights of a list's rows for one style and width on the row
@@ -18,11 +19,37 @@
 // of the same rows only picks its rows' heights from them. Lives on the UI
 // thread; what it hands over is the tree of the list's heights, in the order of
 // the rows asked for, for the caller to put its measured rows into.
+//
+// A job that makes new rows works out their heights with them (work()), from
+// the inputs the view had when the job started, so that the rows and their
+// heights arrive together.
 class RowHeights final : public QObject
 {
     Q_OBJECT
 
 public:
+    // What working out heights takes: the style and width, and the estimates
+    // of every row of those rows already known for them (none: made anew).
+    struct Inputs
+    {
+        ReaderStyle style;
+        int width = 0;
+        std::shared_ptr<const BookRows> baseRows;
+        std::shared_ptr<const std::vector<int>> base;
+    };
+    // The heights of a list's rows, with what they were worked out for.
+    struct Made
+    {
+        ReaderStyle style;
+        int width = 0;
+        std::shared_ptr<const BookRows> baseRows;
+        std::shared_ptr<const std::vector<int>> base;
+        RowHeightTree tree;
+    };
+    // On any thread: the heights of those rows; none when the ticket says a
+    // later job was posted, asked between the steps.
+    static std::optional<Made> work(const RowWorkerLane::Ticket &ticket, const PageLines &rows, Inputs inputs);
+
     using Ready = std::function<void(PageLines rows, RowHeightTree tree)>;
     RowHeights(Ready ready, QObject *parent = nullptr);
     ~RowHeights() override;
@@ -34,12 +61,18 @@ public:
     void drop();
     // The style or width the estimates were made for is gone.
     void forgetEstimates();
+    // The inputs for rows of the same book at this style and width; the
+    // estimates known are passed on only when they were made for them.
+    Inputs inputs(const ReaderStyle &style, int width, bool estimatesHold) const;
+    // Heights worked out elsewhere, for the current style and width, are the
+    // ones shown: nothing asked for before is wanted, and their estimates are
+    // kept for the next filter.
+    void adopt(const Made &made);
 
     // How many jobs ran on the worker (for tests and the benchmark).
     int jobsRun() const { return _lane.jobsRun(); }
 
 private:
-    struct Made;
     Ready _ready;
     RowWorkerLane _lane;
     // The request's number: only the latest one's heights are handed over.
