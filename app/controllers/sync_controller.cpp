@@ -345,9 +345,7 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
     qint64 page = integerMember(first, pageKey);
     const qint64 pages = integerMember(first, pagesKey);
     const QJsonArray firstRows = arrayMember(first, dataKey);
-    // Noted before the rows are stored: a page stored in part counts too.
-    _prunesDue = _prunesDue || touchesBookContent(*database, firstRows);
-    ++_storedRows;
+    noteStoring(firstRows);
     co_await loadRows(database, firstRows);
     ensureRunning(self, job);
     setSyncProgress(progressOf(page, pages));
@@ -358,8 +356,7 @@ QCoro::Task<void> SyncController::runJob(std::shared_ptr<SyncJob> job)
         const QJsonObject answer = co_await Service::instance().sync(false, body, int(page + 1));
         ensureRunning(self, job);
         const QJsonArray rows = arrayMember(answer, dataKey);
-        _prunesDue = _prunesDue || touchesBookContent(*database, rows);
-        ++_storedRows;
+        noteStoring(rows);
         co_await loadRows(database, rows);
         ensureRunning(self, job);
         const qint64 answered = integerMember(answer, pageKey);
@@ -470,8 +467,16 @@ void SyncController::reset()
 
 // ---------------------------------------------------------------- storing rows
 
-bool SyncController::touchesBookContent(const AppDatabase &database, const QJsonArray &rows)
+void SyncController::noteStoring(const QJsonArray &rows)
 {
+    // Noted before the rows are stored: a page stored in part counts too.
+    _prunesDue = _prunesDue || touchesBookContent(rows);
+    ++_storedRows;
+}
+
+bool SyncController::touchesBookContent(const QJsonArray &rows) const
+{
+    const AppDatabase &database = *_database;
     const QStringList untouched{database.internalDays().sqlName(), database.internalReadings().sqlName(),
                                 database.internalSundays().sqlName(), database.subsection().sqlName()};
     for (const QJsonValue &element : rows) {
@@ -484,8 +489,7 @@ bool SyncController::touchesBookContent(const AppDatabase &database, const QJson
 
 QCoro::Task<void> SyncController::parseAndLoadResponse(QJsonArray rows)
 {
-    _prunesDue = _prunesDue || touchesBookContent(*_database, rows);
-    ++_storedRows;
+    noteStoring(rows);
     return loadRows(_database, std::move(rows));
 }
 

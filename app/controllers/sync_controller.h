@@ -115,8 +115,10 @@ private:
     void failAllJobs(const QString &reason);
 
     [[nodiscard]] static QCoro::Task<void> loadRows(AppDatabase *database, QJsonArray rows);
+    // What storing these rows changes for the prunes and the update checks.
+    void noteStoring(const QJsonArray &rows);
     // Whether storing these rows can leave something for the prunes.
-    static bool touchesBookContent(const AppDatabase &database, const QJsonArray &rows);
+    bool touchesBookContent(const QJsonArray &rows) const;
     [[nodiscard]] static QCoro::Task<void> awaitJob(std::shared_ptr<SyncJob> job);
     [[nodiscard]] static QCoro::Task<void> downloadBooksTask(QPointer<SyncController> self, AppDatabase *database,
                                                              QStringList tables, bool ignoreDates);
